@@ -1,0 +1,39 @@
+# morvane_part(NAME DIR): adds DIR and tests/DIR (when present) if NAME is
+# among MORVANE_PARTS, or when MORVANE_PARTS is "all".
+function(morvane_part name dir)
+  if(NOT MORVANE_PARTS STREQUAL "all" AND NOT name IN_LIST MORVANE_PARTS)
+    return()
+  endif()
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+  if(MORVANE_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests/${dir}/CMakeLists.txt)
+    add_subdirectory(tests/${dir} ${PROJECT_BINARY_DIR}/tests/${dir})
+  endif()
+  if(MORVANE_BENCH AND EXISTS ${PROJECT_SOURCE_DIR}/bench/${dir}/CMakeLists.txt)
+    add_subdirectory(bench/${dir} ${PROJECT_BINARY_DIR}/bench/${dir})
+  endif()
+endfunction()
+
+# morvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable whose
+# tests are registered with CTest one by one. Every test gets its own
+# registry folder and documents folder so tests never touch the user's.
+function(morvane_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  # One variable per property: gtest_discover_tests splits list values.
+  set(props TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "MORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "MORVANE_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE
+    MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MORVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

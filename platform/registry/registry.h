@@ -1,0 +1,126 @@
+// The registry store: keys and typed values in one SQLite database per hive.
+//
+// Roots: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are hives of their own;
+// HKEY_CLASSES_ROOT is a merged view of HKCU\Software\Classes over
+// HKLM\Software\Classes (reads look at the user's classes first, writes go to
+// the machine's classes when that hive is writable, else to the user's).
+// Key and value names are case-insensitive and keep the case first written.
+// A value named "" is the key's default value.
+//
+// Location: MORVANE_REGISTRY_DIR puts every hive in that folder; otherwise the
+// user hive is $XDG_CONFIG_HOME/morvane/ (~/.config/morvane/) and the machine
+// hive is <prefix>/share/morvane/registry/ beside the running program.
+//
+// Every write is one transaction; two processes writing one hive at once lose
+// nothing, and a process killed in the middle of a write leaves the hive
+// readable with every completed write intact.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::registry {
+
+enum class Root { CurrentUser, LocalMachine, ClassesRoot };
+
+enum class ValueType : uint32_t { DWord = 4, String = 1, MultiString = 7, Binary = 3 };
+
+// What went wrong, as a caller may need to tell it apart.
+enum class ErrorCode {
+    NotFound,     // key or value does not exist
+    WrongType,    // the value exists with another type than the one read
+    AccessDenied, // the hive cannot be written (or created) by this process
+    BadPath,      // a key path that cannot be parsed
+    Storage,      // the database failed (disk full, corrupt file, ...)
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
+    ErrorCode code() const noexcept { return code_; }
+
+private:
+    ErrorCode code_;
+};
+
+struct Value {
+    ValueType type = ValueType::String;
+    uint32_t dword = 0;                // DWord
+    std::string string;                // String (UTF-8)
+    std::vector<std::string> strings;  // MultiString
+    std::vector<uint8_t> binary;       // Binary
+};
+
+// Parses "HKCU\SOFTWARE\Morvane\Ambrel", "HKEY_CURRENT_USER/SOFTWARE/..." and
+// the like into a root and a path (backslash-separated, no leading or
+// trailing separator). Throws Error(BadPath).
+std::pair<Root, std::string> parseKeyName(std::string_view fullName);
+const char* rootName(Root root); // "HKEY_CURRENT_USER", ...
+
+// The multi-string wire form: each string followed by a zero, then one more
+// zero ("a\0b\0\0"); an empty list is "\0".
+std::string joinMultiString(const std::vector<std::string>& strings);
+std::vector<std::string> splitMultiString(std::string_view joined);
+
+class Key {
+public:
+    enum class Access { Read, ReadWrite };
+
+    // Opens ROOT\PATH. Without create, a missing key gives std::nullopt.
+    // With create, missing keys on the path are made; std::nullopt when the
+    // hive cannot be written by this process (AccessDenied is not thrown).
+    // Throws Error(Storage) when the database cannot be used, Error(BadPath).
+    static std::optional<Key> open(Root root, std::string_view path, Access access = Access::Read,
+                                   bool create = false);
+
+    Key(Key&&) noexcept;
+    Key& operator=(Key&&) noexcept;
+    ~Key();
+
+    Root root() const;
+    const std::string& path() const; // as first written
+
+    // Reads. Throw Error(NotFound) or Error(WrongType).
+    bool hasValue(std::string_view name) const;
+    std::optional<Value> value(std::string_view name) const; // nullopt when missing
+    uint32_t readDWord(std::string_view name) const;
+    std::string readString(std::string_view name) const;
+    std::vector<std::string> readMultiString(std::string_view name) const;
+    std::vector<uint8_t> readBinary(std::string_view name) const;
+
+    // Writes (each is one transaction). Throw Error(AccessDenied) on a key
+    // opened for reading or an unwritable hive.
+    void setValue(std::string_view name, const Value& value);
+    void setDWord(std::string_view name, uint32_t value);
+    void setString(std::string_view name, std::string_view value);
+    void setMultiString(std::string_view name, const std::vector<std::string>& value);
+    void setBinary(std::string_view name, const std::vector<uint8_t>& value);
+    bool deleteValue(std::string_view name); // false when it did not exist
+
+    // Children, in the case first written, sorted case-insensitively.
+    std::vector<std::string> subkeyNames() const;
+    std::vector<std::string> valueNames() const;
+
+    // Deletes a direct subkey that has no subkeys of its own (false when it
+    // has, or does not exist), or a whole subtree.
+    bool deleteSubkey(std::string_view name);
+    bool deleteTree(std::string_view name); // name "" deletes everything below this key
+
+private:
+    struct Impl;
+    explicit Key(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Deletes ROOT\PATH with all it holds; false when it did not exist.
+bool deleteKeyTree(Root root, std::string_view path);
+
+// The folder holding the hive files of ROOT (for messages and tests).
+std::string hiveFolder(Root root);
+
+} // namespace morvane::registry

@@ -1,0 +1,133 @@
+#include "platform/process/process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace morvane::process;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/morvane-process-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(Process, CapturesOutputAndExitCode) {
+    auto r = runAndCapture({.argv = {"sh", "-c", "echo out; echo err >&2; exit 3"}});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->status.exited);
+    EXPECT_EQ(r->status.code, 3);
+    EXPECT_NE(r->output.find("out\n"), std::string::npos);
+    EXPECT_NE(r->output.find("err\n"), std::string::npos);
+}
+
+TEST(Process, ArgumentsReachTheProgramLiterallyWithoutAShell) {
+    TempDir dir;
+    fs::path marker = dir.path / "should-not-exist";
+    std::string hostile = "$(touch " + marker.string() + "); `touch " + marker.string() + "` & \" ' ;";
+    auto r = runAndCapture({.argv = {"printf", "%s", hostile}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->output, hostile);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(Process, RedirectsStandardStreamsToFiles) {
+    TempDir dir;
+    fs::path in = dir.path / "in file.txt";
+    fs::path out = dir.path / "out & file.txt";
+    std::ofstream(in) << "hello through stdin";
+    SpawnOptions o{.argv = {"cat"}};
+    o.stdIn = Redirect::readFile(in);
+    o.stdOut = Redirect::writeFile(out);
+    auto child = spawn(o);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->wait().success());
+    EXPECT_EQ(readFile(out), "hello through stdin");
+}
+
+TEST(Process, ReportsWhatCannotStart) {
+    struct Case {
+        SpawnOptions options;
+        std::string expected;
+    };
+    Case cases[] = {
+        {{.argv = {"no-such-program-morvane"}}, "not found"},
+        {{.argv = {}}, "no program"},
+        {{.argv = {"cat"}, .stdIn = Redirect::readFile("/nonexistent/dir/file")}, "cannot open"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        auto child = spawn(c.options, &error);
+        EXPECT_FALSE(child);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(Process, ExtraEnvironmentReplacesAndAdds) {
+    ::setenv("MORVANE_TEST_VAR", "old", 1);
+    auto r = runAndCapture({.argv = {"sh", "-c", "echo $MORVANE_TEST_VAR $VIDEO_FORMAT"},
+                            .extraEnv = {"MORVANE_TEST_VAR=new", "VIDEO_FORMAT=PAL"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->output, "new PAL\n");
+}
+
+TEST(Process, KillAndTimedWait) {
+    auto child = spawn({.argv = {"sleep", "30"}});
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(child->waitFor(50ms));
+    EXPECT_TRUE(child->running());
+    child->kill(SIGTERM);
+    auto s = child->waitFor(5000ms);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->signaled);
+    EXPECT_EQ(s->signal, SIGTERM);
+    EXPECT_NE(s->describe().find("signal 15"), std::string::npos);
+}
+
+TEST(Process, DestroyingARunningChildKillsAndReapsIt) {
+    pid_t pid;
+    {
+        auto child = spawn({.argv = {"sleep", "30"}});
+        ASSERT_TRUE(child);
+        pid = child->pid();
+    }
+    // Reaped: the pid no longer names a child of ours.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+}
+
+TEST(Process, PipeCapacityIsRequested) {
+    auto p = makePipe(4 << 20);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->read);
+    EXPECT_TRUE(p->write);
+}
+
+TEST(Process, FindProgramPrefersTheGivenFolder) {
+    TempDir dir;
+    fs::path tool = dir.path / "sh";
+    std::ofstream(tool) << "#!/bin/sh\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    EXPECT_EQ(findProgram("sh", dir.path.string()), tool.string());
+    EXPECT_NE(findProgram("sh", "/nonexistent"), "");
+    EXPECT_EQ(findProgram("no-such-program-morvane"), "");
+}
