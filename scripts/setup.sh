@@ -15,7 +15,7 @@ packages=(
   libxml2-dev
   libgtest-dev
   # programs we run
-  ffmpeg dvdauthor genisoimage xdg-user-dirs alsa-utils
+  ffmpeg dvdauthor genisoimage xdg-user-dirs xdg-utils alsa-utils
   # programs and libraries the tests use to check what we make
   lsdvd udftools libdvdread-dev libdvdnav-dev sqlite3
 )

@@ -50,10 +50,10 @@ private:
 
 struct Value {
     ValueType type = ValueType::String;
-    uint32_t dword = 0;                // DWord
-    std::string string;                // String (UTF-8)
-    std::vector<std::string> strings;  // MultiString
-    std::vector<uint8_t> binary;       // Binary
+    uint32_t dword = 0;               // DWord
+    std::string string;               // String (UTF-8)
+    std::vector<std::string> strings; // MultiString
+    std::vector<uint8_t> binary;      // Binary
 };
 
 // Parses "HKCU\SOFTWARE\Morvane\Ambrel", "HKEY_CURRENT_USER/SOFTWARE/..." and
@@ -67,13 +67,18 @@ const char* rootName(Root root); // "HKEY_CURRENT_USER", ...
 std::string joinMultiString(const std::vector<std::string>& strings);
 std::vector<std::string> splitMultiString(std::string_view joined);
 
+// An open key. One Key object is used by one thread at a time; any number of
+// Key objects may be used by different threads at once.
 class Key {
 public:
     enum class Access { Read, ReadWrite };
 
-    // Opens ROOT\PATH. Without create, a missing key gives std::nullopt.
-    // With create, missing keys on the path are made; std::nullopt when the
-    // hive cannot be written by this process (AccessDenied is not thrown).
+    // Opens ROOT\PATH ('\' or '/' between names). Without create, a missing
+    // key gives std::nullopt. With create, missing keys on the path are made
+    // where this process may write; where it may not, an existing key is
+    // still opened for reading and a missing one gives std::nullopt.
+    // ReadWrite gives std::nullopt when the hive cannot be written by this
+    // process (AccessDenied is not thrown). Looking never creates a hive file.
     // Throws Error(Storage) when the database cannot be used, Error(BadPath).
     static std::optional<Key> open(Root root, std::string_view path, Access access = Access::Read,
                                    bool create = false);
@@ -122,5 +127,11 @@ bool deleteKeyTree(Root root, std::string_view path);
 
 // The folder holding the hive files of ROOT (for messages and tests).
 std::string hiveFolder(Root root);
+
+// Closes this process's connections to hive files that no open key uses
+// (they reopen on demand), so their write-ahead logs are folded back into the
+// files. Connections also close at exit; call this before handing a hive to
+// a process of another user, or before copying hive files.
+void closeHives();
 
 } // namespace morvane::registry

@@ -1,0 +1,95 @@
+// One hive file: its SQLite connection, shared by every key of the process
+// that lives in that file, with its prepared statements and its lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "platform/registry/sqlite.h"
+
+namespace morvane::registry {
+
+enum class HiveKind { User, Machine };
+
+class Hive {
+public:
+    // The hive file of KIND, as the environment names it now
+    // (MORVANE_REGISTRY_DIR, XDG_CONFIG_HOME, HOME, the program's folder).
+    static std::string filePath(HiveKind kind);
+    static std::string folder(HiveKind kind);
+
+    // The process-wide connection to the hive file of KIND. For reading,
+    // nullptr when the file does not exist yet (an empty hive; nothing is
+    // created). For writing, nullptr when this process may not write there;
+    // the folder and file are created as needed. Throws Error(Storage).
+    static std::shared_ptr<Hive> forReading(HiveKind kind);
+    static std::shared_ptr<Hive> forWriting(HiveKind kind);
+
+    // Closes the connections no key holds.
+    static void closeUnused();
+
+    // Whether this process can write the hive file of KIND (or create it).
+    static bool writable(HiveKind kind);
+
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+    ~Hive();
+
+    const std::string& path() const { return path_; }
+    bool canWrite() const { return readWrite_; }
+
+    // Runs `body` under the hive's lock inside one transaction: a write
+    // transaction (BEGIN IMMEDIATE, waiting for other writers) or a read
+    // snapshot. Rolls back when `body` throws.
+    void write(const std::function<void()>& body);
+    void read(const std::function<void()>& body);
+
+    // A cached prepared statement; use it only inside read() or write().
+    sqlite3_stmt* statement(const char* sql);
+
+    // Rows changed by the last statement.
+    int changes() const { return sqlite3_changes(db_.get()); }
+
+    // Throws the Error that fits an SQLite result code.
+    [[noreturn]] void fail(int rc, std::string_view doing) const;
+
+    // Key rows. The root key has id kRootId and path "".
+    static constexpr int64_t kRootId = 1;
+    struct KeyRow {
+        int64_t id = 0;
+        std::string path; // names as first written, joined with backslashes
+    };
+    std::optional<KeyRow> findKey(std::string_view foldedPath);
+    // Finds or makes every key on the path (inside write()).
+    KeyRow createKey(const std::vector<std::string>& names);
+    bool keyExists(int64_t id);
+
+private:
+    Hive(std::string path, bool readWrite);
+    void openConnection();
+    void ensureSchema();
+    void exec(const char* sql);
+
+    std::string path_;
+    bool readWrite_;
+    pid_t pid_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    sql::Connection db_;
+    std::map<std::string, sql::Statement> statements_;
+    std::recursive_mutex mutex_;
+    bool inTransaction_ = false;
+    bool haveTables_ = false;
+
+    friend struct HiveCache;
+};
+
+} // namespace morvane::registry

@@ -1,0 +1,234 @@
+#include "platform/registry/tools/reg_format.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/registry/fold.h"
+
+namespace morvane::registry::tool {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<uint32_t> parseDWord(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    if (text.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        unsigned long long v = std::strtoull(s + 2, &end, 16);
+        if (errno || *end || v > 0xFFFFFFFFull || hexDigit(s[2]) < 0)
+            return std::nullopt;
+        return static_cast<uint32_t>(v);
+    }
+    long long v = std::strtoll(s, &end, 10);
+    if (errno || *end || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX))
+        return std::nullopt;
+    if (!(s[0] == '-' || (s[0] >= '0' && s[0] <= '9')))
+        return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+} // namespace
+
+std::optional<ValueType> parseTypeName(std::string_view name) {
+    std::string n = foldName(name);
+    if (n.rfind("REG_", 0) == 0)
+        n.erase(0, 4);
+    if (n == "DWORD")
+        return ValueType::DWord;
+    if (n == "SZ")
+        return ValueType::String;
+    if (n == "MULTI_SZ")
+        return ValueType::MultiString;
+    if (n == "BINARY")
+        return ValueType::Binary;
+    return std::nullopt;
+}
+
+const char* typeKeyword(ValueType type) {
+    switch (type) {
+    case ValueType::DWord:
+        return "dword";
+    case ValueType::String:
+        return "sz";
+    case ValueType::MultiString:
+        return "multi_sz";
+    case ValueType::Binary:
+        return "binary";
+    }
+    return "?";
+}
+
+std::optional<Value> parseValue(ValueType type, const std::vector<std::string>& data,
+                                std::string& error) {
+    Value v;
+    v.type = type;
+    if (type != ValueType::MultiString && data.size() != 1) {
+        error = std::string("type ") + typeKeyword(type) + " takes exactly one DATA argument";
+        return std::nullopt;
+    }
+    switch (type) {
+    case ValueType::DWord: {
+        auto d = parseDWord(data[0]);
+        if (!d) {
+            error = "not a 32-bit number: \"" + data[0] +
+                    "\" (decimal from -2147483648 to 4294967295, or 0x followed by hex digits)";
+            return std::nullopt;
+        }
+        v.dword = *d;
+        break;
+    }
+    case ValueType::String:
+        v.string = data[0];
+        break;
+    case ValueType::MultiString:
+        v.strings = data;
+        break;
+    case ValueType::Binary: {
+        int high = -1;
+        for (char c : data[0]) {
+            if (c == ' ' || c == ',' || c == ':') {
+                if (high >= 0) {
+                    error = "binary data must hold whole bytes (two hex digits each)";
+                    return std::nullopt;
+                }
+                continue;
+            }
+            int d = hexDigit(c);
+            if (d < 0) {
+                error = "not a hex digit in binary data: '" + std::string(1, c) + "'";
+                return std::nullopt;
+            }
+            if (high < 0) {
+                high = d;
+            } else {
+                v.binary.push_back(static_cast<uint8_t>(high * 16 + d));
+                high = -1;
+            }
+        }
+        if (high >= 0) {
+            error = "binary data must hold whole bytes (two hex digits each)";
+            return std::nullopt;
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+std::string plainText(const Value& value) {
+    switch (value.type) {
+    case ValueType::DWord:
+        return std::to_string(value.dword);
+    case ValueType::String:
+        return value.string;
+    case ValueType::MultiString: {
+        std::string out;
+        for (size_t i = 0; i < value.strings.size(); ++i)
+            out += (i ? "\n" : "") + value.strings[i];
+        return out;
+    }
+    case ValueType::Binary: {
+        std::string out;
+        char buf[4];
+        for (uint8_t b : value.binary) {
+            std::snprintf(buf, sizeof buf, "%02x", b);
+            out += buf;
+        }
+        return out;
+    }
+    }
+    return {};
+}
+
+std::string exportLine(std::string_view name, const Value& value) {
+    std::string line = name.empty() ? "@" : quoted(name);
+    line += '=';
+    switch (value.type) {
+    case ValueType::DWord: {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", value.dword);
+        line += buf;
+        break;
+    }
+    case ValueType::String:
+        line += quoted(value.string);
+        break;
+    case ValueType::MultiString:
+        line += "multi_sz:";
+        for (size_t i = 0; i < value.strings.size(); ++i)
+            line += (i ? "," : "") + quoted(value.strings[i]);
+        break;
+    case ValueType::Binary: {
+        line += "hex:";
+        char buf[4];
+        for (size_t i = 0; i < value.binary.size(); ++i) {
+            std::snprintf(buf, sizeof buf, "%02x", value.binary[i]);
+            line += (i ? "," : "") + std::string(buf);
+        }
+        break;
+    }
+    }
+    return line;
+}
+
+void exportTree(const Key& key, std::ostream& out) {
+    out << '[' << rootName(key.root()) << (key.path().empty() ? "" : "\\") << key.path() << "]\n";
+    for (const auto& name : key.valueNames()) {
+        if (auto v = key.value(name))
+            out << exportLine(name, *v) << '\n';
+    }
+    out << '\n';
+    for (const auto& sub : key.subkeyNames()) {
+        std::string path = key.path().empty() ? sub : key.path() + "\\" + sub;
+        if (auto child = Key::open(key.root(), path))
+            exportTree(*child, out);
+    }
+}
+
+} // namespace morvane::registry::tool
