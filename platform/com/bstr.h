@@ -1,0 +1,89 @@
+// Automation strings: 16-bit code units (UTF-16), a 32-bit byte-length prefix
+// before the first unit and a zero unit after the last. A null BSTR is a
+// valid empty string. UTF-8 is converted at the edges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+using OLECHAR = char16_t;
+using BSTR = OLECHAR*;
+
+// A new BSTR holding a copy of the zero-terminated `psz`; null for a null
+// `psz` or when memory runs out.
+BSTR SysAllocString(const OLECHAR* psz);
+// A new BSTR of `len` units copied from `pch`, or zero-filled when `pch` is
+// null; null when memory runs out.
+BSTR SysAllocStringLen(const OLECHAR* pch, uint32_t len);
+// Frees a BSTR; null is allowed.
+void SysFreeString(BSTR bstr);
+// Length in units (embedded zeros included); 0 for null.
+uint32_t SysStringLen(BSTR bstr);
+// Length in bytes; 0 for null.
+uint32_t SysStringByteLen(BSTR bstr);
+
+namespace morvane::com {
+
+// UTF-8 <-> UTF-16. Malformed input becomes U+FFFD; nothing is dropped
+// silently beyond that.
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view utf16);
+
+// A new BSTR from UTF-8 text; "" gives an empty (non-null) BSTR. Null only
+// when memory runs out.
+BSTR bstrFromUtf8(std::string_view utf8);
+// UTF-8 text of a zero-terminated UTF-16 string (a BSTR or a literal); null
+// gives "".
+std::string bstrToUtf8(const OLECHAR* text);
+
+// The zero-terminated length of a UTF-16 string; 0 for null.
+size_t olestrLen(const OLECHAR* text);
+
+// Owns one BSTR (or null). Copies deep-copy; moves transfer.
+class Bstr {
+public:
+    Bstr() noexcept = default;
+    // Copies; throws std::bad_alloc when memory runs out.
+    explicit Bstr(std::string_view utf8);
+    explicit Bstr(const char* utf8) : Bstr(std::string_view(utf8 ? utf8 : "")) {}
+    explicit Bstr(const OLECHAR* text);
+    Bstr(const Bstr& other);
+    Bstr(Bstr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Bstr& operator=(const Bstr& other);
+    Bstr& operator=(Bstr&& other) noexcept;
+    ~Bstr() { SysFreeString(p_); }
+
+    // Takes ownership of an existing BSTR.
+    static Bstr adopt(BSTR owned) noexcept {
+        Bstr b;
+        b.p_ = owned;
+        return b;
+    }
+
+    BSTR get() const noexcept { return p_; }
+    // Frees the current string and returns the slot for an [out] BSTR*.
+    BSTR* out() noexcept {
+        reset();
+        return &p_;
+    }
+    BSTR release() noexcept { return std::exchange(p_, nullptr); }
+    void reset(BSTR owned = nullptr) noexcept {
+        SysFreeString(p_);
+        p_ = owned;
+    }
+    // A new BSTR copy for handing out ([out] results); null stays null.
+    // Throws std::bad_alloc when memory runs out.
+    BSTR copy() const;
+
+    bool isNull() const noexcept { return p_ == nullptr; }
+    uint32_t length() const noexcept { return SysStringLen(p_); }
+    std::u16string_view view() const noexcept { return {p_ ? p_ : u"", SysStringLen(p_)}; }
+    std::string utf8() const { return utf16ToUtf8(view()); }
+
+private:
+    BSTR p_ = nullptr;
+};
+
+} // namespace morvane::com
