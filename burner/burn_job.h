@@ -1,0 +1,52 @@
+// One burn: the DVD folder and the disc are checked, a rewritable disc that
+// holds data is quick-erased when the user agrees, and the image is written.
+// The steps run on the caller's thread, chained by the engine's events.
+#pragma once
+
+#include <string>
+
+namespace morvane::burner {
+
+class TBurnerMain;
+
+class TBurnJob {
+public:
+    explicit TBurnJob(TBurnerMain& main);
+
+    // "Burn": checks, then prepares the progress window and starts the job.
+    void btnBurnClick();
+
+    [[nodiscard]] bool CheckBeforeBurn();
+    [[nodiscard]] bool CheckDisc();
+    void PrepareProgress();
+    void StartJob();
+    void StartErase();
+    void StartWrite();
+    void BurnCompleted();
+    void FinishJob();
+    void StopJob();
+
+    // Engine events and the erase-to-write hand-over.
+    void m_pEngineEraseStatus(int status, int progress);
+    void tmErasingCompleteTimer();
+    void m_pEngineWriteStatus(int status, int imageProgress);
+
+    // A job is under way (from its start until FinishJob).
+    bool Running() const { return running_; }
+    // The last job wrote the whole disc.
+    bool Succeeded() const { return succeeded_; }
+    bool StopFlag() const { return stop_; }
+    bool ErasingFlag() const { return erasing_; }
+
+private:
+    void UpdateTitles();
+    std::string SpaceMessage(double capacityBytes, double neededBytes) const;
+
+    TBurnerMain& main_;
+    bool stop_ = false;
+    bool erasing_ = false;
+    bool running_ = false;
+    bool succeeded_ = false;
+};
+
+} // namespace morvane::burner

@@ -1,0 +1,98 @@
+// The state and behaviour of the burner's main window without the window:
+// the engine, the one data image, the selected recorder, the settings, the
+// folder loading rules, the size bar, the recorder list and the burn job.
+// The desktop window and the command line connect their controls to it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "burner/burn_job.h"
+#include "burner/progress_window.h"
+#include "burner/settings.h"
+#include "burner/views.h"
+#include "platform/burnengine/device_base.h"
+#include "platform/burnengine/engine.h"
+
+namespace morvane::burner {
+
+struct TBurnerOptions {
+    bool scanDrives = true;       // look for real recorders
+    bool fillRecorderList = true; // list the recorders in the options dialog
+    // Devices added after the recorders and pseudo-drives (the scripted test
+    // device).
+    std::vector<std::shared_ptr<burnengine::DeviceBase>> extraDevices;
+    std::string genisoimage;      // empty: found on PATH
+    std::string decimalSeparator; // empty: the user's locale's
+};
+
+class TBurnerMain {
+public:
+    TBurnerMain(IMainView& view, IOptionsView& options, IProgressPresenter& progress,
+                TBurnerOptions burnerOptions = {});
+    ~TBurnerMain();
+    TBurnerMain(const TBurnerMain&) = delete;
+    TBurnerMain& operator=(const TBurnerMain&) = delete;
+
+    // The construction steps once the windows exist: the engine starts and
+    // the recorders are listed ("IDS_1" when the engine cannot start), the
+    // empty image is made, the flags are cleared and the size bar shows the
+    // empty image. False when the engine could not start.
+    bool Initialize();
+
+    // Empties the image and loads FOLDER, or FOLDER/VIDEO_TS. The accepted
+    // path goes into the folder field; on refusal "IDS_3" when SHOWMESSAGE
+    // and the field keeps its text.
+    bool LoadDvdFolder(const std::string& folder, bool showMessage);
+    void UpdateSizeBar();
+    void FillRecorderList();
+    void cbRecorderClick();
+
+    // The three ways a folder arrives.
+    void ReadCommandLine(const std::vector<std::string>& args);
+    void DropFiles(const std::vector<std::string>& names);
+    // Browse: where the folder dialog starts, and what to do with the choice.
+    std::string BrowseStartFolder() const;
+    void BrowseChosen(const std::string& folder);
+
+    void LoadEjectOption();
+    void SaveSettings(int languageIndex);
+
+    burnengine::TDVDEngineX& Engine() { return engine_; }
+    burnengine::IDataImageX& Image() { return *image_; }
+    std::shared_ptr<burnengine::IDeviceX> SelectedDevice() const { return device_; }
+    void SelectDevice(std::shared_ptr<burnengine::IDeviceX> device) { device_ = std::move(device); }
+    // The path last accepted by LoadDvdFolder (empty when the image is empty).
+    const std::string& LoadedFolder() const { return loadedFolder_; }
+
+    // The decimal separator of sizes shown to the user.
+    const std::string& DecimalSeparator() const { return decimalSeparator_; }
+
+    bool FromApp() const { return fromApp_; }
+    bool Autostart() const { return autostart_; }
+    void SetAutostart(bool on) { autostart_ = on; }
+
+    IMainView& View() { return view_; }
+    IOptionsView& Options() { return options_; }
+    TProgressWindow& Progress() { return progress_; }
+    TBurnJob& Job() { return job_; }
+    TBurnerSettings& Settings() { return settings_; }
+
+private:
+    IMainView& view_;
+    IOptionsView& options_;
+    TBurnerOptions burnerOptions_;
+    TBurnerSettings settings_;
+    burnengine::TDVDEngineX engine_;
+    std::unique_ptr<burnengine::IDataImageX> image_;
+    std::shared_ptr<burnengine::IDeviceX> device_;
+    std::string loadedFolder_;
+    std::string decimalSeparator_;
+    bool fromApp_ = false;
+    bool autostart_ = false;
+    TProgressWindow progress_;
+    TBurnJob job_;
+};
+
+} // namespace morvane::burner

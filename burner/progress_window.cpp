@@ -1,0 +1,81 @@
+#include "burner/progress_window.h"
+
+#include <algorithm>
+
+#include "burner/messages.h"
+
+namespace morvane::burner {
+
+TProgressWindow::TProgressWindow(IProgressPresenter& presenter, IMainView& main)
+    : presenter_(presenter), main_(main), closeCaption_(LoadText(kProcessForm, "IDS_2")) {}
+
+void TProgressWindow::ShowButton() {
+    presenter_.ShowCloseButton(closeCaption_, closeEnabled_);
+}
+
+void TProgressWindow::StartProgress(const std::string& folder) {
+    main_.SetMainWindowEnabled(false);
+    busy_ = true;
+    closeCaption_ = LoadText(kProcessForm, "IDS_1");
+    ShowButton();
+    folder_ = folder;
+    SetPosition(0);
+    visible_ = true;
+    presenter_.ShowWindow();
+}
+
+void TProgressWindow::EndProgress() {
+    busy_ = false;
+    closeCaption_ = LoadText(kProcessForm, "IDS_2");
+    ShowButton();
+}
+
+void TProgressWindow::SetPosition(int percent) {
+    position_ = std::clamp(percent, 0, 100);
+    presenter_.ShowPosition(position_);
+}
+
+void TProgressWindow::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    presenter_.ShowCaption(caption_);
+}
+
+void TProgressWindow::SetCloseEnabled(bool enabled) {
+    closeEnabled_ = enabled;
+    ShowButton();
+}
+
+void TProgressWindow::Close() {
+    if (!visible_)
+        return;
+    if (FormClose()) {
+        visible_ = false;
+        presenter_.HideWindow();
+    }
+}
+
+void TProgressWindow::btnCloseClick() {
+    if (busy_) {
+        if (stop_)
+            stop_();
+    } else {
+        Close();
+    }
+    main_.ProcessMessages();
+}
+
+bool TProgressWindow::FormClose() {
+    if (!closeEnabled_)
+        return false;
+    if (busy_ && stop_)
+        stop_();
+    main_.SetMainWindowEnabled(true);
+    return true;
+}
+
+void TProgressWindow::FormShortCutEscape() {
+    if (!busy_)
+        Close();
+}
+
+} // namespace morvane::burner

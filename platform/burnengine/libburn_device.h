@@ -1,0 +1,89 @@
+// A recorder driven through libburn: a real drive, a pseudo-drive (a file or
+// block device libburn writes like a disc), or the image-file target, which
+// writes a new image file next to its final name and puts it in place only
+// once the whole image has been written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/burnengine/device_base.h"
+#include "platform/burnengine/libburn_library.h"
+
+namespace morvane::burnengine {
+
+class LibburnDevice final : public DeviceBase {
+public:
+    enum class Kind { Drive, PseudoDrive, ImageFile };
+
+    // A drive found by the scan.
+    static std::unique_ptr<LibburnDevice> ForDrive(std::shared_ptr<LibburnLibrary> library,
+                                                   const LibburnLibrary::ScannedDrive& drive);
+    // A pseudo-drive on `path`; `capacityBytes` > 0 limits what it takes
+    // (libburn itself offers the free space of the file system).
+    static std::unique_ptr<LibburnDevice> ForPseudoDrive(std::shared_ptr<LibburnLibrary> library,
+                                                         const std::string& path,
+                                                         int64_t capacityBytes);
+    static std::unique_ptr<LibburnDevice> ForImageFile(std::shared_ptr<LibburnLibrary> library,
+                                                       const std::string& path);
+    ~LibburnDevice() override;
+
+    Kind GetKind() const { return kind_; }
+
+    bool IsWriter() const override { return writer_; }
+    std::string GetDeviceString() const override { return name_; }
+    std::string GetDriveLetter() const override { return path_; }
+    bool Refresh(bool bRefreshLogicalSpace) override;
+    DiscInfo GetDiscInfo() const override;
+    int64_t GetCapacityBlocks(bool bLogical) const override;
+    bool IsFeatureSupported(int dfFeature) const override;
+    int GetMaxWriteSpeed() const override;
+    bool LockDevice() override;
+    bool UnlockDevice() override;
+    bool Eject() override;
+
+protected:
+    bool PrepareErase(bool quick, int speedKbs, std::string* why) override;
+    bool DoErase(bool quick, int speedKbs, const EraseProgress& progress,
+                 std::string* error) override;
+    bool PrepareWrite(int64_t sizeBytes, std::string* why) override;
+    WriteOutcome DoWrite(ImageStream& stream, const WriteSettings& settings,
+                         const WriteProgress& progress, const std::atomic<bool>& cancel,
+                         std::string* error) override;
+    bool AfterWrite(bool good, int64_t sizeBytes, std::string* error) override;
+
+private:
+    LibburnDevice(std::shared_ptr<LibburnLibrary> library, Kind kind);
+
+    // The grabbed drive: the locked one, or a new grab released by the caller.
+    struct Use {
+        GrabbedDrive* drive = nullptr;
+        std::unique_ptr<GrabbedDrive> temporary;
+    };
+    bool UseDrive(Use& use, const std::string& address, std::string* error);
+    void ReadState(GrabbedDrive& drive); // fills the cached state below
+    void RefreshImageFile();
+
+    std::shared_ptr<LibburnLibrary> library_;
+    Kind kind_;
+    std::string address_; // libburn address
+    std::string path_;    // device file or image file
+    std::string name_;
+    bool writer_ = true;
+    int64_t capacityLimit_ = 0;
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<GrabbedDrive> locked_;
+    DiscInfo info_;
+    int profile_ = 0;
+    int role_ = 0;
+    int64_t capacityBytes_ = 0;
+    int maxWriteSpeed_ = 0;
+    std::map<int, bool> features_;
+    std::string writingPath_; // image file being written (ImageFile kind)
+};
+
+} // namespace morvane::burnengine

@@ -1,0 +1,411 @@
+// Every decision of the burn job, against scripted recorders whose writes
+// take the real image of the DVD folder fixture.
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "burner/disc_info.h"
+#include "burner/messages.h"
+#include "tests/burner/burner_fixture.h"
+
+namespace morvane::burner {
+namespace {
+
+namespace fs = std::filesystem;
+using burnengine::DeviceScript;
+using burnengine::kMediaCdR;
+using burnengine::kMediaDvdPlusRw;
+using burnengine::kMediaDvdR;
+using burnengine::kMediaDvdRw;
+using burnengine::kMediaNone;
+using testing::BurnerFixture;
+
+std::string Joined(const std::string& a, const std::string& b) {
+    return a + "\n\n" + b;
+}
+
+DeviceScript BlankDvdR() {
+    DeviceScript s;
+    s.mediaType = kMediaDvdR;
+    return s;
+}
+
+DeviceScript DvdRwWithData() {
+    DeviceScript s;
+    s.mediaType = kMediaDvdRw;
+    s.erasable = true;
+    s.holdsData = true;
+    return s;
+}
+
+std::string EraseQuestion() {
+    return Joined(MainText("IDS_15") + " " + MainText("IDS_14"), MainText("IDS_16"));
+}
+
+class BurnJobTest : public BurnerFixture {
+protected:
+    bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    // The job was refused before anything was started on the recorder.
+    void ExpectNothingStarted() {
+        auto calls = Device()->Calls();
+        EXPECT_FALSE(Contains(calls, "LockDevice"));
+        EXPECT_FALSE(Contains(calls, "Write"));
+        EXPECT_FALSE(main_->Job().Running());
+        EXPECT_FALSE(progress_.shown);
+        EXPECT_TRUE(view_.mainEnabled);
+    }
+};
+
+struct RefusalCase {
+    const char* name;
+    DeviceScript script;
+    std::function<std::string(double neededBytes)> message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DiscRefusalTest : public BurnJobTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DiscRefusalTest, DiscThatCannotTakeTheFolderIsRefusedWithItsMessage) {
+    ASSERT_NO_FATAL_FAILURE(Start({GetParam().script}));
+    main_->Job().btnBurnClick();
+    double needed = main_->Image().GetImageSizeBytes();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{GetParam().message(needed)});
+    EXPECT_TRUE(view_.questions.empty());
+    ExpectNothingStarted();
+}
+
+DeviceScript WithoutFeature(DeviceScript s, int feature) {
+    s.features.erase(feature);
+    return s;
+}
+
+DeviceScript Media(int code, bool data = false, bool erasable = false) {
+    DeviceScript s;
+    s.mediaType = code;
+    s.holdsData = data;
+    s.erasable = erasable;
+    return s;
+}
+
+DeviceScript Small(DeviceScript s, int64_t blocks) {
+    s.capacityBlocks = blocks;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DiscRefusalTest,
+    ::testing::Values(
+        RefusalCase{"NoDisc", Media(kMediaNone), [](double) { return MainText("IDS_4"); }},
+        RefusalCase{"CdR", Media(kMediaCdR),
+                    [](double) { return Joined(MainText("IDS_19"), MainText("IDS_20")); }},
+        RefusalCase{"CdRwWithData", Media(9, true, true),
+                    [](double) { return Joined(MainText("IDS_19"), MainText("IDS_20")); }},
+        RefusalCase{"DvdRWithData", Media(kMediaDvdR, true, false),
+                    [](double) { return MainText("IDS_18"); }},
+        RefusalCase{"DvdRwWithDataRecorderCannotRewrite", WithoutFeature(DvdRwWithData(), 19),
+                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
+        RefusalCase{"DvdPlusRwWithDataRecorderCannotRewrite",
+                    WithoutFeature(Media(kMediaDvdPlusRw, true, true), 23),
+                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
+        RefusalCase{"ErasableMediaOutsideTheFeatureTable",
+                    Media(burnengine::kMediaDvdPlusR, true, true),
+                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
+        RefusalCase{"BlankDiscTooSmall", Small(BlankDvdR(), 1000),
+                    [](double needed) {
+                        return Joined(Joined(MainText("IDS_13"), "1.95 Mb " + MainText("IDS_5")),
+                                      FormatFixed2(needed / kMiB, ".") + " Mb " +
+                                          MainText("IDS_6"));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessMessage) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    options_.title = "Summer 2024";
+    options_.eject = true;
+    bool ejectedBeforeMessage = false;
+    view_.onMessage = [&](const std::string& text) {
+        if (text == MainText("IDS_11")) {
+            auto calls = Device()->Calls();
+            ejectedBeforeMessage = Contains(calls, "Eject");
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(Burn());
+
+    EXPECT_TRUE(main_->Job().Succeeded());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_11")});
+    EXPECT_TRUE(ejectedBeforeMessage);
+    EXPECT_TRUE(view_.questions.empty());
+    auto calls = Device()->Calls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Refresh logical", "LockDevice", "Write",
+                                               "UnlockDevice", "Eject", "UnlockDevice"}));
+    // The bar went up to 100 and back to 0; the window stays open with "Close".
+    EXPECT_EQ(*std::max_element(progress_.positions.begin(), progress_.positions.end()), 100);
+    EXPECT_EQ(progress_.positions.back(), 0);
+    EXPECT_TRUE(progress_.shown);
+    EXPECT_EQ(progress_.closeCaption, LoadText(kProcessForm, "IDS_2"));
+    EXPECT_TRUE(progress_.closeEnabled);
+    EXPECT_FALSE(view_.mainEnabled) << "enabled again when the progress window closes";
+    EXPECT_EQ(view_.applicationTitle, view_.Caption());
+    EXPECT_EQ(progress_.captions.front(), "0% " + MainText("IDS_100"));
+    EXPECT_EQ(progress_.captions.back(), view_.Caption());
+
+    std::string iso = morvane::testing::RunTool({"isoinfo", "-d", "-i", tmp_.file("disc0.iso")});
+    EXPECT_NE(iso.find("Volume id: SUMMER_2024"), std::string::npos) << iso;
+    EXPECT_EQ(morvane::testing::CheckWithPlayerLibraries(tmp_.file("disc0.iso")).titles, 2);
+
+    main_->Progress().btnCloseClick();
+    EXPECT_FALSE(progress_.shown);
+    EXPECT_TRUE(view_.mainEnabled);
+}
+
+TEST_F(BurnJobTest, WithoutEjectTheDiscStaysIn) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_TRUE(main_->Job().Succeeded());
+    auto calls = Device()->Calls();
+    EXPECT_FALSE(Contains(calls, "Eject"));
+    EXPECT_FALSE(Device()->Locked());
+}
+
+TEST_F(BurnJobTest, ImageExactlyAsLargeAsTheBlankCapacityIsAccepted) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, true));
+    int64_t blocks = static_cast<int64_t>(main_->Image().GetImageSizeBytes()) / 2048;
+    DeviceScript exact = Small(BlankDvdR(), blocks);
+    exact.outputFile = tmp_.file("disc0.iso");
+    Device()->SetScript(exact);
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_TRUE(main_->Job().Succeeded()) << ::testing::PrintToString(MessageTexts());
+
+    Device()->SetScript(Small(BlankDvdR(), blocks - 1));
+    view_.messages.clear();
+    main_->Job().btnBurnClick();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].text.rfind(MainText("IDS_13"), 0), 0u);
+}
+
+TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
+    view_.answer = true;
+    ASSERT_NO_FATAL_FAILURE(Burn());
+
+    EXPECT_EQ(view_.questions, std::vector<std::string>{EraseQuestion()});
+    EXPECT_TRUE(main_->Job().Succeeded());
+    EXPECT_TRUE(main_->Job().ErasingFlag());
+    EXPECT_EQ(view_.timerStarts, 1);
+    EXPECT_EQ(Device()->Calls(),
+              (std::vector<std::string>{"Refresh logical", "LockDevice", "EraseDisc quick 11080",
+                                        "Write", "UnlockDevice", "UnlockDevice"}));
+
+    // The erase fills at most the first tenth of the bar, the write the rest.
+    ASSERT_GT(positionsBeforeWrite_, 1u);
+    std::vector<int> erase(progress_.positions.begin(),
+                           progress_.positions.begin() + positionsBeforeWrite_);
+    std::vector<int> write(progress_.positions.begin() + positionsBeforeWrite_,
+                           progress_.positions.end() - 1); // the last is the reset to 0
+    EXPECT_EQ(*std::max_element(erase.begin(), erase.end()), 8);
+    EXPECT_EQ(erase, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_FALSE(write.empty());
+    EXPECT_EQ(write.front(), 10);
+    EXPECT_EQ(write.back(), 100);
+    EXPECT_TRUE(std::is_sorted(write.begin(), write.end()));
+    EXPECT_EQ(std::find(progress_.captions.begin(), progress_.captions.end(),
+                        "8% " + MainText("IDS_100")) != progress_.captions.end(),
+              true);
+
+    // "Stop" is not available while erasing, and the window cannot close.
+    EXPECT_FALSE(closeEnabledAtHandOver_);
+    EXPECT_FALSE(formCloseAtHandOver_);
+}
+
+TEST_F(BurnJobTest, NoToTheEraseQuestionLeavesTheDiscAlone) {
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
+    view_.answer = false;
+    main_->Job().btnBurnClick();
+    EXPECT_EQ(view_.questions.size(), 1u);
+    EXPECT_TRUE(view_.messages.empty());
+    ExpectNothingStarted();
+}
+
+TEST_F(BurnJobTest, AutostartErasesWithoutAsking) {
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
+    main_->SetAutostart(true);
+    view_.answer = false; // would refuse if asked
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_TRUE(view_.questions.empty());
+    EXPECT_TRUE(main_->Job().Succeeded());
+    EXPECT_TRUE(Contains(Device()->Calls(), "EraseDisc quick 11080"));
+}
+
+TEST_F(BurnJobTest, DvdPlusRwWithDataIsErasedWhenTheRecorderCanRewriteIt) {
+    ASSERT_NO_FATAL_FAILURE(Start({Media(kMediaDvdPlusRw, true, true)}));
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_EQ(view_.questions.size(), 1u);
+    EXPECT_TRUE(main_->Job().Succeeded());
+}
+
+struct FailureCase {
+    const char* name;
+    DeviceScript script;
+    const char* message;
+    bool erased;
+};
+
+class JobFailureTest : public BurnJobTest, public ::testing::WithParamInterface<FailureCase> {};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+TEST_P(JobFailureTest, FailedStepEndsTheJobWithItsMessageAndClosesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start({GetParam().script}));
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText(GetParam().message)});
+    EXPECT_FALSE(main_->Job().Succeeded());
+    EXPECT_TRUE(main_->Job().StopFlag());
+    EXPECT_FALSE(progress_.shown) << "a failed job closes its window";
+    EXPECT_TRUE(view_.mainEnabled);
+    EXPECT_FALSE(Device()->Locked());
+    EXPECT_EQ(view_.applicationTitle, view_.Caption());
+    EXPECT_EQ(std::count(view_.events.begin(), view_.events.end(), "chime"), 0);
+    EXPECT_EQ(view_.timerStarts, GetParam().erased ? 1 : 0);
+}
+
+DeviceScript RefusingErase() {
+    auto s = DvdRwWithData();
+    s.refuseErase = true;
+    return s;
+}
+DeviceScript FailingErase() {
+    auto s = DvdRwWithData();
+    s.failErase = true;
+    return s;
+}
+DeviceScript RefusingWrite() {
+    auto s = BlankDvdR();
+    s.refuseWrite = true;
+    return s;
+}
+DeviceScript FailingWrite() {
+    auto s = BlankDvdR();
+    s.failWriteAtPercent = 50;
+    return s;
+}
+DeviceScript FailingWriteAfterErase() {
+    auto s = DvdRwWithData();
+    s.failWriteAtPercent = 30;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, JobFailureTest,
+    ::testing::Values(FailureCase{"EraseRefused", RefusingErase(), "IDS_17", false},
+                      FailureCase{"EraseFails", FailingErase(), "IDS_22", false},
+                      FailureCase{"WriteRefused", RefusingWrite(), "IDS_7", false},
+                      FailureCase{"WriteFails", FailingWrite(), "IDS_12", false},
+                      FailureCase{"WriteFailsAfterErase", FailingWriteAfterErase(), "IDS_12",
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool halfway = false, stopped = false;
+    int64_t half = static_cast<int64_t>(main_->Image().GetImageSizeBytes()) / 2;
+    main_->Image().SetStreamHook([&](int64_t delivered) {
+        if (delivered < half)
+            return;
+        std::unique_lock lock(mutex);
+        halfway = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return stopped; });
+    });
+    main_->Job().btnBurnClick();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return halfway; }));
+    }
+    main_->Engine().ProcessEvents();
+    ASSERT_TRUE(main_->Progress().Busy());
+    ASSERT_TRUE(main_->Progress().CloseEnabled()) << "Stop is available during the write";
+    EXPECT_EQ(progress_.closeCaption, LoadText(kProcessForm, "IDS_1"));
+    main_->Progress().btnCloseClick(); // "Stop"
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+    }
+    cv.notify_all();
+    ASSERT_NO_FATAL_FAILURE(RunLoop());
+
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_FALSE(main_->Job().Succeeded());
+    EXPECT_FALSE(progress_.shown);
+    EXPECT_FALSE(Device()->Locked());
+    EXPECT_FALSE(fs::exists(tmp_.file("disc0.iso"))) << "no half-written image is left";
+}
+
+TEST_F(BurnJobTest, FolderChecksComeBeforeTheDisc) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    view_.input = "";
+    main_->Job().btnBurnClick();
+    view_.input = tmp_.file("gone");
+    main_->Job().btnBurnClick();
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{MainText("IDS_8"), MainText("IDS_10")}));
+    EXPECT_EQ(Device()->Calls(), std::vector<std::string>{});
+}
+
+TEST_F(BurnJobTest, WithoutRecorderTheJobDoesNotStart) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
+    view_.messages.clear();
+    main_->Job().btnBurnClick();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
+    EXPECT_FALSE(main_->Job().Running());
+}
+
+TEST_F(BurnJobTest, TypedFolderIsTheOneBurnt) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, false));
+    // Nothing loaded, but the field names the folder above VIDEO_TS.
+    view_.input = dvd_;
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_TRUE(main_->Job().Succeeded());
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+
+    // A typed folder that is no DVD folder stops the job with "IDS_3".
+    view_.messages.clear();
+    fs::create_directories(tmp_.file("not-a-dvd"));
+    view_.input = tmp_.file("not-a-dvd");
+    main_->Job().btnBurnClick();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_FALSE(main_->Job().Running());
+}
+
+TEST_F(BurnJobTest, EventsOutsideAJobChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    main_->Job().m_pEngineWriteStatus(burnengine::kWriteFinished, 100);
+    main_->Job().m_pEngineWriteStatus(burnengine::kWriteFailed, 0);
+    main_->Job().m_pEngineEraseStatus(burnengine::kEraseComplete, 100);
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_EQ(view_.timerStarts, 0);
+    EXPECT_FALSE(main_->Job().Succeeded());
+}
+
+TEST_F(BurnJobTest, SecondRecorderIsUsedOnceSelected) {
+    ASSERT_NO_FATAL_FAILURE(Start({Media(kMediaNone), BlankDvdR()}));
+    EXPECT_EQ(main_->SelectedDevice(), Device(0));
+    options_.selected = 1;
+    main_->cbRecorderClick();
+    EXPECT_EQ(main_->SelectedDevice(), Device(1));
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_TRUE(main_->Job().Succeeded());
+    EXPECT_TRUE(Device(0)->Calls().empty());
+}
+
+} // namespace
+} // namespace morvane::burner

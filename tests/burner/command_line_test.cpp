@@ -1,0 +1,129 @@
+// How folders arrive: the command-line rules, dropped files, and the loading
+// rules of the main window against the real DVD folder fixture.
+#include <fstream>
+
+#include "burner/command_line.h"
+#include "burner/messages.h"
+#include "tests/burner/burner_fixture.h"
+
+namespace morvane::burner {
+namespace {
+
+using testing::BurnerFixture;
+
+TEST(CommandLineRulesTest, FlagsAreLookedForOnlyAfterTheAcceptedFolder) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string acceptedFolder; // the candidate that LOAD accepts
+        TCommandLine expected;
+        std::vector<std::string> tried;
+    };
+    const Case cases[] = {
+        {{"/dvd", "fromapp", "autostart"}, "/dvd", {true, true, true, false}, {"/dvd"}},
+        {{"/dvd", "fromapp"}, "/dvd", {true, true, false, false}, {"/dvd"}},
+        {{"/dvd", "autostart"}, "/dvd", {true, false, true, false}, {"/dvd"}},
+        {{"autostart", "/dvd", "fromapp"},
+         "/dvd",
+         {true, true, false, false},
+         {"autostart", "/dvd"}},
+        {{"/bad", "/dvd", "FROMAPP", "fromapp"},
+         "/dvd",
+         {true, true, false, false},
+         {"/bad", "/dvd"}},
+        {{"/bad", "/worse"}, "/dvd", {false, false, false, true}, {"/bad", "/worse"}},
+        {{}, "/dvd", {false, false, false, false}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> tried;
+        TCommandLine line = ParseCommandLine(c.args, [&](const std::string& folder) {
+            tried.push_back(folder);
+            return folder == c.acceptedFolder;
+        });
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(line.accepted, c.expected.accepted);
+        EXPECT_EQ(line.fromApp, c.expected.fromApp);
+        EXPECT_EQ(line.autostart, c.expected.autostart);
+        EXPECT_EQ(line.showError, c.expected.showError);
+        EXPECT_EQ(tried, c.tried);
+    }
+}
+
+TEST(CommandLineRulesTest, AFileStandsForItsFolder) {
+    morvane::testing::TempDir tmp;
+    std::ofstream(tmp.file("VIDEO_TS.IFO")) << "x";
+    EXPECT_EQ(CandidateFolder(tmp.file("VIDEO_TS.IFO")), tmp.path() + "/");
+    EXPECT_EQ(CandidateFolder(tmp.path()), tmp.path());
+    EXPECT_EQ(CandidateFolder(tmp.file("missing")), tmp.file("missing"));
+}
+
+class FolderArrivalTest : public BurnerFixture {
+protected:
+    void SetUp() override {
+        BurnerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start({burnengine::DeviceScript{}}, false));
+    }
+};
+
+TEST_F(FolderArrivalTest, ConverterCommandLineLoadsTheFolderAboveVideoTs) {
+    main_->ReadCommandLine({dvd_, "fromapp", "autostart"});
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_TRUE(main_->FromApp());
+    EXPECT_TRUE(main_->Autostart());
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_NE(view_.size.text, "0.00 Mb");
+}
+
+TEST_F(FolderArrivalTest, FirstArgumentNotADvdFolderButSecondIs) {
+    main_->ReadCommandLine({"fromapp", dvd_ + "/VIDEO_TS", "autostart"});
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_FALSE(main_->FromApp());
+    EXPECT_TRUE(main_->Autostart());
+}
+
+TEST_F(FolderArrivalTest, FileInsideVideoTsLoadsThatFolder) {
+    main_->ReadCommandLine({dvd_ + "/VIDEO_TS/VIDEO_TS.IFO"});
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS/");
+    EXPECT_EQ(main_->Image().GetFileLayout().VideoTsFolder(), dvd_ + "/VIDEO_TS/");
+}
+
+TEST_F(FolderArrivalTest, NoUsableArgumentShowsIds3) {
+    main_->ReadCommandLine({tmp_.path(), "fromapp"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_FALSE(main_->FromApp());
+    main_->ReadCommandLine({});
+    EXPECT_EQ(view_.messages.size(), 1u);
+}
+
+TEST_F(FolderArrivalTest, FailedLoadKeepsTheFieldButEmptiesTheImage) {
+    ASSERT_TRUE(main_->LoadDvdFolder(dvd_, false));
+    ASSERT_NE(view_.size.text, "0.00 Mb");
+    EXPECT_FALSE(main_->LoadDvdFolder(tmp_.path(), true));
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_EQ(main_->Image().GetImageSizeBytes(), 0.0);
+    EXPECT_EQ(view_.size.text, "0.00 Mb");
+    EXPECT_EQ(view_.size.fillWidth, 0);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+}
+
+TEST_F(FolderArrivalTest, DropTakesTheFirstDvdFolder) {
+    main_->DropFiles({tmp_.path(), dvd_ + "/VIDEO_TS/VTS_01_0.IFO", dvd_});
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS/");
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_GE(view_.processed, 2);
+    main_->DropFiles({tmp_.path()});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+}
+
+TEST_F(FolderArrivalTest, BrowseRemembersTheChosenFolder) {
+    view_.input = "not a folder";
+    EXPECT_EQ(main_->BrowseStartFolder(), "not a folder");
+    main_->BrowseChosen(dvd_);
+    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    view_.input = "typed";
+    EXPECT_EQ(main_->BrowseStartFolder(), dvd_);
+    view_.input = tmp_.path();
+    EXPECT_EQ(main_->BrowseStartFolder(), tmp_.path());
+}
+
+} // namespace
+} // namespace morvane::burner

@@ -1,0 +1,96 @@
+// Views that record what the burner's core shows and asks, for the tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "burner/views.h"
+
+namespace morvane::burner::testing {
+
+class RecordingMainView : public IMainView {
+public:
+    struct Message {
+        std::string text;
+        TMessageKind kind;
+    };
+
+    void ShowMessage(const std::string& text, TMessageKind kind) override {
+        if (onMessage)
+            onMessage(text);
+        messages.push_back({text, kind});
+        events.push_back("message: " + text);
+    }
+    bool AskYesNo(const std::string& text) override {
+        questions.push_back(text);
+        events.push_back("question");
+        return answer;
+    }
+    std::string InputText() const override { return input; }
+    void SetInputText(const std::string& text) override { input = text; }
+    void ShowSize(const TSizeBar& bar) override { size = bar; }
+    std::string Caption() const override { return "Torvesk 1.0"; }
+    void SetApplicationTitle(const std::string& title) override { applicationTitle = title; }
+    void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
+    void ProcessMessages() override { ++processed; }
+    void StartErasingCompleteTimer() override {
+        ++timerStarts;
+        events.push_back("timer");
+    }
+    void PlayCompletionSound() override { events.push_back("chime"); }
+
+    std::function<void(const std::string&)> onMessage;
+    std::vector<Message> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> events;
+    bool answer = true;
+    std::string input;
+    TSizeBar size;
+    std::string applicationTitle;
+    bool mainEnabled = true;
+    int processed = 0;
+    int timerStarts = 0;
+};
+
+class RecordingOptionsView : public IOptionsView {
+public:
+    void ClearRecorders() override { recorders.clear(), selected = -1; }
+    void AddRecorder(const std::string& name, int index) override {
+        recorders.push_back({name, index});
+    }
+    int RecorderCount() const override { return static_cast<int>(recorders.size()); }
+    void SelectRecorder(int position) override { selected = position; }
+    int SelectedRecorderIndex() const override {
+        return selected >= 0 && selected < RecorderCount() ? recorders[selected].second : -1;
+    }
+    std::string DiscTitle() const override { return title; }
+    bool EjectChecked() const override { return eject; }
+    void SetEjectChecked(bool checked) override { eject = checked; }
+
+    std::vector<std::pair<std::string, int>> recorders;
+    int selected = -1;
+    std::string title;
+    bool eject = false;
+};
+
+class RecordingProgress : public IProgressPresenter {
+public:
+    void ShowWindow() override { shown = true; }
+    void HideWindow() override { shown = false; }
+    void ShowPosition(int percent) override { positions.push_back(percent); }
+    void ShowCaption(const std::string& caption) override { captions.push_back(caption); }
+    void ShowCloseButton(const std::string& caption, bool enabled) override {
+        closeCaption = caption;
+        closeEnabled = enabled;
+    }
+
+    bool shown = false;
+    std::vector<int> positions;
+    std::vector<std::string> captions;
+    std::string closeCaption;
+    bool closeEnabled = true;
+};
+
+} // namespace morvane::burner::testing
