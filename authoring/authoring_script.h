@@ -1,0 +1,64 @@
+// The authoring script that dvdauthor builds the DVD-Video folder from: one
+// video manager with an optional first-play command, one titleset whose menus
+// are the menu pages and whose titles are the project's titles.
+//
+// The file is written as UTF-16LE code units without a byte-order mark under
+// a declaration that reads UTF-8. Paths are inserted with the characters XML
+// reserves (&, <, >, ") escaped; everything else is written as it stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vobrix {
+
+enum FirstPlayKind : int32_t {
+    kFirstPlayNone = 0,
+    kFirstPlayJumpToTitle = 1,
+    kFirstPlayJumpToMenu = 2
+};
+enum PostKind : int32_t { kPostJumpToTitle = 1, kPostCallMenu = 3, kPostExit = 4 };
+
+struct ScriptButton {
+    int32_t cmdType = 0, cmdOp1 = 0, cmdOp2 = 0;
+    int32_t audioTrack = -1, spTrack = -1;
+};
+
+struct ScriptTitle {
+    bool isPal = false;
+    std::vector<double> chapters; // seconds, in the order added
+    int32_t postKind = kPostExit;
+    int32_t postOperand = 0;
+};
+
+struct ScriptProject {
+    std::string outputFolder; // UTF-8, as passed to Save
+    std::string tempFolder;   // UTF-8; file names are "<tempFolder>/menu_N.mpg" etc.
+    int32_t firstPlayKind = kFirstPlayNone;
+    int32_t firstPlayOperand = 0;
+    std::vector<std::vector<ScriptButton>> pages; // buttons of each menu page
+    std::vector<ScriptTitle> titles;
+};
+
+// "<tempFolder>/zem_dvd_creater.xml", "<tempFolder>/menu_N.mpg", "<tempFolder>/movie_N.mpg".
+std::string scriptPath(const std::string& tempFolder);
+std::string menuVideoPath(const std::string& tempFolder, size_t page);
+std::string movieVideoPath(const std::string& tempFolder, size_t title);
+
+// "HH:MM:SS.hh" of a chapter time: whole seconds and hundredths, both cut
+// toward zero.
+std::string chapterTimeText(double seconds);
+
+// The text with &, <, > and " replaced by their XML entities.
+std::string xmlEscape(std::string_view text);
+
+// UTF-8 to UTF-16 (invalid sequences become U+FFFD).
+std::u16string utf16FromUtf8(std::string_view text);
+
+// The script as text, and as the bytes of the file.
+std::u16string authoringScriptText(const ScriptProject& project);
+std::string authoringScriptBytes(const ScriptProject& project);
+
+} // namespace vobrix

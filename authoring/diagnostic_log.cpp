@@ -1,0 +1,154 @@
+#include "authoring/diagnostic_log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "authoring/documents_folder.h"
+
+namespace vobrix {
+namespace {
+
+int32_t errnoResult(int error) {
+    return static_cast<int32_t>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
+}
+
+// The running kernel's version as "major minor release patch 0": the release
+// text stands where a service-pack name would be, the patch level as its
+// number.
+struct KernelVersion {
+    int major = 0, minor = 0, patch = 0;
+    std::string release;
+};
+
+KernelVersion kernelVersion() {
+    KernelVersion v;
+    utsname u{};
+    if (::uname(&u) != 0)
+        return v;
+    v.release = u.release;
+    (void)std::sscanf(u.release, "%d.%d.%d", &v.major, &v.minor, &v.patch);
+    return v;
+}
+
+} // namespace
+
+DiagnosticLog::DiagnosticLog(const std::string& moduleName, const std::string& version) {
+    Open(defaultPath(), moduleName, version);
+}
+
+DiagnosticLog::~DiagnosticLog() {
+    Close();
+}
+
+std::string DiagnosticLog::defaultPath() {
+    std::string documents = documentsFolder();
+    if (documents.empty())
+        return {};
+    return documents + "/Morvane/" + hostProgramName() + "_log.txt";
+}
+
+void DiagnosticLog::Open(const std::string& path, const std::string& moduleName,
+                         const std::string& version) {
+    if (path.empty())
+        return;
+    Close();
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
+    if (fd_ < 0)
+        return;
+    ::lseek(fd_, 0, SEEK_END);
+    marks_.clear();
+    marks_.reserve(10);
+    marks_.push_back(fileSize());
+    (void)Write("\r\n====== Module %s Log Version = %s ======\r\n", moduleName.c_str(),
+                version.c_str());
+    KernelVersion k = kernelVersion();
+    (void)Write("OS Info %d %d %s %d %d\r\n", k.major, k.minor, k.release.c_str(), k.patch, 0);
+}
+
+void DiagnosticLog::Close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    marks_.clear();
+}
+
+int32_t DiagnosticLog::Write(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t r = writeFormatted(true, format, args);
+    va_end(args);
+    return r;
+}
+
+int32_t DiagnosticLog::WriteAtPosition(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t r = writeFormatted(false, format, args);
+    va_end(args);
+    return r;
+}
+
+int32_t DiagnosticLog::writeFormatted(bool toEnd, const char* format, va_list args) {
+    if (fd_ < 0)
+        return 1;
+    if (toEnd)
+        ::lseek(fd_, 0, SEEK_END);
+    char text[kMaxMessage + 1];
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n < 0)
+        return errnoResult(EINVAL);
+    size_t length = static_cast<size_t>(n) < kMaxMessage ? static_cast<size_t>(n) : kMaxMessage;
+    return writeBytes(text, length);
+}
+
+int32_t DiagnosticLog::Echo(const void* bytes, size_t count) {
+    if (fd_ < 0)
+        return 1;
+    return writeBytes(static_cast<const char*>(bytes), count);
+}
+
+int32_t DiagnosticLog::writeBytes(const char* data, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd_, data, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoResult(errno);
+        }
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int64_t DiagnosticLog::fileSize() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+void DiagnosticLog::MarkPosition() {
+    if (fd_ < 0)
+        return;
+    marks_.push_back(fileSize());
+}
+
+void DiagnosticLog::RollBack() {
+    if (fd_ < 0 || marks_.empty())
+        return;
+    int64_t mark = marks_.back();
+    marks_.pop_back();
+    ::lseek(fd_, mark, SEEK_SET);
+    (void)::ftruncate(fd_, mark);
+}
+
+} // namespace vobrix

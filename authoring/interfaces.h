@@ -1,0 +1,70 @@
+// The public interfaces of the DVD project and its titles, the project's
+// event interface, and the class and library ids of the authoring component.
+// Methods are declared in slot order; `long` arguments are 32-bit.
+#pragma once
+
+#include <cstdint>
+
+#include "authoring/menus/interfaces.h"
+#include "platform/com/bstr.h"
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+#include "platform/com/idispatch.h"
+#include "platform/com/unknown.h"
+
+// The component's type library, which is also its application id.
+inline constexpr GUID LIBID_Vobrix = morvane::com::guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
+
+inline constexpr CLSID CLSID_CDVDCreater =
+    morvane::com::guid("{14157D2A-23DB-4CBA-ADA4-948FDFF1046C}");
+inline constexpr CLSID CLSID_CMovieParams =
+    morvane::com::guid("{0155A19D-6E0C-4B73-8077-649726F408F3}");
+
+// One title of the project: a source video, its chapters, its output formats
+// and what the player does when it ends.
+struct IMovieParams : IDispatch {
+    virtual HRESULT ChapterAdd(double Time) = 0;
+    virtual HRESULT get_ChaptersCount(int32_t* pVal) = 0;
+    virtual HRESULT ChapterGetAt(int32_t Index, double* Time) = 0;
+    virtual HRESULT ChapterRemoveAt(int32_t Index) = 0;
+    virtual HRESULT SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
+                                   double FrameRate) = 0;
+    virtual HRESULT SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
+                                   int32_t Channels) = 0;
+    virtual HRESULT get_FileName(BSTR* pVal) = 0;
+    virtual HRESULT get_Duration(double* pVal) = 0;
+    virtual HRESULT JumpToTitle(int32_t nVal) = 0;
+    virtual HRESULT CallMenu() = 0;
+    virtual HRESULT Exit() = 0;
+};
+MORVANE_INTERFACE_ID(IMovieParams, "{93EFBC49-378E-48D6-B9AF-DD46C218C39A}")
+
+// The DVD project: its titles, menu set, wizards, output formats, and the
+// build of the DVD-Video folder.
+struct IDVDCreater : IDispatch {
+    virtual HRESULT MovieAdd(BSTR FileName) = 0;
+    virtual HRESULT get_MovieCount(int32_t* pVal) = 0;
+    virtual HRESULT MovieGetAt(int32_t Index, IMovieParams** pVal) = 0;
+    virtual HRESULT MovieRemoveAt(int32_t Index) = 0;
+    virtual HRESULT MovieMove(int32_t CurIndex, int32_t NewIndex) = 0;
+    virtual HRESULT Save(BSTR FolderName) = 0;
+    virtual HRESULT GetEstimationSizeKB(int32_t* pVal) = 0;
+    virtual HRESULT GetMenuCreater(IMenuCreater** pMenuCreater) = 0;
+    virtual HRESULT SetTempDirectory(BSTR Name) = 0;
+    virtual HRESULT JumpToTitle(int32_t nVal) = 0;
+    virtual HRESULT JumpToMenu(int32_t nVal) = 0;
+    virtual HRESULT GetWizard(int32_t Type, IUnknown** pWizard) = 0;
+    virtual HRESULT SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
+                                   double FrameRate) = 0;
+    virtual HRESULT SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
+                                   int32_t Channels) = 0;
+};
+MORVANE_INTERFACE_ID(IDVDCreater, "{206FBFDD-821E-45D4-9433-BB6B0A5F2EA6}")
+
+// The project's events, a pure dispatch interface: Progress (dispatch id 1)
+// with one argument, a VT_I2 | VT_BYREF percentage that a receiver sets to -1
+// to stop the running build.
+struct _IDVDCreaterEvents : IDispatch {};
+MORVANE_INTERFACE_ID(_IDVDCreaterEvents, "{DDB67239-25A7-4A5B-9850-BBF1C435A9B0}")
+inline constexpr IID DIID__IDVDCreaterEvents = IID__IDVDCreaterEvents;
+inline constexpr DISPID DISPID_Progress = 1;

@@ -1,0 +1,214 @@
+#include "authoring/movie_params.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "platform/com/runtime.h"
+#include "platform/com/typeinfo.h"
+
+namespace vobrix {
+
+using morvane::com::hresultFromException;
+using morvane::com::hresultText;
+using Table = morvane::com::DispatchTable<IMovieParams>;
+
+const Table& movieParamsTable() {
+    static const Table table(
+        IID_IMovieParams, "IMovieParams",
+        {
+            Table::method<&IMovieParams::ChapterAdd>("ChapterAdd", 1, {"Time"}),
+            Table::propertyGet<&IMovieParams::get_ChaptersCount>("ChaptersCount", 2, {"pVal"}),
+            Table::method<&IMovieParams::ChapterGetAt>("ChapterGetAt", 3, {"Index", "Time"},
+                                                       morvane::com::Retval::Last),
+            Table::method<&IMovieParams::ChapterRemoveAt>("ChapterRemoveAt", 4, {"Index"}),
+            Table::method<&IMovieParams::SetVideoFormat>(
+                "SetVideoFormat", 5, {"Bitrate", "Width", "Height", "FrameRate"}),
+            Table::method<&IMovieParams::SetAudioFormat>(
+                "SetAudioFormat", 6, {"Format", "Bitrate", "SampleRate", "Channels"}),
+            Table::propertyGet<&IMovieParams::get_FileName>("FileName", 7, {"pVal"}),
+            Table::propertyGet<&IMovieParams::get_Duration>("Duration", 8, {"pVal"}),
+            Table::method<&IMovieParams::JumpToTitle>("JumpToTitle", 9, {"nVal"}),
+            Table::method<&IMovieParams::CallMenu>("CallMenu", 10),
+            Table::method<&IMovieParams::Exit>("Exit", 11),
+        });
+    return table;
+}
+
+HRESULT CMovieParams::finalConstruct() {
+    return morvane::com::createInstance(CLSID_CVideoConverter, converter_);
+}
+
+HRESULT CMovieParams::queryExtra(REFIID iid, void** out) {
+    if (iid == IID_IVobrixTitleInternal) {
+        *out = static_cast<IVobrixTitleInternal*>(this);
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+HRESULT CMovieParams::ChapterAdd(double Time) {
+    try {
+        chapters_.push_back(Time);
+        return S_OK;
+    } catch (...) {
+        return hresultFromException();
+    }
+}
+
+HRESULT CMovieParams::get_ChaptersCount(int32_t* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = static_cast<int32_t>(chapters_.size());
+    return S_OK;
+}
+
+HRESULT CMovieParams::ChapterGetAt(int32_t Index, double* Time) {
+    if (!Time)
+        return E_POINTER;
+    if (Index < 0 || static_cast<size_t>(Index) >= chapters_.size())
+        return E_INVALIDARG;
+    *Time = chapters_[static_cast<size_t>(Index)];
+    return S_OK;
+}
+
+HRESULT CMovieParams::ChapterRemoveAt(int32_t Index) {
+    if (Index < 0 || static_cast<size_t>(Index) >= chapters_.size())
+        return E_INVALIDARG;
+    chapters_.erase(chapters_.begin() + Index);
+    return S_OK;
+}
+
+HRESULT CMovieParams::SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
+                                     double FrameRate) {
+    // The converter takes the width with bit 30 set and the fixed format 12.
+    const auto flaggedWidth = static_cast<int32_t>(static_cast<uint32_t>(Width) + 0x40000000u);
+    HRESULT hr = converter_->SetOutputVideoFormat(12, flaggedWidth, Height, FrameRate, Bitrate);
+    if (FAILED(hr))
+        return hr;
+    isPal_ = FrameRate == 25.0;
+    gopSeconds_ = isPal_ ? 0.48 : 0.4004;
+    width_ = Width;
+    height_ = Height;
+    videoBitrate_ = Bitrate;
+    return S_OK;
+}
+
+HRESULT CMovieParams::SetAudioFormat(int32_t /*Format*/, int32_t Bitrate, int32_t SampleRate,
+                                     int32_t Channels) {
+    HRESULT hr = converter_->SetOutputAudioFormat(2, Bitrate, SampleRate, Channels);
+    if (FAILED(hr))
+        return hr;
+    sampleRate_ = SampleRate;
+    channels_ = Channels;
+    audioBitrate_ = Bitrate;
+    return S_OK;
+}
+
+HRESULT CMovieParams::get_FileName(BSTR* pVal) {
+    if (!pVal)
+        return S_OK;
+    try {
+        *pVal = fileName_.copy();
+        return S_OK;
+    } catch (...) {
+        *pVal = nullptr;
+        return hresultFromException();
+    }
+}
+
+HRESULT CMovieParams::get_Duration(double* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    return converter_->get_Duration(pVal);
+}
+
+HRESULT CMovieParams::JumpToTitle(int32_t nVal) {
+    postKind_ = kPostJumpToTitle;
+    postOperand_ = nVal;
+    return S_OK;
+}
+
+HRESULT CMovieParams::CallMenu() {
+    postKind_ = kPostCallMenu;
+    return S_OK;
+}
+
+HRESULT CMovieParams::Exit() {
+    postKind_ = kPostExit;
+    return S_OK;
+}
+
+HRESULT CMovieParams::GetClassInfo(ITypeInfo** ppTI) {
+    if (!ppTI)
+        return E_POINTER;
+    try {
+        morvane::com::ClassDescription d;
+        d.clsid = CLSID_CMovieParams;
+        d.name = "CMovieParams";
+        d.interfaces.push_back({movieParamsTable().description(), IMPLTYPEFLAG_FDEFAULT});
+        return morvane::com::createClassTypeInfo(d, ppTI);
+    } catch (...) {
+        *ppTI = nullptr;
+        return hresultFromException();
+    }
+}
+
+HRESULT CMovieParams::LoadSource(BSTR fileName) {
+    try {
+        HRESULT hr = converter_->Open(fileName);
+        if (hr == S_OK)
+            fileName_ = morvane::com::Bstr(static_cast<const OLECHAR*>(fileName));
+        return hr;
+    } catch (...) {
+        return hresultFromException();
+    }
+}
+
+TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const ProgressSlice& slice,
+                                        std::string& error) {
+    auto fail = [&](const char* call, HRESULT hr) {
+        error = std::string(call) + " failed: " + hresultText(hr);
+        (void)converter_->Close();
+        return TranscodeResult::Failed;
+    };
+    morvane::com::Bstr path(outputPath);
+    HRESULT hr = converter_->Save(path.get());
+    if (FAILED(hr))
+        return fail("Save", hr);
+    double duration = 0.0;
+    hr = converter_->get_Duration(&duration);
+    if (FAILED(hr))
+        return fail("Duration", hr);
+    for (;;) {
+        double processed = 0.0;
+        hr = converter_->GetTimeProcessed(&processed);
+        if (FAILED(hr))
+            return fail("GetTimeProcessed", hr);
+        if (processed == -1.0)
+            break;
+        // A source without a known length reports the start of its share.
+        double share = duration > 0.0 ? std::clamp(processed / duration, 0.0, 1.0) : 0.0;
+        auto state = static_cast<int16_t>(share * slice.range + slice.start);
+        if (slice.fire(state) == -1) {
+            (void)converter_->Close();
+            return TranscodeResult::Cancelled;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (chapters_.empty())
+        chapters_.push_back(0.0);
+    struct stat st {};
+    if (::stat(outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        sizeKB_ =
+            static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) >> 10));
+    return TranscodeResult::Done;
+}
+
+ScriptTitle CMovieParams::ScriptData() {
+    return ScriptTitle{isPal_, chapters_, postKind_, postOperand_};
+}
+
+} // namespace vobrix

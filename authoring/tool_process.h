@@ -1,0 +1,94 @@
+// Runs an external console program with its standard output and standard
+// error in one pipe, lets a watcher thread wait for its end, and lets the
+// caller poll the output meanwhile. The program's command line and, when
+// echo is on, its raw output go into a diagnostic log.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process/process.h"
+
+namespace vobrix {
+
+class DiagnosticLog;
+
+class ToolProcess {
+public:
+    // `program` is the path of the program (or a name looked up on PATH).
+    // With `redirect`, standard output and error go into the output pipe and
+    // standard input comes from a pipe nothing is written to. With
+    // `waitInCaller`, Start returns only after the program has ended.
+    ToolProcess(std::string program, bool redirect, bool waitInCaller);
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    void setLog(DiagnosticLog* log) { log_ = log; }
+    void setEcho(bool echo) { echo_ = echo; }
+    DiagnosticLog* log() const { return log_; }
+    bool echo() const { return echo_; }
+    // "NAME=value" entries added to the program's environment.
+    void setEnvironment(std::vector<std::string> entries) { environment_ = std::move(entries); }
+
+    // Starts the program with these arguments (passed as they are, no shell).
+    // The command line written to the log is the quoted program, a blank and
+    // `displayArguments` (the arguments joined by blanks when empty). False
+    // when the program could not be started ("CreateProcess Failed" is
+    // logged); running() then stays 0.
+    bool Start(const std::vector<std::string>& arguments, const std::string& displayArguments = {});
+
+    // Kills the program when it still runs and waits up to 2000 ms for the
+    // watcher to see its end.
+    void Stop();
+    // Reads what is left in the output pipe (echoing it when a log is set and
+    // echo is on) and closes the pipes.
+    void Release();
+
+    // 1 while the program runs, 0 after its end, -1 when waiting for it failed.
+    int32_t running() const { return running_.load(); }
+    // True from a successful Start until Stop has collected the program's end.
+    bool hasProcess() const { return child_.has_value(); }
+    pid_t pid() const { return child_ ? child_->pid() : -1; }
+    // Read end of the output pipe, or -1.
+    int outputFd() const { return outRead_.get(); }
+    // How the program ended; set once Stop has collected its end.
+    const std::optional<morvane::process::ExitStatus>& exitStatus() const { return exitStatus_; }
+    // True when Stop had to kill the program.
+    bool killedByStop() const { return killedByStop_; }
+    // The reason of a failed Start.
+    const std::string& startError() const { return startError_; }
+
+private:
+    void watch(pid_t pid);
+    bool waitForWatcher(std::chrono::milliseconds limit);
+    void collect();
+
+    std::string program_;
+    bool redirect_;
+    bool waitInCaller_;
+    DiagnosticLog* log_ = nullptr;
+    bool echo_ = false;
+    std::vector<std::string> environment_;
+
+    std::optional<morvane::process::Child> child_;
+    std::thread watcher_;
+    std::mutex mutex_;
+    std::condition_variable watcherDoneSignal_;
+    bool watcherDone_ = false;
+    std::atomic<int32_t> running_{0};
+    std::optional<morvane::process::ExitStatus> exitStatus_;
+    bool killedByStop_ = false;
+    std::string startError_;
+
+    morvane::process::UniqueFd outRead_;
+    morvane::process::UniqueFd inWrite_;
+};
+
+} // namespace vobrix

@@ -1,0 +1,41 @@
+// The watch loop of an authoring tool run: polls the tool's output every
+// 50 ms in chunks, turns its progress lines into percentages between 70 and
+// 100, notices "ERR:" and lets the progress receiver cancel the run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace vobrix {
+
+class ToolProcess;
+
+// Sets the progress state to the value, tells the receivers and returns the
+// state as they left it (-1 asks to stop).
+using ProgressFire = std::function<int16_t(int16_t)>;
+
+struct WatchOutcome {
+    bool ok = true;         // no "ERR:" seen
+    bool cancelled = false; // a receiver answered -1
+};
+
+// What one examined chunk of output means.
+struct ChunkVerdict {
+    enum class Kind { Nothing, Error, Progress };
+    Kind kind = Kind::Nothing;
+    int16_t state = 0;
+};
+
+// Only the first match counts, in the priority "ERR:", "STAT: VOBU",
+// "STAT: fixing". VOBU lines give 70..90 and fixing lines 90..100 by the
+// megabytes written against `totalMB` (70 or 90 when it is 0). A line whose
+// numbers cannot be read gives Nothing.
+ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB);
+
+// Runs while the tool runs (running() = 1), then reads what is left once.
+WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
+                          std::chrono::milliseconds period = std::chrono::milliseconds(50));
+
+} // namespace vobrix

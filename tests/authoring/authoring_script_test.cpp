@@ -1,0 +1,188 @@
+#include "authoring/authoring_script.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vobrix {
+namespace {
+
+std::string utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+ScriptTitle title(bool pal, std::vector<double> chapters, int32_t post, int32_t operand = 0) {
+    return ScriptTitle{pal, std::move(chapters), post, operand};
+}
+
+TEST(AuthoringScript, WholeScriptWithMenusButtonsChaptersAndPostCommands) {
+    ScriptProject p;
+    p.outputFolder = "/out/My DVD";
+    p.tempFolder = "/out/My DVD/Temp_DoNotDelete";
+    p.firstPlayKind = kFirstPlayJumpToMenu;
+    p.pages = {
+        {
+            ScriptButton{1, 1, 0, 0, -1}, // audio 0, jump to title 2 chapter 1
+            ScriptButton{},               // no command
+            ScriptButton{2, 1, 7, -1, -1}, ScriptButton{3, 5, 5, -1, 2},
+            ScriptButton{4, 0, 0, -1, -1},
+            ScriptButton{9, 1, 1, 1, 0}, // unknown command: only the selections
+        },
+        {},
+    };
+    p.titles = {title(false, {0.0, 600.5, 3600.25}, kPostJumpToTitle, 0),
+                title(true, {0.0}, kPostCallMenu), title(false, {0.0}, kPostExit),
+                title(false, {12.0}, 2)};
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<dvdauthor dest=\"/out/My DVD\">\n"
+        "\t<vmgm>\n"
+        "\t\t\t\t<fpc>jump titleset 1 menu;</fpc>\n"
+        "\t</vmgm>\n"
+        "\t<titleset>\n"
+        "\t\t<menus>\n"
+        "\t\t\t<pgc pause=\"inf\">\n"
+        "\t\t\t\t<button> audio=0; jump title 2 chapter 1; </button>\n"
+        "\t\t\t\t<button> </button>\n"
+        "\t\t\t\t<button> jump menu 2; </button>\n"
+        "\t\t\t\t<button> subtitle=2; resume; </button>\n"
+        "\t\t\t\t<button> exit; </button>\n"
+        "\t\t\t\t<button> audio=1; subtitle=0; </button>\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/menu_0.mpg\" />\n"
+        "\t\t\t</pgc>\n"
+        "\t\t\t<pgc pause=\"inf\">\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/menu_1.mpg\" />\n"
+        "\t\t\t</pgc>\n"
+        "\t\t</menus>\n"
+        "\t\t<titles>\n"
+        "\t\t\t<video format=\"ntsc\" />\n"
+        "\t\t\t<pgc>\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/movie_0.mpg\" "
+        "chapters=\"00:00:00.00,00:10:00.50,01:00:00.25\" />\n"
+        "\t\t\t\t<post>jump title 1;</post>\n"
+        "\t\t\t</pgc>\n"
+        "\t\t\t<pgc>\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/movie_1.mpg\" chapters=\"00:00:00.00\" "
+        "/>\n"
+        "\t\t\t\t<post>call menu;</post>\n"
+        "\t\t\t</pgc>\n"
+        "\t\t\t<pgc>\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/movie_2.mpg\" chapters=\"00:00:00.00\" "
+        "/>\n"
+        "\t\t\t\t<post>exit;</post>\n"
+        "\t\t\t</pgc>\n"
+        "\t\t\t<pgc>\n"
+        "\t\t\t\t<vob file=\"/out/My DVD/Temp_DoNotDelete/movie_3.mpg\" chapters=\"00:00:12.00\" "
+        "/>\n"
+        "\t\t\t</pgc>\n"
+        "\t\t</titles>\n"
+        "\t</titleset>\n"
+        "</dvdauthor>";
+    EXPECT_EQ(utf8(authoringScriptText(p)), expected);
+}
+
+TEST(AuthoringScript, FirstPlayKindsAndTheDiscStandardOfTheFirstTitle) {
+    struct Case {
+        int32_t kind, operand;
+        bool firstPal, secondPal;
+        std::string head; // from <vmgm> to </vmgm>
+        std::string format;
+    };
+    const Case cases[] = {
+        {kFirstPlayNone, 3, false, true, "\t<vmgm>\n\t</vmgm>\n", "ntsc"},
+        {kFirstPlayJumpToTitle, 0, true, false,
+         "\t<vmgm>\n\t\t\t\t<fpc>jump title 1;</fpc>\n\t</vmgm>\n", "pal"},
+        {kFirstPlayJumpToTitle, 4, false, false,
+         "\t<vmgm>\n\t\t\t\t<fpc>jump title 5;</fpc>\n\t</vmgm>\n", "ntsc"},
+        {kFirstPlayJumpToMenu, 0, true, true,
+         "\t<vmgm>\n\t\t\t\t<fpc>jump titleset 1 menu;</fpc>\n\t</vmgm>\n", "pal"},
+        {7, 0, false, false, "\t<vmgm>\n\t</vmgm>\n", "ntsc"},
+    };
+    for (const Case& c : cases) {
+        ScriptProject p;
+        p.outputFolder = "/o";
+        p.tempFolder = "/t";
+        p.firstPlayKind = c.kind;
+        p.firstPlayOperand = c.operand;
+        p.titles = {title(c.firstPal, {0.0}, kPostExit), title(c.secondPal, {0.0}, kPostExit)};
+        std::string text = utf8(authoringScriptText(p));
+        EXPECT_NE(text.find("<dvdauthor dest=\"/o\">\n" + c.head +
+                            "\t<titleset>\n"
+                            "\t\t<menus>\n\t\t</menus>\n\t\t<titles>\n\t\t\t<video format=\"" +
+                            c.format + "\" />\n\t\t\t<pgc>\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST(AuthoringScript, BytesAreUtf16LittleEndianWithoutMarkOrTerminator) {
+    ScriptProject p;
+    p.outputFolder = "/out/Caf\xC3\xA9 \xF0\x9F\x8E\xAC"; // "Café 🎬"
+    p.tempFolder = "/t";
+    p.titles = {title(false, {0.0}, kPostExit)};
+    std::string bytes = authoringScriptBytes(p);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("<\0?\0", 4));
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("r\0>\0", 4)); // no line feed, no zero
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    // é is one code unit, the clapper board a surrogate pair.
+    EXPECT_NE(bytes.find(std::string("f\0\xE9\0 \0\x3C\xD8\xAC\xDF\"\0", 12)), std::string::npos);
+    EXPECT_EQ(utf8(authoringScriptText(p)).find("\xEF\xBB\xBF"), std::string::npos);
+}
+
+TEST(AuthoringScript, CharactersXmlReservesAreEscapedInPaths) {
+    ScriptProject p;
+    p.outputFolder = "/out/Tom & \"Jerry\" <1>";
+    p.tempFolder = "/out/a&b";
+    p.pages = {{}};
+    p.titles = {title(false, {0.0}, kPostExit)};
+    std::string text = utf8(authoringScriptText(p));
+    EXPECT_NE(text.find("<dvdauthor dest=\"/out/Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<vob file=\"/out/a&amp;b/menu_0.mpg\" />"), std::string::npos);
+    EXPECT_NE(text.find("<vob file=\"/out/a&amp;b/movie_0.mpg\" chapters="), std::string::npos);
+}
+
+TEST(AuthoringScript, ChapterTimes) {
+    struct Case {
+        double t;
+        const char* text;
+    };
+    const Case cases[] = {{0.0, "00:00:00.00"},     {600.5, "00:10:00.50"},
+                          {3600.25, "01:00:00.25"}, {3725.678, "01:02:05.67"},
+                          {59.999, "00:00:59.99"},  {360000.0, "100:00:00.00"},
+                          {-5.0, "00:00:-5.00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chapterTimeText(c.t), c.text) << c.t;
+}
+
+TEST(AuthoringScript, Utf8Conversion) {
+    EXPECT_EQ(utf16FromUtf8("a\xC3\xA9\xE2\x82\xAC"), u"a\u00E9\u20AC");
+    EXPECT_EQ(utf16FromUtf8("\xF0\x9F\x8E\xAC"), u"\U0001F3AC");
+    EXPECT_EQ(utf16FromUtf8("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
+    EXPECT_EQ(utf16FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+}
+
+} // namespace
+} // namespace vobrix

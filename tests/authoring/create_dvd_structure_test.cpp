@@ -1,0 +1,158 @@
+#include "authoring/create_dvd_structure.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "authoring/diagnostic_log.h"
+#include "authoring/documents_folder.h"
+#include "tests/authoring/temp_folder.h"
+#include "tests/authoring/test_media.h"
+
+namespace vobrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string padded(const std::string& line) {
+    return line + std::string(60, ' ') + "\n";
+}
+
+class CreateDvdStructureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useHome(root.path());
+        fs::create_directories(root / "Documents/Morvane");
+        fs::create_directories(tools);
+        fs::create_directories(temp);
+        log = std::make_unique<DiagnosticLog>("Vobrix");
+        job.script.outputFolder = root / "out";
+        job.script.tempFolder = temp;
+        job.script.firstPlayKind = kFirstPlayJumpToTitle;
+        job.script.titles = {ScriptTitle{false, {0.0}, kPostExit, 0}};
+    }
+    void TearDown() override { ::unsetenv("SCRIPTED_TOOL_ACTIONS"); }
+
+    // Puts the scripted tool in the tool folder under dvdauthor's name.
+    void useFakeTool(const std::string& actions) {
+        fs::create_symlink(SCRIPTED_TOOL, tools + "/dvdauthor");
+        ::setenv("SCRIPTED_TOOL_ACTIONS", actions.c_str(), 1);
+        job.toolFolder = tools;
+    }
+    int32_t run(int16_t answer = 0) {
+        return CreateDvdStructure(job, *log, [&](int16_t s) {
+            events.push_back(s);
+            return answer ? answer : s;
+        });
+    }
+    std::string logText() const {
+        return test::readFile(root / ("Documents/Morvane/" + hostProgramName() + "_log.txt"));
+    }
+    std::string commandLine() const {
+        return "\"" + tools + "/dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\n";
+    }
+
+    test::TempFolder root;
+    std::string tools = root / "tools";
+    std::string temp = root / "out/Temp_DoNotDelete";
+    std::unique_ptr<DiagnosticLog> log;
+    DvdStructureJob job;
+    std::vector<int16_t> events;
+};
+
+TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
+    useFakeTool("-o|" + padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|300|-o|" +
+                padded("STAT: fixing VOBU at 100MB") + "|-s|300|-x|0");
+    job.totalSizeKB = 200 * 1024 + 1023;
+    std::string before = logText();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(events, (std::vector<int16_t>{75, 95}));
+    EXPECT_EQ(logText(), before);
+    EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
+}
+
+TEST_F(CreateDvdStructureTest, FailuresKeepTheToolOutputInTheLog) {
+    struct Case {
+        std::string actions;
+        std::string logged; // after the command line
+    };
+    const Case cases[] = {
+        {"-a|-v|VIDEO_FORMAT|-o|ERR:  cannot open\n|-x|0",
+         "-x " + temp + "/zem_dvd_creater.xml\nNTSC\nERR:  cannot open\n"},
+        {"-o|INFO: fine\n|-x|3", "INFO: fine\ndvdauthor ended with exit code 3\r\n"},
+        {"-k", "dvdauthor ended with killed by signal 11 (Segmentation fault)\r\n"},
+        {"-o|" + padded("ERR:  no video format specified for VMGM") + "|-s|300",
+         padded("ERR:  no video format specified for VMGM")},
+    };
+    for (const Case& c : cases) {
+        fs::remove(tools + "/dvdauthor");
+        useFakeTool(c.actions);
+        size_t before = logText().size();
+        EXPECT_EQ(run(), 1) << c.actions;
+        EXPECT_EQ(logText().substr(before), commandLine() + c.logged) << c.actions;
+        EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
+    }
+}
+
+TEST_F(CreateDvdStructureTest, ThePalStandardOfTheFirstTitleReachesTheTool) {
+    useFakeTool("-v|VIDEO_FORMAT|-x|1");
+    job.script.titles = {ScriptTitle{true, {0.0}, kPostExit, 0},
+                         ScriptTitle{false, {0.0}, kPostExit, 0}};
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(logText().find(commandLine() + "PAL\n"), std::string::npos);
+}
+
+TEST_F(CreateDvdStructureTest, ACancelStopsTheToolAndCountsAsSuccess) {
+    useFakeTool("-o|" + padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|60000");
+    job.totalSizeKB = 200 * 1024;
+    std::string before = logText();
+    EXPECT_EQ(run(-1), 0);
+    EXPECT_EQ(events, (std::vector<int16_t>{75}));
+    EXPECT_EQ(logText(), before);
+    EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
+}
+
+TEST_F(CreateDvdStructureTest, AToolThatCannotStartFailsTheStep) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", tools.c_str(), 1); // holds no dvdauthor
+    job.toolFolder = tools;
+    size_t before = logText().size();
+    int32_t result = run();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(logText().substr(before),
+              "\"dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\nCreateProcess Failed\r\n");
+    EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
+}
+
+TEST_F(CreateDvdStructureTest, AScriptThatCannotBeWrittenFailsTheStep) {
+    useFakeTool("-x|0");
+    job.script.tempFolder = root / "missing";
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(logText().find("Cannot write " + root / "missing/zem_dvd_creater.xml"),
+              std::string::npos);
+}
+
+TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
+    ASSERT_TRUE(test::makeClip(temp + "/movie_0.mpg", 1.0, false, true));
+    std::string before = logText();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_EQ(logText(), before);
+
+    // A second title whose movie is missing: dvdauthor's own error.
+    job.script.titles.push_back(ScriptTitle{false, {0.0}, kPostExit, 0});
+    EXPECT_EQ(run(), 1);
+    std::string after = logText().substr(before.size());
+    EXPECT_EQ(after.rfind("\"", 0), 0u);
+    EXPECT_NE(after.find("ERR:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
+}
+
+} // namespace
+} // namespace vobrix

@@ -1,0 +1,124 @@
+#include "authoring/diagnostic_log.h"
+
+#include <filesystem>
+#include <string>
+
+#include <sys/utsname.h>
+
+#include <gtest/gtest.h>
+
+#include "authoring/documents_folder.h"
+#include "tests/authoring/temp_folder.h"
+
+namespace vobrix {
+namespace {
+
+using test::readFile;
+
+class DiagnosticLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useHome(home.path());
+        std::filesystem::create_directories(logFolder());
+    }
+    std::string logFolder() const { return home.path() + "/Documents/Morvane"; }
+    std::string logFile() const { return logFolder() + "/" + hostProgramName() + "_log.txt"; }
+
+    test::TempFolder home;
+};
+
+std::string expectedHeader() {
+    utsname u{};
+    ::uname(&u);
+    int major = 0, minor = 0, patch = 0;
+    std::sscanf(u.release, "%d.%d.%d", &major, &minor, &patch);
+    return "\r\n====== Module Vobrix Log Version = 1,1,1,113 ======\r\nOS Info " +
+           std::to_string(major) + " " + std::to_string(minor) + " " + u.release + " " +
+           std::to_string(patch) + " 0\r\n";
+}
+
+TEST_F(DiagnosticLogTest, FileIsNamedAfterTheHostProgramAndStartsWithTheHeader) {
+    EXPECT_EQ(hostProgramName(), "authoring_core_test");
+    {
+        DiagnosticLog log("Vobrix");
+        ASSERT_TRUE(log.isOpen());
+        EXPECT_EQ(log.path(), logFile());
+        EXPECT_EQ(log.Write("Save %s\r\n", "/out/dvd"), 0);
+    }
+    EXPECT_EQ(readFile(logFile()), expectedHeader() + "Save /out/dvd\r\n");
+}
+
+TEST_F(DiagnosticLogTest, DocumentsFolderComesFromUserDirsWhenTheEnvironmentHasNone) {
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    std::filesystem::create_directories(home.path() + "/.config");
+    {
+        std::ofstream dirs(home.path() + "/.config/user-dirs.dirs");
+        dirs << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    }
+    EXPECT_EQ(documentsFolder(), home.path() + "/Dokumente");
+    std::filesystem::remove(home.path() + "/.config/user-dirs.dirs");
+    EXPECT_EQ(documentsFolder(), home.path() + "/Documents");
+}
+
+TEST_F(DiagnosticLogTest, WithoutTheMorvaneFolderNothingIsCreatedAndWritesReportClosed) {
+    std::filesystem::remove_all(logFolder());
+    DiagnosticLog log("Vobrix");
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_EQ(log.Write("Save %s\r\n", "x"), 1);
+    EXPECT_EQ(log.Echo("abc", 3), 1);
+    log.MarkPosition();
+    log.RollBack();
+    EXPECT_FALSE(std::filesystem::exists(logFolder()));
+}
+
+TEST_F(DiagnosticLogTest, TwoLogsAppendTwoHeadersAndInterleaveWithoutOverwriting) {
+    {
+        DiagnosticLog first("Vobrix");
+        DiagnosticLog second("Vobrix");
+        EXPECT_EQ(first.Write("one\r\n"), 0);
+        EXPECT_EQ(second.Write("two\r\n"), 0);
+        EXPECT_EQ(first.Write("three\r\n"), 0);
+    }
+    std::string h = expectedHeader();
+    EXPECT_EQ(readFile(logFile()), h + h + "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(DiagnosticLogTest, RollBackCutsEverythingWrittenAfterTheMark) {
+    DiagnosticLog log("Vobrix");
+    log.Write("before\r\n");
+    log.MarkPosition();
+    log.WriteAtPosition("%s\n", "\"dvdauthor\" -x \"script\"");
+    log.Echo("STAT: VOBU 1 at 0MB\n", 20);
+    log.RollBack();
+    log.Write("after\r\n");
+    EXPECT_EQ(readFile(logFile()), expectedHeader() + "before\r\nafter\r\n");
+    EXPECT_EQ(log.markCount(), 1u); // the mark of Open stays
+}
+
+TEST_F(DiagnosticLogTest, AMarkThatIsNotRolledBackKeepsTheText) {
+    DiagnosticLog log("Vobrix");
+    log.MarkPosition();
+    log.Echo("ERR:  broken\n", 13);
+    log.Write("Create DVD Structure Error\r\n");
+    EXPECT_EQ(readFile(logFile()),
+              expectedHeader() + "ERR:  broken\nCreate DVD Structure Error\r\n");
+}
+
+TEST_F(DiagnosticLogTest, LongMessagesAreCutTo4096Characters) {
+    DiagnosticLog log("Vobrix");
+    std::string longText(5000, 'a');
+    EXPECT_EQ(log.Write("%s", longText.c_str()), 0);
+    EXPECT_EQ(readFile(logFile()), expectedHeader() + std::string(4096, 'a'));
+}
+
+TEST_F(DiagnosticLogTest, ExistingContentIsKept) {
+    {
+        std::ofstream old(logFile(), std::ios::binary);
+        old << "old line\r\n";
+    }
+    { DiagnosticLog log("Vobrix"); }
+    EXPECT_EQ(readFile(logFile()), "old line\r\n" + expectedHeader());
+}
+
+} // namespace
+} // namespace vobrix

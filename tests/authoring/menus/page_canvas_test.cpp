@@ -1,0 +1,180 @@
+#include "authoring/menus/page_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/process/process.h"
+#include "tests/authoring/menus/png_reader.h"
+#include "tests/authoring/menus/temp_folder.h"
+
+namespace vobrix {
+namespace {
+
+using test::Picture;
+using test::ReadPng;
+using test::TempFolder;
+
+constexpr uint32_t kBackground = 0xFF3A6EA5;
+constexpr uint32_t kHighlight = 0xFFF0FF00;
+
+// Output row of a design row.
+int OutRow(double designY, int height) {
+    return static_cast<int>(designY * height / kDesignHeight);
+}
+
+class PageCanvasHeights : public ::testing::TestWithParam<int> {};
+
+TEST_P(PageCanvasHeights, WritesFourPicturesOfTheOutputSize) {
+    const DrawingService drawing;
+    const int height = GetParam();
+    TempFolder folder;
+    LayerPaths paths;
+    {
+        PageCanvas canvas(drawing, folder.path(), 3, height, PageStyle{});
+        canvas.DrawLabel("Holiday", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
+        paths = canvas.SaveLayers();
+    }
+    EXPECT_EQ(paths.background, folder.path() + "/zem_dvd_menu_page_BackGround_3.png");
+    EXPECT_EQ(paths.image, folder.path() + "/zem_dvd_menu_page_Image_3.png");
+    EXPECT_EQ(paths.select, folder.path() + "/zem_dvd_menu_page_Select_3.png");
+    EXPECT_EQ(paths.action, folder.path() + "/zem_dvd_menu_page_Action_3.png");
+    for (const std::string* path :
+         {&paths.background, &paths.image, &paths.select, &paths.action}) {
+        const Picture picture = ReadPng(*path);
+        EXPECT_EQ(picture.width, 720) << *path;
+        EXPECT_EQ(picture.height, height) << *path;
+    }
+    // Nothing else is left in the folder (no temporary files).
+    EXPECT_EQ(folder.entries().size(), 4u);
+}
+
+TEST_P(PageCanvasHeights, HighlightPicturesHoldExactlyTwoColours) {
+    const DrawingService drawing;
+    const int height = GetParam();
+    TempFolder folder;
+    LayerPaths paths;
+    {
+        PageCanvas canvas(drawing, folder.path(), 0, height, PageStyle{});
+        canvas.DrawLabel("Summer in the mountains", DesignRect{40, 30, 640, 35},
+                         LabelFont::Caption);
+        canvas.DrawLabel("next >", DesignRect{155, 480, 100, 30}, LabelFont::Navigation);
+        canvas.DrawDisabledLabel("< back", DesignRect{40, 480, 100, 30});
+        paths = canvas.SaveLayers();
+    }
+    // Captions in the key colour leave the Image picture uniform.
+    EXPECT_EQ(ReadPng(paths.image).colours(), (std::set<uint32_t>{kKeyColor}));
+    for (const std::string* path : {&paths.select, &paths.action}) {
+        const Picture picture = ReadPng(*path);
+        EXPECT_EQ(picture.colours(), (std::set<uint32_t>{kKeyColor, kHighlight})) << *path;
+        // The greyed caption is on the BackGround only.
+        EXPECT_FALSE(picture.anyOtherThan(kKeyColor, 40, OutRow(480, height), 140, height));
+    }
+    const Picture background = ReadPng(paths.background);
+    EXPECT_TRUE(
+        background.anyOtherThan(kBackground, 40, OutRow(480, height), 140, OutRow(510, height)));
+}
+
+INSTANTIATE_TEST_SUITE_P(NtscAndPal, PageCanvasHeights, ::testing::Values(480, 576));
+
+TEST(PageCanvas, WithoutTextHighlightOnlyTheBackGroundIsWritten) {
+    const DrawingService drawing;
+    TempFolder folder;
+    PageStyle style;
+    style.textHighlight = false;
+    LayerPaths paths;
+    {
+        PageCanvas canvas(drawing, folder.path(), 1, 480, style);
+        canvas.DrawLabel("Holiday", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
+        paths = canvas.SaveLayers();
+    }
+    EXPECT_TRUE(paths.image.empty() && paths.select.empty() && paths.action.empty());
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_1.png"}));
+}
+
+TEST(PageCanvas, EmptyPageShowsOnlyTheBackgroundColourAndTheWatermark) {
+    const DrawingService drawing;
+    TempFolder folder;
+    LayerPaths paths;
+    {
+        PageCanvas canvas(drawing, folder.path(), 0, 480, PageStyle{});
+        paths = canvas.SaveLayers();
+    }
+    const Picture picture = ReadPng(paths.background);
+    const int watermarkTop = OutRow(480, 480) - 2;
+    EXPECT_FALSE(picture.anyOtherThan(kBackground, 0, 0, 720, watermarkTop));
+    EXPECT_FALSE(picture.anyOtherThan(kBackground, 0, watermarkTop, 378, 480));
+    EXPECT_TRUE(picture.anyOtherThan(kBackground, 380, watermarkTop, 680, OutRow(510, 480) + 2));
+}
+
+// A caption wider than its rectangle wraps onto further lines and is cut off
+// at the bottom of the rectangle, never drawn outside it.
+TEST(PageCanvas, LongCaptionWrapsAndIsClippedToItsRectangle) {
+    const DrawingService drawing;
+    const std::string caption = "Alpha Beta Gamma Delta Epsilon Zeta Theta Iota Kappa Lambda";
+    const auto draw = [&](const TempFolder& folder, double rectHeight) {
+        PageCanvas canvas(drawing, folder.path(), 0, 576, PageStyle{});
+        canvas.DrawLabel(caption, DesignRect{100, 100, 200, rectHeight}, LabelFont::Caption);
+        return ReadPng(canvas.SaveLayers().select);
+    };
+    TempFolder shortFolder, tallFolder;
+    const Picture clipped = draw(shortFolder, 45);
+    const Picture tall = draw(tallFolder, 200);
+
+    // Nothing left of, right of, above or below the rectangle.
+    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, 0, 720, OutRow(100, 576)));
+    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, 0, 100, 576));
+    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 300, 0, 720, 576));
+    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, OutRow(145, 576) + 1, 720, 576));
+    // The second line starts inside the rectangle: the caption wrapped.
+    EXPECT_TRUE(clipped.anyOtherThan(kKeyColor, 100, OutRow(131, 576), 300, OutRow(145, 576)));
+    // In a taller rectangle the further lines appear.
+    EXPECT_TRUE(tall.anyOtherThan(kKeyColor, 100, OutRow(150, 576), 300, OutRow(300, 576)));
+}
+
+std::string SansSerifFamily() {
+    morvane::process::SpawnOptions options;
+    options.argv = {"fc-match", "-f", "%{family[0]}", "sans-serif"};
+    const auto result = morvane::process::runAndCapture(options, false);
+    return result ? result->output : std::string();
+}
+
+TEST(PageCanvas, UnknownFontFallsBackToSansSerif) {
+    const DrawingService drawing;
+    const std::string sans = SansSerifFamily();
+    ASSERT_FALSE(sans.empty());
+    const auto draw = [&](const TempFolder& folder, const std::string& font) {
+        PageStyle style;
+        style.fontName = font;
+        PageCanvas canvas(drawing, folder.path(), 0, 480, style);
+        canvas.DrawLabel("Fallback Text 123", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
+        return ReadPng(canvas.SaveLayers().select);
+    };
+    TempFolder unknownFolder, sansFolder;
+    const Picture unknown = draw(unknownFolder, "No Such Font Family 4711");
+    const Picture expected = draw(sansFolder, sans);
+    EXPECT_TRUE(unknown.anyOtherThan(kKeyColor, 0, 0, 720, 480));
+    EXPECT_EQ(unknown.pixels, expected.pixels);
+}
+
+TEST(PageCanvas, MeasureLabelGivesTheNavigationTextWidth) {
+    const DrawingService drawing;
+    TempFolder folder;
+    PageCanvas canvas(drawing, folder.path(), 0, 480, PageStyle{});
+    const double back = canvas.MeasureLabel("< back");
+    const double longer = canvas.MeasureLabel("< back to the previous page");
+    EXPECT_GT(back, 40.0);
+    EXPECT_LT(back, 100.0);
+    EXPECT_GT(longer, 2 * back);
+    EXPECT_EQ(canvas.MeasureLabel(""), 0.0);
+    // The measurement does not depend on the caption font.
+    PageStyle big;
+    big.fontSize = 60;
+    PageCanvas other(drawing, folder.path(), 1, 480, big);
+    EXPECT_DOUBLE_EQ(other.MeasureLabel("< back"), back);
+}
+
+} // namespace
+} // namespace vobrix

@@ -1,0 +1,111 @@
+// A real project (the authoring component's CDVDCreater) with a temporary
+// folder and titles made from one small clip, for the wizards' tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "authoring/internal.h"
+#include "authoring/menus/interfaces.h"
+#include "platform/process/process.h"
+#include "tests/authoring/menus/component_fixture.h"
+
+namespace vobrix::test {
+
+// A short clip made by the ffmpeg program: a test picture and a tone.
+inline bool MakeClip(const std::string& path, double seconds, bool pal) {
+    const std::string duration = std::to_string(seconds);
+    morvane::process::SpawnOptions o;
+    o.argv = {"ffmpeg",
+              "-nostdin",
+              "-loglevel",
+              "error",
+              "-y",
+              "-f",
+              "lavfi",
+              "-i",
+              std::string("testsrc=size=160x120:rate=") + (pal ? "25" : "30000/1001") +
+                  ":duration=" + duration,
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=440:sample_rate=48000:duration=" + duration,
+              "-c:v",
+              "mpeg4",
+              "-q:v",
+              "5",
+              "-c:a",
+              "aac",
+              "-b:a",
+              "64k",
+              path};
+    const auto result = morvane::process::runAndCapture(o);
+    return result && result->status.success();
+}
+
+class ProjectTest : public ComponentTest {
+protected:
+    static void SetUpTestSuite() {
+        media_ = std::make_unique<TempFolder>();
+        ASSERT_TRUE(MakeClip(media_->file("Holiday.mp4"), 1.0, false));
+    }
+    static void TearDownTestSuite() { media_.reset(); }
+
+    void SetUp() override {
+        ComponentTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        project_ = Create<IDVDCreater>(CLSID_CDVDCreater);
+        ASSERT_TRUE(project_);
+        ASSERT_EQ(project_->SetTempDirectory(Bstr(temp_.path()).get()), S_OK);
+    }
+    void TearDown() override {
+        project_.reset();
+        ComponentTest::TearDown();
+    }
+
+    std::string ClipPath() const { return media_->file("Holiday.mp4"); }
+
+    // Adds `count` titles; with `pal` the project's format is PAL first.
+    void AddTitles(int count, bool pal = false) {
+        if (pal) {
+            ASSERT_EQ(project_->SetVideoFormat(6000000, 720, 576, 25.0), S_OK);
+        }
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(project_->MovieAdd(Bstr(ClipPath()).get()), S_OK);
+        }
+    }
+
+    template <class I> ComPtr<I> Wizard(int32_t type) {
+        ComPtr<IUnknown> unknown;
+        EXPECT_EQ(project_->GetWizard(type, unknown.put()), S_OK);
+        ComPtr<I> wizard;
+        EXPECT_EQ(unknown.as(wizard), S_OK);
+        return wizard;
+    }
+
+    // The project's menu pages as the build reads them.
+    std::vector<PageData> Pages() {
+        ComPtr<IMenuCreater> menus;
+        EXPECT_EQ(project_->GetMenuCreater(menus.put()), S_OK);
+        IVobrixMenuSetInternal* internal = nullptr;
+        EXPECT_EQ(
+            menus->QueryInterface(IID_IVobrixMenuSetInternal, reinterpret_cast<void**>(&internal)),
+            S_OK);
+        if (internal == nullptr) {
+            return {};
+        }
+        ComPtr<IVobrixMenuSetInternal> owned = ComPtr<IVobrixMenuSetInternal>::adopt(internal);
+        return owned->Pages();
+    }
+
+    static inline std::unique_ptr<TempFolder> media_;
+    TempFolder temp_;
+    ComPtr<IDVDCreater> project_;
+};
+
+} // namespace vobrix::test

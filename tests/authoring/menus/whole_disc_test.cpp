@@ -1,0 +1,196 @@
+// Whole discs: a project of titles through a wizard and Save, read back with
+// dvdunauthor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/process/process.h"
+#include "tests/authoring/menus/media_probe.h"
+#include "tests/authoring/menus/project_fixture.h"
+
+namespace vobrix {
+namespace {
+
+using test::Bstr;
+using test::ComPtr;
+using test::TempFolder;
+
+// The authoring script dvdunauthor recovers from a VIDEO_TS folder.
+std::string Unauthor(const std::string& videoTs, const TempFolder& work) {
+    morvane::process::SpawnOptions options;
+    options.argv = {"dvdunauthor", videoTs};
+    options.workingDirectory = work.path();
+    const auto result = morvane::process::runAndCapture(options);
+    if (!result || !result->status.success()) {
+        return {};
+    }
+    std::ifstream in(work.file("dvdauthor.xml"));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The elements <tag ...>...</tag> of `xml`, in order (not nested in each other).
+std::vector<std::string> Elements(const std::string& xml, const std::string& tag) {
+    std::vector<std::string> found;
+    const std::string open = "<" + tag;
+    const std::string close = "</" + tag + ">";
+    size_t at = 0;
+    while ((at = xml.find(open, at)) != std::string::npos) {
+        const size_t after = at + open.size();
+        if (after < xml.size() && (xml[after] == ' ' || xml[after] == '>')) {
+            const size_t end = xml.find(close, after);
+            if (end == std::string::npos) {
+                break;
+            }
+            found.push_back(xml.substr(at, end + close.size() - at));
+            at = end + close.size();
+        } else {
+            at = after;
+        }
+    }
+    return found;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class WholeDiscTest : public test::ProjectTest {};
+
+// Nine titles through the text menu wizard, in a temporary folder whose path
+// holds spaces, quotes, an ampersand, angle brackets and non-ASCII letters.
+TEST_F(WholeDiscTest, NineTitlesGiveTwoMenuPagesThatJumpToTheirTitles) {
+    TempFolder temp("Temp \"Do\" & <Not> 'Delete' Ünïcödé");
+    TempFolder output;
+    ASSERT_EQ(project_->SetTempDirectory(Bstr(temp.path()).get()), S_OK);
+    AddTitles(9);
+    ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
+    ASSERT_EQ(wizard->put_isLoop(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(wizard->Apply(), S_OK);
+
+    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(wizard->Close(), S_OK);
+    // Every intermediate file is gone.
+    EXPECT_TRUE(temp.entries().empty()) << testing::PrintToString(temp.entries());
+
+    TempFolder work;
+    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    ASSERT_FALSE(xml.empty());
+    SCOPED_TRACE(xml);
+
+    // First play goes to the titleset's menu.
+    const std::vector<std::string> vmgm = Elements(xml, "vmgm");
+    ASSERT_EQ(vmgm.size(), 1u);
+    EXPECT_NE(vmgm[0].find("jump titleset 1 menu"), std::string::npos);
+
+    const std::vector<std::string> titlesets = Elements(xml, "titleset");
+    ASSERT_EQ(titlesets.size(), 1u);
+    const std::vector<std::string> menus = Elements(titlesets[0], "menus");
+    ASSERT_EQ(menus.size(), 1u);
+    // The menu pages (dvdauthor adds a program chain of its own behind them).
+    std::vector<std::string> pages;
+    for (const std::string& pgc : Elements(menus[0], "pgc")) {
+        if (pgc.find("pause=\"inf\"") != std::string::npos) {
+            pages.push_back(pgc);
+        }
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Count(pages[0], "<button name="), 9u);
+    EXPECT_EQ(Count(pages[1], "<button name="), 2u);
+    for (int t = 1; t <= 8; ++t) {
+        EXPECT_NE(pages[0].find("jump title " + std::to_string(t)), std::string::npos) << t;
+    }
+    EXPECT_NE(pages[0].find("jump pgc 2"), std::string::npos);
+    EXPECT_NE(pages[1].find("jump title 9"), std::string::npos);
+    EXPECT_NE(pages[1].find("jump pgc 1"), std::string::npos);
+    // Each page carries its button overlay as a subpicture stream.
+    for (const char* vob : {"vob_01m_001.vob", "vob_01m_002.vob"}) {
+        bool overlay = false;
+        for (const test::StreamInfo& stream : test::ProbeMedia(work.file(vob)).streams) {
+            overlay = overlay || stream.type == AVMEDIA_TYPE_SUBTITLE;
+        }
+        EXPECT_TRUE(overlay) << vob;
+    }
+
+    // The titles chain and the last one loops back to the first.
+    const std::vector<std::string> titles = Elements(titlesets[0], "titles");
+    ASSERT_EQ(titles.size(), 1u);
+    const std::vector<std::string> programs = Elements(titles[0], "pgc");
+    ASSERT_EQ(programs.size(), 9u);
+    for (int t = 0; t < 9; ++t) {
+        const std::string next = "jump title " + std::to_string(t < 8 ? t + 2 : 1);
+        EXPECT_NE(programs[t].find(next), std::string::npos) << "title " << t + 1;
+    }
+}
+
+TEST_F(WholeDiscTest, TitlesReturnToTheMenuWhenTheWizardSaysSo) {
+    TempFolder output;
+    AddTitles(2);
+    ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
+    ASSERT_EQ(wizard->put_isReturnToMenuAfterTitle(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(wizard->Apply(), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(wizard->Close(), S_OK);
+    EXPECT_TRUE(temp_.entries().empty()) << testing::PrintToString(temp_.entries());
+
+    TempFolder work;
+    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    ASSERT_FALSE(xml.empty());
+    SCOPED_TRACE(xml);
+    const std::vector<std::string> titles = Elements(xml, "titles");
+    ASSERT_EQ(titles.size(), 1u);
+    const std::vector<std::string> programs = Elements(titles[0], "pgc");
+    ASSERT_EQ(programs.size(), 2u);
+    for (const std::string& program : programs) {
+        EXPECT_NE(program.find("call menu"), std::string::npos);
+    }
+}
+
+TEST_F(WholeDiscTest, MenuLessDiscStartsWithTheFirstTitle) {
+    TempFolder output;
+    AddTitles(1, true);
+    ComPtr<IWizardDVDWithoutMenu> wizard = Wizard<IWizardDVDWithoutMenu>(0);
+    ASSERT_EQ(wizard->Apply(), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(wizard->Close(), S_OK);
+
+    TempFolder work;
+    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    ASSERT_FALSE(xml.empty());
+    SCOPED_TRACE(xml);
+    const std::vector<std::string> vmgm = Elements(xml, "vmgm");
+    ASSERT_EQ(vmgm.size(), 1u);
+    EXPECT_NE(vmgm[0].find("jump title 1"), std::string::npos);
+    EXPECT_EQ(Count(xml, "<button"), 0u);
+}
+
+// A page drawn without highlight pictures (another highlight style) still
+// gets working buttons, only without visible highlights.
+TEST_F(WholeDiscTest, ButtonsWorkInOtherHighlightStylesToo) {
+    TempFolder output;
+    AddTitles(2);
+    ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
+    ASSERT_EQ(wizard->put_BorderGeometry(2), S_OK);
+    ASSERT_EQ(wizard->Apply(), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(wizard->Close(), S_OK);
+    EXPECT_TRUE(temp_.entries().empty()) << testing::PrintToString(temp_.entries());
+
+    TempFolder work;
+    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    ASSERT_FALSE(xml.empty());
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(Count(xml, "<button name="), 2u);
+    EXPECT_NE(xml.find("jump title 1 chapter 1"), std::string::npos);
+    EXPECT_NE(xml.find("jump title 2 chapter 1"), std::string::npos);
+}
+
+} // namespace
+} // namespace vobrix

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "authoring/menus/page_canvas.h"
+#include "tests/authoring/menus/png_reader.h"
+#include "tests/authoring/menus/project_fixture.h"
+
+namespace vobrix {
+namespace {
+
+using test::Bstr;
+using test::ComPtr;
+using test::Picture;
+using test::ReadPng;
+
+constexpr uint32_t kHighlight = 0xFFF0FF00;
+constexpr uint32_t kBackground = 0xFF3A6EA5;
+
+using Rect = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+using Command = std::tuple<int32_t, int32_t, int32_t>;
+
+Rect RectOf(const ButtonData& b) {
+    return {b.startX, b.startY, b.width, b.height};
+}
+Command CommandOf(const ButtonData& b) {
+    return {b.cmdType, b.cmdOp1, b.cmdOp2};
+}
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// ---- properties, without a project ----------------------------------------
+
+class WizardPropertiesTest : public test::ComponentTest {
+protected:
+    void SetUp() override {
+        ComponentTest::SetUp();
+        if (!HasFatalFailure()) {
+            wizard_ = Create<IWizardDVDSimpleTextMenu>(CLSID_CWizardDVDSimpleTextMenu);
+        }
+    }
+    int32_t Get(HRESULT (IWizardDVDSimpleTextMenu::*get)(int32_t*)) {
+        int32_t value = 0;
+        EXPECT_EQ((wizard_.get()->*get)(&value), S_OK);
+        return value;
+    }
+    std::string GetText(HRESULT (IWizardDVDSimpleTextMenu::*get)(BSTR*)) {
+        Bstr value;
+        EXPECT_EQ((wizard_.get()->*get)(value.out()), S_OK);
+        return value.utf8();
+    }
+    ComPtr<IWizardDVDSimpleTextMenu> wizard_;
+};
+
+TEST_F(WizardPropertiesTest, StartsWithTheDesignedLook) {
+    using W = IWizardDVDSimpleTextMenu;
+    EXPECT_EQ(Get(&W::get_FontSize), 24);
+    EXPECT_EQ(GetText(&W::get_FontName), "Verdana");
+    EXPECT_EQ(static_cast<uint32_t>(Get(&W::get_FontColor)), 0xFFFFFFFFu);
+    EXPECT_EQ(Get(&W::get_FontMode), 0);
+    EXPECT_EQ(Get(&W::get_BorderWidth), 0);
+    EXPECT_EQ(static_cast<uint32_t>(Get(&W::get_ActionColor)), kHighlight);
+    EXPECT_EQ(static_cast<uint32_t>(Get(&W::get_SelectColor)), kHighlight);
+    EXPECT_EQ(static_cast<uint32_t>(Get(&W::get_ImageColor)), kKeyColor);
+    EXPECT_EQ(Get(&W::get_BorderGeometry), 5);
+    EXPECT_EQ(GetText(&W::get_PrevPageButtonCaption), "< back");
+    EXPECT_EQ(GetText(&W::get_NextPageButtonCaption), "next >");
+    VARIANT_BOOL loop = 1, back = 1;
+    EXPECT_EQ(wizard_->get_isLoop(&loop), S_OK);
+    EXPECT_EQ(wizard_->get_isReturnToMenuAfterTitle(&back), S_OK);
+    EXPECT_EQ(loop, VARIANT_FALSE);
+    EXPECT_EQ(back, VARIANT_FALSE);
+}
+
+TEST_F(WizardPropertiesTest, SetButtonCountSizesTheCaptionFontOrRefuses) {
+    ASSERT_EQ(wizard_->SetButtonCount(2, 5), S_OK);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 60);
+    ASSERT_EQ(wizard_->put_FontSize(18), S_OK); // a later put wins
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 18);
+    EXPECT_EQ(wizard_->SetButtonCount(6, 6), S_FALSE);
+    EXPECT_EQ(wizard_->SetButtonCount(0, 4), S_FALSE);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 18);
+    ASSERT_EQ(wizard_->SetButtonCount(3, 10), S_OK);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 23);
+}
+
+TEST_F(WizardPropertiesTest, TextPropertiesAreCopiedInAndOut) {
+    Bstr name("DejaVu Serif");
+    ASSERT_EQ(wizard_->put_FontName(name.get()), S_OK);
+    Bstr read;
+    ASSERT_EQ(wizard_->get_FontName(read.out()), S_OK);
+    EXPECT_EQ(read.utf8(), "DejaVu Serif");
+    EXPECT_NE(read.get(), name.get());
+    ASSERT_EQ(wizard_->put_FontName(read.get()), S_OK); // the stored value itself
+    EXPECT_EQ(GetText(&IWizardDVDSimpleTextMenu::get_FontName), "DejaVu Serif");
+    ASSERT_EQ(wizard_->put_NextPageButtonCaption(nullptr), S_OK);
+    Bstr next;
+    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.out()), S_OK);
+    EXPECT_TRUE(next.isNull());
+}
+
+// Late binding reaches the wizard's own members and argument names, never
+// the four it shares with the menu-less wizard.
+TEST_F(WizardPropertiesTest, LateBindingResolvesOnlyItsOwnMembers) {
+    struct Case {
+        std::vector<std::u16string> names;
+        HRESULT result;
+        std::vector<DISPID> ids;
+    };
+    const Case cases[] = {
+        {{u"FontSize"}, S_OK, {106}},
+        {{u"SetButtonCount", u"nCols", u"nRows"}, S_OK, {115, 0, 1}},
+        {{u"SetMovieCaption", u"nIndex", u"Caption"}, S_OK, {104, 0, 1}},
+        {{u"imagecolor", u"pVal"}, S_OK, {117, 0}},
+        {{u"Apply"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+        {{u"isLoop"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> storage = c.names;
+        std::vector<OLECHAR*> names;
+        for (auto& n : storage) {
+            names.push_back(n.data());
+        }
+        std::vector<DISPID> ids(names.size(), 0);
+        EXPECT_EQ(wizard_->GetIDsOfNames(IID_NULL, names.data(),
+                                         static_cast<uint32_t>(names.size()), LOCALE_USER_DEFAULT,
+                                         ids.data()),
+                  c.result);
+        EXPECT_EQ(ids[0], c.ids[0]);
+        if (c.result == S_OK) {
+            EXPECT_EQ(ids, c.ids);
+        }
+    }
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(wizard_->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                              nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+
+    VARIANT args[2] = {};
+    args[0].vt = VT_I4; // nRows (arguments arrive last first)
+    args[0].lVal = 5;
+    args[1].vt = VT_I4; // nCols
+    args[1].lVal = 2;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    ASSERT_EQ(wizard_->Invoke(115, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                              nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 60);
+}
+
+TEST_F(WizardPropertiesTest, MenuLessWizardOffersNoLateBinding) {
+    ComPtr<IWizardDVDWithoutMenu> plain =
+        Create<IWizardDVDWithoutMenu>(CLSID_CWizardDVDWithoutMenu);
+    for (std::u16string name : {u"Apply", u"Close", u"isLoop", u"FontSize"}) {
+        OLECHAR* names[] = {name.data()};
+        DISPID id = 0;
+        EXPECT_EQ(plain->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id),
+                  DISP_E_UNKNOWNNAME);
+        EXPECT_EQ(id, DISPID_UNKNOWN);
+    }
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    for (DISPID id : {1, 2, 3, 4}) {
+        EXPECT_EQ(plain->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
+                                DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, nullptr, nullptr,
+                                nullptr),
+                  DISP_E_MEMBERNOTFOUND);
+    }
+    // Both wizards answer the shared interface; each only its own.
+    ComPtr<IWizardDVDBase> base;
+    EXPECT_EQ(plain.as(base), S_OK);
+    EXPECT_EQ(wizard_.as(base), S_OK);
+    ComPtr<IWizardDVDSimpleTextMenu> other;
+    EXPECT_EQ(plain.as(other), E_NOINTERFACE);
+    ComPtr<IWizardDVDWithoutMenu> otherPlain;
+    EXPECT_EQ(wizard_.as(otherPlain), E_NOINTERFACE);
+}
+
+// ---- Apply on a real project ------------------------------------------------
+
+class TextMenuTest : public test::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        if (!HasFatalFailure()) {
+            wizard_ = Wizard<IWizardDVDSimpleTextMenu>(1);
+        }
+    }
+    void TearDown() override {
+        wizard_.reset();
+        ProjectTest::TearDown();
+    }
+    void NameTitles(int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(wizard_->SetMovieCaption(i, Bstr("Title " + std::to_string(i)).get()), S_OK);
+        }
+    }
+    ComPtr<IWizardDVDSimpleTextMenu> wizard_;
+};
+
+TEST_F(TextMenuTest, ThreeTitlesMakeOnePageWithoutPageButtons) {
+    AddTitles(3);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].buttons.size(), 3u);
+    const Rect rects[] = {{40, 26, 640, 31}, {40, 71, 640, 31}, {40, 115, 640, 31}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RectOf(pages[0].buttons[i]), rects[i]);
+        EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
+        EXPECT_EQ(pages[0].buttons[i].audioTrack, -1);
+    }
+    EXPECT_EQ(pages[0].background, temp_.file("zem_dvd_menu_page_BackGround_0.png"));
+    EXPECT_EQ(pages[0].image, temp_.file("zem_dvd_menu_page_Image_0.png"));
+    EXPECT_EQ(pages[0].select, temp_.file("zem_dvd_menu_page_Select_0.png"));
+    EXPECT_EQ(pages[0].action, temp_.file("zem_dvd_menu_page_Action_0.png"));
+    // No navigation text on a single page: the bottom row shows only the
+    // background colour left of the watermark.
+    const Picture background = ReadPng(pages[0].background);
+    ASSERT_EQ(background.height, 480);
+    EXPECT_FALSE(background.anyOtherThan(kBackground, 0, 400, 370, 480));
+}
+
+TEST_F(TextMenuTest, NineTitlesMakeTwoPagesWithPageButtonsAndGreyedEnds) {
+    AddTitles(9);
+    NameTitles(9);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+
+    ASSERT_EQ(pages[0].buttons.size(), 9u);
+    const int32_t startY[] = {26, 71, 115, 160, 204, 248, 293, 337};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(RectOf(pages[0].buttons[i]), (Rect{40, startY[i], 640, 31}));
+        EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
+    }
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 426, 100, 26}));
+    EXPECT_EQ(std::get<0>(CommandOf(pages[0].buttons[8])), 2);
+    EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[8])), 1);
+
+    ASSERT_EQ(pages[1].buttons.size(), 2u);
+    EXPECT_EQ(RectOf(pages[1].buttons[0]), (Rect{40, 26, 640, 31}));
+    EXPECT_EQ(CommandOf(pages[1].buttons[0]), (Command{1, 8, 0}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{40, 426, 100, 26}));
+    EXPECT_EQ(std::get<0>(CommandOf(pages[1].buttons[1])), 2);
+    EXPECT_EQ(std::get<1>(CommandOf(pages[1].buttons[1])), 0);
+
+    // The greyed captions are on the BackGround only; the highlight pictures
+    // show every button's caption and nothing outside the buttons.
+    const std::pair<const PageData*, int> greyed[] = {{&pages[0], 40}, {&pages[1], 155}};
+    for (const auto& [page, x] : greyed) {
+        EXPECT_TRUE(ReadPng(page->background).colours().count(kDisabledColor));
+        const Picture select = ReadPng(page->select);
+        EXPECT_FALSE(select.anyOtherThan(kKeyColor, x, 420, x + 100, 460));
+        EXPECT_EQ(select.colours(), (std::set<uint32_t>{kKeyColor, kHighlight}));
+        for (const ButtonData& b : page->buttons) {
+            EXPECT_TRUE(select.anyOtherThan(kKeyColor, b.startX, b.startY, b.startX + b.width,
+                                            b.startY + b.height));
+        }
+        EXPECT_FALSE(select.anyOtherThan(kKeyColor, 0, 0, 40, 480));
+        EXPECT_FALSE(select.anyOtherThan(kKeyColor, 0, 370, 720, 420));
+    }
+}
+
+TEST_F(TextMenuTest, ColumnsFillTopToBottomThenLeftToRight) {
+    AddTitles(7);
+    ASSERT_EQ(wizard_->SetButtonCount(2, 3), S_OK);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].buttons.size(), 7u); // six titles and the next button
+    // Row pitch 120 and button height 110 (design), column pitch 335, width 305.
+    const Rect expected[] = {{40, 26, 305, 97},  {40, 133, 305, 97},  {40, 240, 305, 97},
+                             {375, 26, 305, 97}, {375, 133, 305, 97}, {375, 240, 305, 97}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(RectOf(pages[0].buttons[i]), expected[i]);
+        EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[i])), i);
+    }
+    ASSERT_EQ(pages[1].buttons.size(), 2u);
+    EXPECT_EQ(RectOf(pages[1].buttons[0]), expected[0]);
+    EXPECT_EQ(std::get<1>(CommandOf(pages[1].buttons[0])), 6);
+}
+
+TEST_F(TextMenuTest, PalPagesAreTallerAndSoAreTheirButtons) {
+    AddTitles(9, true);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(RectOf(pages[0].buttons[0]), (Rect{40, 32, 640, 37}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 512, 100, 32}));
+    for (const std::string* path :
+         {&pages[1].background, &pages[1].image, &pages[1].select, &pages[1].action}) {
+        const Picture picture = ReadPng(*path);
+        EXPECT_EQ(picture.width, 720);
+        EXPECT_EQ(picture.height, 576);
+    }
+}
+
+// Page buttons widen for long captions: both to the wider one while it is
+// below 160 pixels, each to its own while both together stay below 320.
+TEST_F(TextMenuTest, LongPageCaptionsWidenThePageButtons) {
+    AddTitles(9);
+    const DrawingService drawing;
+    PageCanvas measure(drawing, temp_.path(), 99, 480, PageStyle{});
+    const std::string previous = "< prev pg";
+    const std::string next = "on to the next >";
+    const double pw = measure.MeasureLabel(previous);
+    const double nw = measure.MeasureLabel(next);
+    ASSERT_GT(pw, 100.0);
+    ASSERT_LT(pw, 160.0);
+    ASSERT_GE(nw, 160.0);
+    ASSERT_LT(pw + nw, 320.0);
+    ASSERT_EQ(wizard_->put_PrevPageButtonCaption(Bstr(previous).get()), S_OK);
+    ASSERT_EQ(wizard_->put_NextPageButtonCaption(Bstr(next).get()), S_OK);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    const int32_t prevWidth = static_cast<int32_t>(pw + 1);
+    const int32_t nextWidth = static_cast<int32_t>(nw + 1);
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{40 + prevWidth + 15, 426, nextWidth, 26}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{40, 426, prevWidth, 26}));
+}
+
+TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
+    AddTitles(9);
+    ASSERT_EQ(wizard_->put_PrevPageButtonCaption(Bstr("<< back to the page before").get()), S_OK);
+    ASSERT_EQ(wizard_->put_NextPageButtonCaption(Bstr("on to the next page >>").get()), S_OK);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    Bstr previous, next;
+    ASSERT_EQ(wizard_->get_PrevPageButtonCaption(previous.out()), S_OK);
+    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.out()), S_OK);
+    EXPECT_EQ(previous.utf8(), "< back");
+    EXPECT_EQ(next.utf8(), "next >");
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 426, 100, 26}));
+}
+
+TEST_F(TextMenuTest, OneTitleMakesOnePageWithOneButton) {
+    AddTitles(1);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].buttons.size(), 1u);
+    EXPECT_EQ(CommandOf(pages[0].buttons[0]), (Command{1, 0, 0}));
+}
+
+// Each Apply deletes the pictures of the one before; without titles it does
+// only that and keeps the pages; Close deletes the last pictures.
+TEST_F(TextMenuTest, PicturesLiveFromApplyToTheNextApplyOrClose) {
+    AddTitles(9);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    EXPECT_EQ(temp_.entries().size(), 8u);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(project_->MovieRemoveAt(0), S_OK);
+    }
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    EXPECT_EQ(temp_.entries().size(), 4u);
+    EXPECT_FALSE(Exists(temp_.file("zem_dvd_menu_page_BackGround_1.png")));
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(project_->MovieRemoveAt(0), S_OK);
+    }
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    EXPECT_TRUE(temp_.entries().empty());
+    EXPECT_EQ(Pages().size(), 1u);
+
+    AddTitles(2);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    EXPECT_EQ(temp_.entries().size(), 4u);
+    ASSERT_EQ(wizard_->Close(), S_OK);
+    EXPECT_TRUE(temp_.entries().empty());
+}
+
+TEST_F(TextMenuTest, OtherHighlightStylesDrawOnlyTheBackGroundAndPassTheBorderOn) {
+    AddTitles(9);
+    ASSERT_EQ(wizard_->put_BorderGeometry(2), S_OK);
+    ASSERT_EQ(wizard_->put_BorderWidth(3), S_OK);
+    ASSERT_EQ(wizard_->put_ImageColor(11), S_OK);
+    ASSERT_EQ(wizard_->put_ActionColor(22), S_OK);
+    ASSERT_EQ(wizard_->put_SelectColor(33), S_OK);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    EXPECT_EQ(temp_.entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_0.png",
+                                                         "zem_dvd_menu_page_BackGround_1.png"}));
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(pages[0].image.empty() && pages[0].select.empty() && pages[0].action.empty());
+
+    ComPtr<IMenuCreater> menus;
+    ASSERT_EQ(project_->GetMenuCreater(menus.put()), S_OK);
+    ComPtr<IMenuPage> page;
+    ASSERT_EQ(menus->PageGetAt(0, page.put()), S_OK);
+    for (int32_t index : {0, 8}) { // a title button and the next button
+        ComPtr<IZEMButton> button;
+        ASSERT_EQ(page->ButtonGetAt(index, button.put()), S_OK);
+        int32_t geometry = 0, width = 0, image = 0, action = 0, select = 0;
+        ASSERT_EQ(button->get_BorderGeometry(&geometry), S_OK);
+        ASSERT_EQ(button->get_BorderWidth(&width), S_OK);
+        ASSERT_EQ(button->get_BorderImageColor(&image), S_OK);
+        ASSERT_EQ(button->get_BorderActionColor(&action), S_OK);
+        ASSERT_EQ(button->get_BorderSelectColor(&select), S_OK);
+        EXPECT_EQ(std::tie(geometry, width, image, action, select),
+                  std::make_tuple(2, 3, 11, 22, 33));
+    }
+}
+
+TEST_F(TextMenuTest, WithoutATemporaryFolderApplyFailsAndChangesNothing) {
+    AddTitles(3);
+    ASSERT_EQ(project_->SetTempDirectory(nullptr), S_OK);
+    EXPECT_TRUE(FAILED(wizard_->Apply()));
+    EXPECT_TRUE(Pages().empty());
+}
+
+TEST_F(TextMenuTest, CaptionsFollowTheTitles) {
+    AddTitles(3);
+    NameTitles(3);
+    ASSERT_EQ(project_->MovieMove(0, 2), S_OK);
+    ASSERT_EQ(project_->MovieRemoveAt(0), S_OK);
+    std::vector<std::string> captions;
+    for (int32_t i = 0; i < 2; ++i) {
+        Bstr caption;
+        ASSERT_EQ(wizard_->GetMovieCaption(i, caption.out()), S_OK);
+        captions.push_back(caption.utf8());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Title 2", "Title 0"}));
+    AddTitles(1);
+    Bstr added;
+    ASSERT_EQ(wizard_->GetMovieCaption(2, added.out()), S_OK);
+    EXPECT_EQ(added.utf8(), "Holiday");
+    EXPECT_EQ(wizard_->GetMovieCaption(3, added.out()), E_INVALIDARG);
+    EXPECT_EQ(wizard_->SetMovieCaption(-1, nullptr), E_INVALIDARG);
+}
+
+TEST_F(TextMenuTest, MenuLessWizardRemovesThePages) {
+    AddTitles(3);
+    ASSERT_EQ(wizard_->Apply(), S_OK);
+    ASSERT_EQ(Pages().size(), 1u);
+    ComPtr<IWizardDVDWithoutMenu> plain = Wizard<IWizardDVDWithoutMenu>(0);
+    ASSERT_EQ(plain->Apply(), S_OK);
+    EXPECT_TRUE(Pages().empty());
+    EXPECT_EQ(plain->Close(), S_OK);
+}
+
+} // namespace
+} // namespace vobrix

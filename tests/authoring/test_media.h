@@ -1,0 +1,61 @@
+// Small video files for the tests, made with the ffmpeg program.
+#pragma once
+
+#include <string>
+
+#include "platform/process/process.h"
+
+namespace vobrix::test {
+
+// A clip of `seconds` with a test picture and a tone. With `dvdReady` it is
+// already a DVD program stream (NTSC or PAL); otherwise a small MPEG-4 file
+// in an MP4 container that needs converting.
+inline bool makeClip(const std::string& path, double seconds, bool pal, bool dvdReady) {
+    std::string duration = std::to_string(seconds);
+    std::string video =
+        dvdReady ? (pal ? "testsrc=size=720x576:rate=25" : "testsrc=size=720x480:rate=30000/1001")
+                 : (pal ? "testsrc=size=320x240:rate=25" : "testsrc=size=320x240:rate=30000/1001");
+    morvane::process::SpawnOptions o;
+    o.argv = {"ffmpeg",       "-nostdin",
+              "-hide_banner", "-loglevel",
+              "error",        "-y",
+              "-f",           "lavfi",
+              "-i",           video + ":duration=" + duration,
+              "-f",           "lavfi",
+              "-i",           "sine=frequency=440:sample_rate=48000:duration=" + duration};
+    if (dvdReady) {
+        for (const char* a : {"-target", pal ? "pal-dvd" : "ntsc-dvd", "-b:v", "1500k"})
+            o.argv.emplace_back(a);
+    } else {
+        for (const char* a : {"-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "64k"})
+            o.argv.emplace_back(a);
+    }
+    o.argv.push_back(path);
+    auto r = morvane::process::runAndCapture(o);
+    return r && r->status.success();
+}
+
+// A raw MPEG-4 video stream without container: its length is unknown until
+// it has been read through.
+inline bool makeRawClip(const std::string& path, double seconds) {
+    morvane::process::SpawnOptions o;
+    o.argv = {"ffmpeg",
+              "-nostdin",
+              "-hide_banner",
+              "-loglevel",
+              "error",
+              "-y",
+              "-f",
+              "lavfi",
+              "-i",
+              "testsrc=size=320x240:rate=25:duration=" + std::to_string(seconds),
+              "-c:v",
+              "mpeg4",
+              "-f",
+              "m4v",
+              path};
+    auto r = morvane::process::runAndCapture(o);
+    return r && r->status.success();
+}
+
+} // namespace vobrix::test

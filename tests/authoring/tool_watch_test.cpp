@@ -1,0 +1,136 @@
+#include "authoring/tool_watch.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "authoring/diagnostic_log.h"
+#include "authoring/documents_folder.h"
+#include "authoring/tool_process.h"
+#include "tests/authoring/temp_folder.h"
+
+namespace vobrix {
+namespace {
+
+using Kind = ChunkVerdict::Kind;
+
+// Pads a line beyond the 50 bytes below which output is not examined.
+std::string padded(const std::string& line) {
+    return line + std::string(60, ' ') + "\\n";
+}
+
+TEST(ExamineChunk, TurnsToolLinesIntoVerdicts) {
+    struct Case {
+        std::string chunk;
+        int32_t totalMB;
+        Kind kind;
+        int16_t state;
+    };
+    const Case cases[] = {
+        {"STAT: VOBU 12 at 50MB, 1 PGCs\r\n", 200, Kind::Progress, 75},
+        {"STAT: fixing VOBU at 100MB (12/25, 48%)\r\n", 200, Kind::Progress, 95},
+        {"INFO: x\nSTAT: VOBU 1 at 1MB, 1 PGCs\r\n", 3, Kind::Progress, 76},
+        {"STAT: VOBU 12 at 50MB, 1 PGCs\r\n", 0, Kind::Progress, 70},
+        {"STAT: fixing VOBU at 100MB\r\n", 0, Kind::Progress, 90},
+        // More than the titles' total stays inside the band.
+        {"STAT: VOBU 900 at 9000MB\r\n", 1, Kind::Progress, 90},
+        {"STAT: fixing VOBU at 9000MB\r\n", 1, Kind::Progress, 100},
+        // Priority: an error anywhere wins; VOBU before fixing.
+        {"STAT: VOBU 12 at 50MB\nERR:  no video\n", 200, Kind::Error, 0},
+        {"STAT: fixing VOBU at 100MB\nSTAT: VOBU 12 at 50MB\n", 200, Kind::Progress, 75},
+        // Unreadable numbers and other text give nothing.
+        {"STAT: VOBU at MB\n", 200, Kind::Nothing, 0},
+        {"STAT: fixing VOBU at ?MB\n", 200, Kind::Nothing, 0},
+        {"INFO: dvdauthor creating VTS\nWARN: something\n", 200, Kind::Nothing, 0},
+    };
+    for (const Case& c : cases) {
+        ChunkVerdict v = examineChunk(c.chunk, c.totalMB);
+        EXPECT_EQ(v.kind, c.kind) << c.chunk;
+        EXPECT_EQ(v.state, c.state) << c.chunk;
+    }
+}
+
+class WatchLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useHome(home.path());
+        std::filesystem::create_directories(home.path() + "/Documents/Morvane");
+        log = std::make_unique<DiagnosticLog>("Vobrix");
+    }
+
+    // Runs the scripted tool through the watch loop; the receiver records
+    // every state and answers with `answer` (the state itself when 0).
+    WatchOutcome run(const std::vector<std::string>& args, int32_t totalMB, int16_t answer = 0) {
+        ToolProcess tool(SCRIPTED_TOOL, true, false);
+        tool.setLog(log.get());
+        tool.setEcho(true);
+        EXPECT_TRUE(tool.Start(args));
+        WatchOutcome outcome = watchToolRun(tool, totalMB, [&](int16_t s) {
+            events.push_back(s);
+            return answer ? answer : s;
+        });
+        tool.Stop();
+        killed = tool.killedByStop();
+        tool.Release();
+        return outcome;
+    }
+    std::string logText() const {
+        return test::readFile(home.path() + "/Documents/Morvane/" + hostProgramName() + "_log.txt");
+    }
+
+    test::TempFolder home;
+    std::unique_ptr<DiagnosticLog> log;
+    std::vector<int16_t> events;
+    bool killed = false;
+};
+
+TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
+    WatchOutcome outcome = run({"-o", padded("STAT: VOBU 12 at 50MB, 1 PGCs"), "-s", "400", "-o",
+                                padded("STAT: VOBU 40 at 150MB, 1 PGCs"), "-s", "400", "-o",
+                                padded("STAT: fixing VOBU at 100MB (12/25, 48%)"), "-s", "400"},
+                               200);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(events, (std::vector<int16_t>{75, 85, 95}));
+}
+
+TEST_F(WatchLoopTest, AnErrorInAChunkFailsTheRunAndStaysInTheLog) {
+    WatchOutcome outcome =
+        run({"-o", padded("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"}, 200);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(events.empty());
+    EXPECT_NE(logText().find("ERR:  no video format"), std::string::npos);
+}
+
+TEST_F(WatchLoopTest, ShortOutputIsJudgedOnlyByTheFinalRead) {
+    // Less than 51 bytes in all: no progress even for a STAT line, but an
+    // error is still seen, also when it was read before the program ended.
+    EXPECT_TRUE(run({"-o", "STAT: VOBU 1 at 1MB\\n", "-x", "0"}, 1).ok);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(run({"-o", "ERR: short\\n", "-x", "0"}, 1).ok);
+    EXPECT_FALSE(run({"-o", "ERR: short\\n", "-s", "300", "-x", "0"}, 1).ok);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WatchLoopTest, ALineSplitBetweenChunksIsNotRecognised) {
+    // 1024 bytes fill the first chunk; the line straddles its end.
+    std::string line = "STAT: VOBU 12 at 50MB, 1 PGCs";
+    WatchOutcome outcome =
+        run({"-n", std::to_string(1024 - 10), "-o", padded(line), "-s", "400"}, 200);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
+    WatchOutcome outcome =
+        run({"-o", padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(events, (std::vector<int16_t>{75}));
+    EXPECT_TRUE(killed);
+}
+
+} // namespace
+} // namespace vobrix

@@ -1,0 +1,106 @@
+// A registry of its own with the authoring component and the converter
+// component registered, the calling thread initialised, and HOME and the
+// documents folder (with its "Morvane" folder for the log) in a temporary
+// folder of the test.
+#pragma once
+
+#include <cstdlib>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "authoring/documents_folder.h"
+#include "authoring/interfaces.h"
+#include "platform/com/comptr.h"
+#include "platform/com/connection.h"
+#include "platform/com/object.h"
+#include "platform/com/registration.h"
+#include "platform/com/runtime.h"
+#include "tests/authoring/temp_folder.h"
+
+namespace vobrix::test {
+
+// Receives the project's Progress events, records each state and answers
+// with what `answer` returns (the state itself by default).
+class ProgressSink final : public morvane::com::Object<ProgressSink, _IDVDCreaterEvents> {
+public:
+    std::vector<int16_t> events;
+    std::function<int16_t(int16_t)> answer;
+
+    HRESULT GetTypeInfoCount(uint32_t* count) override {
+        if (count)
+            *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* params, VARIANT*,
+                   EXCEPINFO*, uint32_t*) override {
+        if (id != DISPID_Progress || flags != DISPATCH_METHOD || !params || params->cArgs != 1 ||
+            params->rgvarg[0].vt != (VT_I2 | VT_BYREF))
+            return DISP_E_MEMBERNOTFOUND;
+        int16_t* state = params->rgvarg[0].piVal;
+        events.push_back(*state);
+        if (answer)
+            *state = answer(*state);
+        return S_OK;
+    }
+};
+
+class VobrixTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useHome(root.path());
+        std::filesystem::create_directories(root / "Documents/Morvane");
+        ::setenv("MORVANE_REGISTRY_DIR", (root / "registry").c_str(), 1);
+        std::filesystem::create_directories(root / "registry");
+        // Keep both component libraries mapped for the whole process: the
+        // runtime unloads them when the thread leaves, and the libraries they
+        // bring in (GLib, Pango, FFmpeg) allocate in their load-time
+        // initialisers, which the leak checker would otherwise report once the
+        // code that refers to those blocks is gone.
+        static void* keepVobrix = ::dlopen(VOBRIX_LIB, RTLD_NOW);
+        static void* keepPellimore = ::dlopen(PELLIMORE_LIB, RTLD_NOW);
+        (void)keepVobrix;
+        (void)keepPellimore;
+        ASSERT_EQ(CoInitialize(), S_OK);
+        ASSERT_EQ(morvane::com::registerLibrary(VOBRIX_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, false), S_OK);
+    }
+    void TearDown() override {
+        sink = nullptr;
+        CoUninitialize();
+    }
+
+    // A new project by its ProgID, with a sink connected to its events.
+    morvane::com::ComPtr<IDVDCreater> newProject(bool withSink = true) {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(u"Vobrix.DVDCreater", &clsid), S_OK);
+        morvane::com::ComPtr<IDVDCreater> project;
+        EXPECT_EQ(morvane::com::createInstance(clsid, project), S_OK);
+        if (withSink && project) {
+            morvane::com::ComPtr<IConnectionPointContainer> container;
+            EXPECT_EQ(project.as(container), S_OK);
+            morvane::com::ComPtr<IConnectionPoint> point;
+            EXPECT_EQ(container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.put()), S_OK);
+            sink = new ProgressSink;
+            uint32_t cookie = 0;
+            EXPECT_EQ(point->Advise(sink->identity(), &cookie), S_OK);
+        }
+        return project;
+    }
+
+    std::string logText() const {
+        return readFile(root / ("Documents/Morvane/" + hostProgramName() + "_log.txt"));
+    }
+
+    TempFolder root;
+    morvane::com::ComPtr<ProgressSink> sink;
+};
+
+} // namespace vobrix::test
