@@ -1,0 +1,258 @@
+#include "platform/videoconverter/audio_track.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace morvane::videoconverter {
+namespace {
+
+constexpr int kRate = 48000;
+// Timestamps further than this from where the audio runs are a real gap or
+// overlap; closer ones are jitter and are ignored.
+constexpr int64_t kSyncTolerance = kRate / 40; // 25 ms
+// Samples kept back from the encoder until the end of the track is known,
+// so that sound running on after the last picture can still be cut there.
+constexpr int kHoldBack = kRate * 3 / 4;
+
+void check(int ret, const char* what) {
+    if (ret < 0)
+        throw std::runtime_error(std::string(what) + ": " + errorText(ret));
+}
+
+} // namespace
+
+AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
+    : sink_(std::move(sink)), frame_(allocFrame()), packet_(allocPacket()) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AC3);
+    if (!codec)
+        throw std::runtime_error("this FFmpeg has no AC-3 encoder");
+    encoder_.reset(avcodec_alloc_context3(codec));
+    if (!encoder_)
+        throw std::bad_alloc();
+    encoder_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    encoder_->sample_rate = kRate;
+    encoder_->bit_rate = format.audioBitrate;
+    encoder_->time_base = {1, kRate};
+    if (format.channels == 1)
+        encoder_->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    else if (format.channels == 6)
+        encoder_->ch_layout = AV_CHANNEL_LAYOUT_5POINT1;
+    else
+        encoder_->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    check(avcodec_open2(encoder_.get(), codec, nullptr), "cannot open the AC-3 encoder");
+    fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, encoder_->ch_layout.nb_channels,
+                                    encoder_->frame_size * 4));
+    if (!fifo_)
+        throw std::bad_alloc();
+}
+
+void AudioTrack::configureResampler(const AVFrame* decoded) {
+    AVChannelLayout layout{};
+    if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoded->ch_layout.nb_channels == 0)
+        av_channel_layout_default(&layout, std::max(1, decoded->ch_layout.nb_channels));
+    else
+        check(av_channel_layout_copy(&layout, &decoded->ch_layout), "bad channel layout");
+
+    const bool same = swr_ && inRate_ == decoded->sample_rate && inFormat_ == decoded->format &&
+                      av_channel_layout_compare(&layout, &inLayout_) == 0;
+    if (same) {
+        av_channel_layout_uninit(&layout);
+        return;
+    }
+    // A change of source format: what the old resampler still holds is
+    // lost (a few samples), the timeline is kept by the timestamps.
+    SwrContext* swr = nullptr;
+    const int ret = swr_alloc_set_opts2(&swr, &encoder_->ch_layout, AV_SAMPLE_FMT_FLTP, kRate,
+                                        &layout, static_cast<AVSampleFormat>(decoded->format),
+                                        decoded->sample_rate, 0, nullptr);
+    SwrPtr owned(swr);
+    if (ret < 0) {
+        av_channel_layout_uninit(&layout);
+        check(ret, "cannot set up the audio resampler");
+    }
+    const int init = swr_init(owned.get());
+    if (init < 0) {
+        av_channel_layout_uninit(&layout);
+        check(init, "cannot set up the audio resampler");
+    }
+    swr_ = std::move(owned);
+    av_channel_layout_uninit(&inLayout_);
+    inLayout_ = layout;
+    inRate_ = decoded->sample_rate;
+    inFormat_ = decoded->format;
+}
+
+void AudioTrack::push(const AVFrame* decoded, int64_t start) {
+    if (decoded->nb_samples <= 0 || decoded->sample_rate <= 0)
+        return;
+    configureResampler(decoded);
+    if (start != AV_NOPTS_VALUE) {
+        const int64_t drift = start - expected_;
+        if (drift > kSyncTolerance) {
+            appendSilence(drift);
+            expected_ = start;
+        } else if (drift < -kSyncTolerance) {
+            toDrop_ += -drift;
+            expected_ = start;
+        }
+    }
+    expected_ += av_rescale(decoded->nb_samples, kRate, decoded->sample_rate);
+
+    const int capacity = swr_get_out_samples(swr_.get(), decoded->nb_samples);
+    check(capacity, "audio resampling failed");
+    uint8_t** out = nullptr;
+    check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
+                                             capacity, AV_SAMPLE_FMT_FLTP, 0),
+          "out of memory for audio");
+    struct Release {
+        uint8_t** p;
+        ~Release() {
+            av_freep(&p[0]);
+            av_freep(&p);
+        }
+    } release{out};
+    const int got =
+        swr_convert(swr_.get(), out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
+                    decoded->nb_samples);
+    check(got, "audio resampling failed");
+    append(out, got);
+    encodeReady(false);
+}
+
+void AudioTrack::append(uint8_t** data, int samples) {
+    int offset = 0;
+    if (toDrop_ > 0) {
+        const int drop = static_cast<int>(std::min<int64_t>(toDrop_, samples));
+        toDrop_ -= drop;
+        offset = drop;
+    }
+    int64_t count = samples - offset;
+    count = std::min(count, limit_ - laid_);
+    if (count <= 0)
+        return;
+    const int channels = encoder_->ch_layout.nb_channels;
+    std::vector<void*> planes(channels);
+    for (int c = 0; c < channels; ++c)
+        planes[c] = reinterpret_cast<float*>(data[c]) + offset;
+    if (av_audio_fifo_write(fifo_.get(), planes.data(), static_cast<int>(count)) < count)
+        throw std::bad_alloc();
+    laid_ += count;
+}
+
+void AudioTrack::appendSilence(int64_t samples) {
+    samples = std::min(samples, limit_ - laid_);
+    if (samples <= 0)
+        return;
+    const int channels = encoder_->ch_layout.nb_channels;
+    const int chunk = 4096;
+    std::vector<float> zeros(chunk, 0.0f);
+    std::vector<void*> planes(channels, zeros.data());
+    while (samples > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(samples, chunk));
+        if (av_audio_fifo_write(fifo_.get(), planes.data(), n) < n)
+            throw std::bad_alloc();
+        laid_ += n;
+        samples -= n;
+        encodeReady(false);
+    }
+}
+
+void AudioTrack::fillSilenceUntil(int64_t sample) {
+    if (sample > laid_) {
+        appendSilence(sample - laid_);
+        expected_ = std::max(expected_, laid_);
+    }
+}
+
+void AudioTrack::encodeReady(bool flush) {
+    const int frameSize = encoder_->frame_size;
+    const int keep = flush ? 0 : kHoldBack;
+    while (av_audio_fifo_size(fifo_.get()) >= frameSize + keep ||
+           (flush && av_audio_fifo_size(fifo_.get()) > 0)) {
+        av_frame_unref(frame_.get());
+        frame_->nb_samples = frameSize;
+        frame_->format = AV_SAMPLE_FMT_FLTP;
+        frame_->sample_rate = kRate;
+        check(av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout), "audio layout");
+        check(av_frame_get_buffer(frame_.get(), 0), "out of memory for audio");
+        const int available = av_audio_fifo_size(fifo_.get());
+        const int n = std::min(available, frameSize);
+        check(av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), n),
+              "audio FIFO");
+        if (n < frameSize)
+            av_samples_set_silence(frame_->extended_data, n, frameSize - n,
+                                   encoder_->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
+        frame_->pts = encoded_;
+        encoded_ += frameSize;
+        sendFrame(frame_.get());
+    }
+}
+
+void AudioTrack::sendFrame(const AVFrame* frame) {
+    check(avcodec_send_frame(encoder_.get(), frame), "AC-3 encoding failed");
+    for (;;) {
+        const int ret = avcodec_receive_packet(encoder_.get(), packet_.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return;
+        check(ret, "AC-3 encoding failed");
+        PacketPtr out = allocPacket();
+        av_packet_move_ref(out.get(), packet_.get());
+        sink_(std::move(out));
+    }
+}
+
+void AudioTrack::finish(int64_t endSample) {
+    endSample = std::min(endSample, limit_);
+    if (swr_) {
+        // What the resampler still holds belongs to the end of the source.
+        const int capacity = swr_get_out_samples(swr_.get(), 0);
+        if (capacity > 0) {
+            uint8_t** out = nullptr;
+            check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
+                                                     capacity, AV_SAMPLE_FMT_FLTP, 0),
+                  "out of memory for audio");
+            const int got = swr_convert(swr_.get(), out, capacity, nullptr, 0);
+            if (got > 0)
+                append(out, got);
+            av_freep(&out[0]);
+            av_freep(&out);
+        }
+    }
+    limit_ = endSample;
+    if (laid_ < endSample)
+        appendSilence(endSample - laid_);
+    if (laid_ > endSample) {
+        // Only samples still in the FIFO can be cut.
+        const int64_t excess =
+            std::min<int64_t>(laid_ - endSample, av_audio_fifo_size(fifo_.get()));
+        const int keep = av_audio_fifo_size(fifo_.get()) - static_cast<int>(excess);
+        // av_audio_fifo has no truncate: drain it into a frame-sized rebuild.
+        AudioFifoPtr trimmed(av_audio_fifo_alloc(
+            AV_SAMPLE_FMT_FLTP, encoder_->ch_layout.nb_channels, std::max(1, keep)));
+        if (!trimmed)
+            throw std::bad_alloc();
+        if (keep > 0) {
+            uint8_t** tmp = nullptr;
+            check(av_samples_alloc_array_and_samples(&tmp, nullptr, encoder_->ch_layout.nb_channels,
+                                                     keep, AV_SAMPLE_FMT_FLTP, 0),
+                  "out of memory for audio");
+            av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(tmp), keep);
+            av_audio_fifo_write(trimmed.get(), reinterpret_cast<void**>(tmp), keep);
+            av_freep(&tmp[0]);
+            av_freep(&tmp);
+        }
+        fifo_ = std::move(trimmed);
+        laid_ -= excess;
+    }
+    encodeReady(true);
+    sendFrame(nullptr);
+}
+
+} // namespace morvane::videoconverter

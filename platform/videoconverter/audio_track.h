@@ -1,0 +1,72 @@
+// The AC-3 track of the output: decoded source audio resampled to 48 kHz,
+// down-mixed to the output channels and laid on the output timeline by its
+// timestamps (gaps filled with silence, overlaps dropped), then encoded.
+// Without source audio the track is silence of the same length.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/videoconverter/av_ptr.h"
+#include "platform/videoconverter/dvd_format.h"
+
+namespace morvane::videoconverter {
+
+class AudioTrack {
+public:
+    using PacketSink = std::function<void(PacketPtr)>;
+
+    // Opens the AC-3 encoder; encoded packets (time base 1/48000) go to `sink`.
+    AudioTrack(const DvdFormat& format, PacketSink sink);
+    AudioTrack(const AudioTrack&) = delete;
+    AudioTrack& operator=(const AudioTrack&) = delete;
+    ~AudioTrack() { av_channel_layout_uninit(&inLayout_); }
+
+    [[nodiscard]] const AVCodecContext* encoder() const { return encoder_.get(); }
+
+    // Nothing is laid beyond this many samples (the end of a chosen span).
+    void setLimit(int64_t samples) { limit_ = samples; }
+
+    // A decoded source frame whose first sample belongs at `start` (in
+    // samples at 48 kHz on the output timeline; AV_NOPTS_VALUE: right after
+    // the previous frame).
+    void push(const AVFrame* decoded, int64_t start);
+
+    // Silence up to `sample` where the track is shorter.
+    void fillSilenceUntil(int64_t sample);
+
+    // Samples laid on the timeline so far.
+    [[nodiscard]] int64_t position() const { return laid_; }
+
+    // Ends the track at `endSample` (padding with silence, or cutting what
+    // runs on by less than the last 0.75 s) and flushes the encoder. The
+    // last AC-3 frame is completed with silence.
+    void finish(int64_t endSample);
+
+private:
+    void configureResampler(const AVFrame* decoded);
+    void append(uint8_t** data, int samples);
+    void appendSilence(int64_t samples);
+    void encodeReady(bool flush);
+    void sendFrame(const AVFrame* frame);
+
+    CodecContextPtr encoder_;
+    PacketSink sink_;
+    SwrPtr swr_;
+    AudioFifoPtr fifo_;
+    FramePtr frame_;
+    PacketPtr packet_;
+
+    // What the resampler is configured for.
+    AVChannelLayout inLayout_{};
+    int inRate_ = 0;
+    int inFormat_ = -1;
+
+    int64_t expected_ = 0; // where the next source sample belongs (output samples)
+    int64_t laid_ = 0;     // samples put on the timeline (encoded or waiting in the FIFO)
+    int64_t toDrop_ = 0;   // resampled samples still to discard (overlap)
+    int64_t encoded_ = 0;  // samples handed to the encoder
+    int64_t limit_ = INT64_MAX;
+};
+
+} // namespace morvane::videoconverter

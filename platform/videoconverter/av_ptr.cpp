@@ -1,0 +1,31 @@
+#include "platform/videoconverter/av_ptr.h"
+
+#include <new>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace morvane::videoconverter {
+
+FramePtr allocFrame() {
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw std::bad_alloc();
+    return frame;
+}
+
+PacketPtr allocPacket() {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    return packet;
+}
+
+std::string errorText(int averror) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(averror, text, sizeof text);
+    return text;
+}
+
+} // namespace morvane::videoconverter

@@ -1,0 +1,710 @@
+#include "platform/videoconverter/conversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include "platform/videoconverter/audio_track.h"
+#include "platform/videoconverter/av_ptr.h"
+#include "platform/videoconverter/bounded_queue.h"
+#include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/video_filter.h"
+
+namespace morvane::videoconverter {
+namespace {
+
+constexpr int kAudioRate = 48000;
+// Frames waiting between two stages. A few are enough to keep every stage
+// busy; more would only cost memory (a decoded 1080p frame is 3 MB).
+constexpr std::size_t kQueueDepth = 4;
+// This many video packets in a row that give no picture mean the stream
+// cannot be decoded any further.
+constexpr int kMaxUndecodablePackets = 200;
+// Where the source has audio but it has stopped (or has a long gap), silence
+// keeps the AC-3 track this close behind the pictures so the multiplex stays
+// interleaved.
+constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
+constexpr int64_t kAudioLagFill = 1 * kAudioRate;
+// Clock jumps (microseconds) that a stream with a restarting clock is
+// mended across: forward ones longer than this, any backward one beyond the
+// reordering of B-frames.
+constexpr int64_t kClockJumpForward = 10 * int64_t{AV_TIME_BASE};
+constexpr int64_t kClockJumpBack = int64_t{AV_TIME_BASE};
+// Seconds added to twice the source's stated length to bound the output.
+constexpr double kLengthMargin = 60.0;
+
+// The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
+int errnoOf(int averror) {
+    return averror < 0 && averror > -4096 ? -averror : 0;
+}
+
+void check(int ret, const std::string& what) {
+    if (ret < 0)
+        throw ConversionError(what + ": " + errorText(ret), errnoOf(ret));
+}
+
+int interruptCallback(void* opaque) {
+    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+}
+
+// Clockwise turn, in degrees, that shows the picture upright (a phone's portrait clip).
+int rotationOf(const AVStream* st) {
+    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    double theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(theta))
+        return 0;
+    theta -= 360.0 * std::floor(theta / 360.0 + 0.9 / 360.0);
+    const int quarter = static_cast<int>(std::lround(theta / 90.0)) % 4;
+    return quarter * 90;
+}
+
+// Creates an empty file beside `output` whose name no one else uses; the
+// output is written there and renamed into place only when complete.
+std::string createTemporaryFile(const std::string& output) {
+    const auto slash = output.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+    std::random_device random;
+    int lastError = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%d.%08x.part", static_cast<int>(::getpid()),
+                      static_cast<unsigned>(random()));
+        const std::string name = dir + "." + base + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        lastError = errno;
+        if (lastError != EEXIST)
+            break;
+    }
+    throw ConversionError("cannot write to " + output + ": " + std::strerror(lastError), lastError);
+}
+
+CodecContextPtr openDecoder(const AVStream* st, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        throw std::runtime_error("no decoder for the source's stream");
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw std::bad_alloc();
+    check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+    return ctx;
+}
+
+CodecContextPtr openVideoEncoder(const DvdFormat& f) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+    if (!codec)
+        throw std::runtime_error("this FFmpeg has no MPEG-2 video encoder");
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw std::bad_alloc();
+    ctx->width = f.width;
+    ctx->height = f.height;
+    ctx->framerate = {f.frameRate.num, f.frameRate.den};
+    ctx->time_base = {f.frameRate.den, f.frameRate.num};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->sample_aspect_ratio = {f.sampleAspect.num, f.sampleAspect.den};
+    ctx->bit_rate = f.videoBitrate;
+    ctx->rc_max_rate = f.videoMaxRate;
+    ctx->rc_min_rate = 0;
+    ctx->rc_buffer_size = f.vbvBufferBits;
+    ctx->gop_size = f.gopSize;
+    ctx->max_b_frames = 2;
+    ctx->qmax = 28;              // the non-linear quantiser scale stops there
+    ctx->intra_dc_precision = 2; // 10-bit DC: smoother gradients at DVD rates
+    ctx->color_range = AVCOL_RANGE_MPEG;
+    ctx->color_primaries = f.pal ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M;
+    ctx->color_trc = f.pal ? AVCOL_TRC_GAMMA28 : AVCOL_TRC_SMPTE170M;
+    ctx->colorspace = f.pal ? AVCOL_SPC_BT470BG : AVCOL_SPC_SMPTE170M;
+    ctx->thread_count = 2;
+    ctx->thread_type = FF_THREAD_SLICE;
+    Dictionary options;
+    options.set("intra_vlc", "1");
+    options.set("non_linear_quant", "1");
+    check(avcodec_open2(ctx.get(), codec, options.out()), "cannot open the MPEG-2 encoder");
+    return ctx;
+}
+
+struct RawItem {
+    FramePtr frame;     // null: the video has ended
+    int64_t endPts = 0; // with a null frame: where the output ends (source time base)
+    int64_t frames = 0; // with a null frame: how many DVD frames the output has
+};
+
+// Sound that goes on after the last picture for longer than this keeps the
+// last picture on screen; a shorter tail (codec padding) is cut.
+constexpr double kSoundTailKept = 0.5;
+
+} // namespace
+
+// Everything one run owns. The reader runs on the run's own thread, the
+// filter and encoder stages on two more.
+struct Conversion::Pipeline {
+    Pipeline(Conversion& owner, const std::string& temporary)
+        : owner(owner), job(owner.job_), temporary(temporary) {}
+
+    Conversion& owner;
+    const ConversionJob& job;
+    std::string temporary;
+
+    InputFormatPtr input;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    CodecContextPtr videoDecoder;
+    CodecContextPtr audioDecoder;
+    OutputFormatPtr output;
+    CodecContextPtr videoEncoder;
+    std::unique_ptr<AudioTrack> audio;
+    AVStream* videoOut = nullptr;
+    AVStream* audioOut = nullptr;
+
+    BoundedQueue<RawItem> raw{kQueueDepth};
+    BoundedQueue<FramePtr> filtered{kQueueDepth};
+    std::mutex audioMutex;
+    std::deque<PacketPtr> audioPackets;
+
+    std::mutex errorMutex;
+    std::string error;
+    int errorNumber = 0;
+
+    // Reader state, in the source streams' time bases.
+    int64_t videoOrigin = 0;
+    int64_t audioOrigin = 0;
+    int64_t nextVideoTs = AV_NOPTS_VALUE;
+    int64_t defaultVideoDuration = 1;
+    int64_t videoEnd = 0;       // end of the last picture, relative, video time base
+    double audioEndSeconds = 0; // end of the last audio frame, relative
+    double spanSeconds = -1;    // length of the chosen span; < 0: to the end
+    bool spanEnded = false;
+    int undecodable = 0;
+    int64_t picturesDecoded = 0;
+    // Timestamp jumps of streams that may restart their clock (transport
+    // and program streams): what is added to every timestamp, and where
+    // each converted stream is expected to go on (microseconds).
+    int64_t clockShift = 0;
+    int64_t expectedNext[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+
+    void fail(const std::string& message, int number) {
+        {
+            std::lock_guard lock(errorMutex);
+            if (error.empty()) {
+                error = message;
+                errorNumber = number;
+            }
+        }
+        stopAll();
+    }
+    void stopAll() {
+        owner.cancel_ = true;
+        raw.cancel();
+        filtered.cancel();
+    }
+    bool failed() {
+        std::lock_guard lock(errorMutex);
+        return !error.empty();
+    }
+    bool stopping() const { return owner.cancel_.load(); }
+
+    template <typename F> void guarded(F&& stage) {
+        try {
+            stage();
+        } catch (const std::bad_alloc&) {
+            fail("out of memory", ENOMEM);
+        } catch (const ConversionError& e) {
+            fail(e.what(), e.errorNumber());
+        } catch (const std::exception& e) {
+            fail(e.what(), 0);
+        }
+    }
+
+    void setUp();
+    void readAll();
+    void filterAll();
+    void encodeAll();
+    void finishFile();
+
+    void smoothClock(AVPacket* packet);
+    void decodeVideo(const AVPacket* packet, AVFrame* frame);
+    void decodeAudio(const AVPacket* packet, AVFrame* frame);
+    void takePicture(AVFrame* frame);
+    void takeSound(AVFrame* frame);
+    void endOfSource();
+    void encodePicture(AVFrame* frame);
+    void writePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
+    void writeAudioPackets();
+};
+
+void Conversion::Pipeline::setUp() {
+    AVIOInterruptCB interrupt{interruptCallback, &owner.cancel_};
+    check(openInput(job.source, input, &interrupt), "cannot read " + job.source);
+    videoIndex = pickVideoStream(input.get());
+    if (videoIndex < 0)
+        throw std::runtime_error(job.source + " has no video stream");
+    audioIndex = pickAudioStream(input.get());
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
+            input->streams[i]->discard = AVDISCARD_ALL;
+
+    // Decoder frame threads: as many as there are cores, plus one.
+    videoDecoder = openDecoder(input->streams[videoIndex], 0);
+    if (audioIndex >= 0) {
+        try {
+            audioDecoder = openDecoder(input->streams[audioIndex], 1);
+        } catch (const std::exception&) {
+            audioIndex = -1; // an undecodable sound track becomes silence
+        }
+    }
+
+    const AVStream* vs = input->streams[videoIndex];
+    const AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(vs), nullptr);
+    defaultVideoDuration = rate.num > 0 && rate.den > 0
+                               ? av_rescale_q(1, av_inv_q(rate), vs->time_base)
+                               : av_rescale_q(1, {1, 25}, vs->time_base);
+    if (defaultVideoDuration <= 0)
+        defaultVideoDuration = 1;
+
+    // Both streams are measured from the same instant: the start of the
+    // source (or of the chosen span).
+    const int64_t sourceStart = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+    const int64_t origin = sourceStart + llround(job.start * AV_TIME_BASE);
+    if (job.start > 0.0) {
+        const int ret = avformat_seek_file(input.get(), -1, INT64_MIN, origin, origin, 0);
+        if (ret < 0)
+            throw std::runtime_error("cannot seek to the start of the span: " + errorText(ret));
+    }
+    videoOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, vs->time_base);
+    if (audioIndex >= 0)
+        audioOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, input->streams[audioIndex]->time_base);
+    if (job.end > job.start) {
+        spanSeconds = job.end - job.start;
+    } else if (job.expectedLength > 0.0) {
+        // Timestamps that jump far beyond the stated length (a damaged
+        // file) must not make the output run on for hours. The stated
+        // length may be an estimate, so the bound is generous.
+        spanSeconds = 2.0 * job.expectedLength + kLengthMargin;
+    }
+
+    // Output: encoders first, then the streams that describe them.
+    AVFormatContext* out = nullptr;
+    check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+          "no DVD program stream muxer");
+    output.reset(out);
+    output->interrupt_callback = interrupt;
+    videoEncoder = openVideoEncoder(job.format);
+    audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
+        std::lock_guard lock(audioMutex);
+        audioPackets.push_back(std::move(packet));
+    });
+    if (spanSeconds >= 0)
+        audio->setLimit(llround(spanSeconds * kAudioRate));
+
+    videoOut = avformat_new_stream(output.get(), nullptr);
+    audioOut = avformat_new_stream(output.get(), nullptr);
+    if (!videoOut || !audioOut)
+        throw std::bad_alloc();
+    check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()), "video stream");
+    check(avcodec_parameters_from_context(audioOut->codecpar, audio->encoder()), "audio stream");
+    videoOut->time_base = videoEncoder->time_base;
+    audioOut->time_base = audio->encoder()->time_base;
+    videoOut->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+    // The multiplexer sizes the decoder buffer it models from the encoder's
+    // stated buffer (the DVD's 224 KiB video buffer).
+    for (int i = 0; i < videoEncoder->nb_coded_side_data; ++i) {
+        const AVPacketSideData& sd = videoEncoder->coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(videoOut, sd.type, sd.size);
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, sd.data, sd.size);
+    }
+
+    const std::string url = "file:" + temporary;
+    const int ret = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
+    check(ret, "cannot write " + job.output);
+    Dictionary options;
+    options.set("muxrate", std::to_string(job.format.muxRate).c_str());
+    options.set("packetsize", "2048");
+    check(avformat_write_header(output.get(), options.out()), "cannot write " + job.output);
+}
+
+void Conversion::Pipeline::readAll() {
+    PacketPtr packet = allocPacket();
+    FramePtr frame = allocFrame();
+    while (!stopping()) {
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
+            break; // the end, or a file cut off in the middle: convert what is there
+        if (ret == AVERROR_EXIT || stopping())
+            return;
+        check(ret, "reading the source failed");
+        if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
+            smoothClock(packet.get());
+        if (packet->stream_index == videoIndex)
+            decodeVideo(packet.get(), frame.get());
+        else if (packet->stream_index == audioIndex)
+            decodeAudio(packet.get(), frame.get());
+        av_packet_unref(packet.get());
+        if (spanEnded)
+            break;
+    }
+    if (stopping())
+        return;
+    decodeVideo(nullptr, frame.get());
+    if (audioIndex >= 0)
+        decodeAudio(nullptr, frame.get());
+    if (!stopping())
+        endOfSource();
+}
+
+// A transport or program stream whose clock jumps (a recording cut and
+// joined, a broadcast clock reset) goes on seamlessly instead of holding a
+// picture for the length of the jump or dropping everything after it.
+void Conversion::Pipeline::smoothClock(AVPacket* packet) {
+    if (!(input->iformat->flags & AVFMT_TS_DISCONT))
+        return;
+    const AVRational tb = input->streams[packet->stream_index]->time_base;
+    const int64_t shift = av_rescale_q(clockShift, AV_TIME_BASE_Q, tb);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += shift;
+    if (packet->dts == AV_NOPTS_VALUE)
+        return;
+    int64_t& next = expectedNext[packet->stream_index == videoIndex ? 0 : 1];
+    const int64_t at = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
+    if (next != AV_NOPTS_VALUE) {
+        const int64_t jump = at - next;
+        if (jump > kClockJumpForward || jump < -kClockJumpBack) {
+            clockShift -= jump;
+            const int64_t fix = av_rescale_q(jump, AV_TIME_BASE_Q, tb);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts -= fix;
+            packet->dts -= fix;
+        }
+    }
+    const int64_t duration =
+        packet->duration > 0 ? av_rescale_q(packet->duration, tb, AV_TIME_BASE_Q) : 0;
+    next = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q) + duration;
+}
+
+void Conversion::Pipeline::decodeVideo(const AVPacket* packet, AVFrame* frame) {
+    int ret = avcodec_send_packet(videoDecoder.get(), packet);
+    if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
+        ++undecodable;
+    for (;;) {
+        ret = avcodec_receive_frame(videoDecoder.get(), frame);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            break;
+        if (ret < 0) {
+            ++undecodable;
+            continue;
+        }
+        undecodable = 0;
+        takePicture(frame);
+        if (stopping())
+            return;
+    }
+    if (undecodable > kMaxUndecodablePackets)
+        throw std::runtime_error("the video stream cannot be decoded any further");
+}
+
+void Conversion::Pipeline::takePicture(AVFrame* frame) {
+    AVStream* st = input->streams[videoIndex];
+    int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = nextVideoTs != AV_NOPTS_VALUE ? nextVideoTs : videoOrigin;
+    const int64_t duration = frame->pkt_duration > 0 ? frame->pkt_duration : defaultVideoDuration;
+    nextVideoTs = ts + duration;
+    const int64_t rel = ts - videoOrigin;
+    if (spanSeconds >= 0 && rel * av_q2d(st->time_base) >= spanSeconds) {
+        spanEnded = true;
+        av_frame_unref(frame);
+        return;
+    }
+    videoEnd = std::max(videoEnd, rel + duration);
+    ++picturesDecoded;
+
+    // The AC-3 track keeps pace with the pictures where the source's sound is missing.
+    const int64_t at = av_rescale_q(rel, st->time_base, {1, kAudioRate});
+    if (audioIndex < 0)
+        audio->fillSilenceUntil(at);
+    else if (at - audio->position() > kAudioLagLimit)
+        audio->fillSilenceUntil(at - kAudioLagFill);
+
+    FramePtr item = allocFrame();
+    av_frame_move_ref(item.get(), frame);
+    item->pts = rel;
+    item->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.get(), st, item.get());
+    (void)raw.push(RawItem{std::move(item), 0});
+}
+
+void Conversion::Pipeline::decodeAudio(const AVPacket* packet, AVFrame* frame) {
+    // A damaged sound packet is skipped; the gap it leaves is filled with silence.
+    (void)avcodec_send_packet(audioDecoder.get(), packet);
+    while (avcodec_receive_frame(audioDecoder.get(), frame) == 0) {
+        takeSound(frame);
+        av_frame_unref(frame);
+    }
+}
+
+void Conversion::Pipeline::takeSound(AVFrame* frame) {
+    const AVStream* st = input->streams[audioIndex];
+    const int64_t ts = frame->best_effort_timestamp;
+    int64_t start = AV_NOPTS_VALUE;
+    if (ts != AV_NOPTS_VALUE) {
+        start = av_rescale_q(ts - audioOrigin, st->time_base, {1, kAudioRate});
+        const double end = (ts - audioOrigin) * av_q2d(st->time_base) +
+                           static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
+        audioEndSeconds = std::max(audioEndSeconds, end);
+    }
+    audio->push(frame, start);
+}
+
+void Conversion::Pipeline::endOfSource() {
+    if (picturesDecoded == 0)
+        throw std::runtime_error("no picture of the video stream could be decoded");
+    // The output lasts as long as the pictures; where the sound goes on
+    // noticeably longer, the last picture is held until it ends.
+    const AVRational tb = input->streams[videoIndex]->time_base;
+    double end = videoEnd * av_q2d(tb);
+    if (audioEndSeconds > end + kSoundTailKept)
+        end = audioEndSeconds;
+    if (spanSeconds >= 0)
+        end = std::min(end, spanSeconds);
+    const AVRational rate{job.format.frameRate.num, job.format.frameRate.den};
+    const int64_t frames = std::max<int64_t>(1, llround(end * av_q2d(rate)));
+    const AVRational frameTime = av_inv_q(rate);
+    // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
+    const int64_t pictureEnd = av_rescale_q(frames, frameTime, {1, kAudioRate});
+    const int64_t ac3Frame = audio->encoder()->frame_size;
+    const int64_t soundEnd =
+        std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame;
+    audio->finish(soundEnd);
+    const int64_t endPts = av_rescale_q(frames, frameTime, tb);
+    (void)raw.push(RawItem{nullptr, endPts, frames});
+    raw.close();
+}
+
+void Conversion::Pipeline::filterAll() {
+    const AVStream* st = input->streams[videoIndex];
+    VideoSourceFacts facts;
+    facts.rotation = rotationOf(st);
+    const AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(st), nullptr);
+    facts.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    VideoFilter filter(job.format, st->time_base, facts, 1);
+    FramePtr out = allocFrame();
+    FramePtr last = allocFrame(); // a reference to the latest source picture
+    int64_t limit = INT64_MAX;    // output frames from here on are beyond the end
+    auto drain = [&] {
+        while (filter.pull(out.get())) {
+            if (out->pts >= limit) {
+                av_frame_unref(out.get());
+                continue;
+            }
+            FramePtr item = allocFrame();
+            av_frame_move_ref(item.get(), out.get());
+            if (!filtered.push(std::move(item)))
+                return;
+        }
+    };
+    while (auto item = raw.pop()) {
+        if (!item->frame) {
+            if (!filter.started())
+                throw std::runtime_error("no picture of the video stream could be decoded");
+            limit = item->frames;
+            // The last picture is repeated up to the end, so the frame
+            // count does not depend on how the rate filter treats the end.
+            if (last->buf[0] && item->endPts > last->pts) {
+                last->pts = item->endPts;
+                filter.push(last.get());
+                drain();
+            }
+            filter.close(item->endPts + 1);
+            drain();
+            break;
+        }
+        av_frame_unref(last.get());
+        check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
+        filter.push(item->frame.get());
+        drain();
+    }
+    filtered.close();
+}
+
+void Conversion::Pipeline::encodeAll() {
+    while (auto frame = filtered.pop()) {
+        encodePicture(frame->get());
+        writeAudioPackets();
+    }
+    if (stopping())
+        return;
+    encodePicture(nullptr);
+    writeAudioPackets();
+}
+
+void Conversion::Pipeline::encodePicture(AVFrame* frame) {
+    if (frame) {
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        frame->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+    }
+    check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
+    PacketPtr packet = allocPacket();
+    for (;;) {
+        const int ret = avcodec_receive_packet(videoEncoder.get(), packet.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            break;
+        check(ret, "MPEG-2 encoding failed");
+        writePacket(packet.get(), videoEncoder->time_base, videoOut);
+    }
+    if (frame) {
+        const AVRational tb = videoEncoder->time_base;
+        double done = static_cast<double>(frame->pts + 1) * av_q2d(tb);
+        if (job.expectedLength > 0.0)
+            done = std::min(done, job.expectedLength);
+        if (done > owner.processed_.load())
+            owner.processed_ = done;
+    }
+}
+
+void Conversion::Pipeline::writePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {
+    av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    packet->stream_index = stream->index;
+    check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+}
+
+void Conversion::Pipeline::writeAudioPackets() {
+    std::deque<PacketPtr> ready;
+    {
+        std::lock_guard lock(audioMutex);
+        ready.swap(audioPackets);
+    }
+    for (PacketPtr& packet : ready)
+        writePacket(packet.get(), audio->encoder()->time_base, audioOut);
+}
+
+void Conversion::Pipeline::finishFile() {
+    check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
+    check(output->pb->error, "writing " + job.output + " failed");
+    check(avio_closep(&output->pb), "writing " + job.output + " failed");
+}
+
+Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
+    worker_ = std::thread([this] { run(); });
+}
+
+Conversion::~Conversion() {
+    cancel();
+}
+
+void Conversion::cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        cancel_ = true;
+        if (active_)
+            active_->stopAll();
+    }
+    if (worker_.joinable())
+        worker_.join();
+}
+
+ConversionStatus Conversion::status() const {
+    std::lock_guard lock(mutex_);
+    ConversionStatus s;
+    s.state = state_;
+    s.processed = processed_.load();
+    s.error = error_;
+    s.errorNumber = errorNumber_;
+    return s;
+}
+
+void Conversion::run() {
+    std::string temporary;
+    std::string error;
+    int errorNumber = 0;
+    try {
+        temporary = createTemporaryFile(job_.output);
+        {
+            Pipeline pipeline(*this, temporary);
+            {
+                std::lock_guard lock(mutex_);
+                active_ = &pipeline;
+            }
+            struct Detach {
+                Conversion& self;
+                ~Detach() {
+                    std::lock_guard lock(self.mutex_);
+                    self.active_ = nullptr;
+                }
+            } detach{*this};
+            pipeline.guarded([&] { pipeline.setUp(); });
+            if (!pipeline.failed() && !cancel_) {
+                std::thread filter([&] { pipeline.guarded([&] { pipeline.filterAll(); }); });
+                std::thread encoder([&] { pipeline.guarded([&] { pipeline.encodeAll(); }); });
+                pipeline.guarded([&] { pipeline.readAll(); });
+                if (cancel_)
+                    pipeline.stopAll();
+                filter.join();
+                encoder.join();
+                if (!pipeline.failed() && !cancel_)
+                    pipeline.guarded([&] { pipeline.finishFile(); });
+            }
+            std::lock_guard lock(pipeline.errorMutex);
+            error = pipeline.error;
+            errorNumber = pipeline.errorNumber;
+        }
+        if (error.empty() && !cancel_ && std::rename(temporary.c_str(), job_.output.c_str()) != 0) {
+            errorNumber = errno;
+            error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
+        }
+    } catch (const ConversionError& e) {
+        error = e.what();
+        errorNumber = e.errorNumber();
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        errorNumber = ENOMEM;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    const bool cancelled = error.empty() && cancel_;
+    if ((!error.empty() || cancelled) && !temporary.empty())
+        std::remove(temporary.c_str());
+    if (!error.empty())
+        av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
+               error.c_str());
+    std::lock_guard lock(mutex_);
+    if (!error.empty()) {
+        state_ = ConversionStatus::State::Failed;
+        error_ = error;
+        errorNumber_ = errorNumber;
+    } else if (cancelled) {
+        state_ = ConversionStatus::State::Cancelled;
+    } else {
+        state_ = ConversionStatus::State::Done;
+    }
+}
+
+} // namespace morvane::videoconverter

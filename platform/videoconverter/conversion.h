@@ -1,0 +1,76 @@
+// One conversion run: source file to DVD program stream, on threads of its
+// own. Reading and decoding, filtering and scaling, and encoding and
+// multiplexing are three stages joined by short queues, so they work at the
+// same time while memory stays flat whatever the length of the source.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/videoconverter/dvd_format.h"
+
+namespace morvane::videoconverter {
+
+struct ConversionJob {
+    std::string source;
+    std::string output; // final name; written under a temporary name beside it
+    DvdFormat format;
+    double start = 0.0;          // seconds of the source skipped
+    double end = -1.0;           // seconds of the source where the output stops; < 0: the end
+    double expectedLength = 0.0; // seconds the output will last (0 when unknown); caps progress
+};
+
+struct ConversionStatus {
+    enum class State { Running, Done, Failed, Cancelled };
+    State state = State::Running;
+    double processed = 0.0; // seconds of the source converted, never decreasing
+    std::string error;      // when Failed
+    int errorNumber = 0;    // when Failed: the system's errno value behind it, 0 when none
+};
+
+// A failure of a conversion, with the errno value behind it where there is one.
+class ConversionError : public std::runtime_error {
+public:
+    ConversionError(const std::string& message, int errorNumber)
+        : std::runtime_error(message), errorNumber_(errorNumber) {}
+    [[nodiscard]] int errorNumber() const { return errorNumber_; }
+
+private:
+    int errorNumber_;
+};
+
+class Conversion {
+public:
+    // Starts the work at once.
+    explicit Conversion(ConversionJob job);
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    // Cancels what still runs and waits for it.
+    ~Conversion();
+
+    // Asks the work to stop and waits for its threads; the unfinished output
+    // is deleted. Harmless once the work has ended.
+    void cancel();
+
+    [[nodiscard]] ConversionStatus status() const;
+
+private:
+    struct Pipeline;
+    void run();
+
+    ConversionJob job_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<double> processed_{0.0};
+    mutable std::mutex mutex_;
+    ConversionStatus::State state_ = ConversionStatus::State::Running;
+    std::string error_;
+    int errorNumber_ = 0;
+    Pipeline* active_ = nullptr; // the run's stages, while they exist
+    std::thread worker_;
+};
+
+} // namespace morvane::videoconverter

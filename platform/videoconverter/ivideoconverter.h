@@ -1,0 +1,40 @@
+// The video converter component's interface: convert one source video into
+// a DVD-Video MPEG-2 program stream in the background while the caller polls.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com/bstr.h"
+#include "platform/com/guid.h"
+#include "platform/com/idispatch.h"
+#include "platform/com/unknown.h"
+
+// Dual interface; methods in slot order after IUnknown and IDispatch.
+struct IVideoConverter : IDispatch {
+    // Starts converting the open source into `OutputPath` and returns at once.
+    virtual HRESULT Save(BSTR OutputPath) = 0;
+    // S_OK when the file holds a video stream that decodes, S_FALSE when refused.
+    virtual HRESULT Open(BSTR SourcePath) = 0;
+    // Seconds of the source converted so far; exactly -1.0 once the output
+    // file is complete. A failed conversion returns a failure code.
+    virtual HRESULT GetTimeProcessed(double* pVal) = 0;
+    // Length of the open source in seconds (0.0 when unknown).
+    virtual HRESULT get_Duration(double* pVal) = 0;
+    // Stops a running conversion (its output is deleted).
+    virtual HRESULT Close() = 0;
+    // Format 12 (DVD MPEG-2); bit 30 of Width asks for 16:9, without it 4:3.
+    virtual HRESULT SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height,
+                                         double FrameRate, int32_t Bitrate) = 0;
+    // Format 2 (AC-3).
+    virtual HRESULT SetOutputAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
+                                         int32_t Channels) = 0;
+    // Limits conversions to [Start, End) seconds of the source.
+    virtual HRESULT SetTimeInterval(double Start, double End) = 0;
+};
+MORVANE_INTERFACE_ID(IVideoConverter, "{E3042B88-D89A-43AF-881A-7ECE17D9BFC6}")
+
+inline constexpr CLSID CLSID_CVideoConverter =
+    morvane::com::guid("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}");
+
+inline constexpr const char kVideoConverterProgId[] = "Pellimore.VideoConverter.1";
+inline constexpr const char kVideoConverterVersionIndependentProgId[] = "Pellimore.VideoConverter";

@@ -1,0 +1,71 @@
+// The converter as a plain class: open a source, choose the DVD output
+// format, convert in the background while the caller polls, stop on request.
+// Every method may be called from any thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/videoconverter/conversion.h"
+#include "platform/videoconverter/dvd_format.h"
+#include "platform/videoconverter/source_probe.h"
+
+namespace morvane::videoconverter {
+
+class Transcoder {
+public:
+    enum class State { Idle, Running, Done, Failed, Cancelled };
+
+    struct Progress {
+        State state = State::Idle;
+        double processed = 0.0; // seconds of the source converted so far
+        std::string error;      // when Failed
+        int errorNumber = 0;    // when Failed: errno value behind it, 0 when none
+    };
+
+    Transcoder() = default;
+    Transcoder(const Transcoder&) = delete;
+    Transcoder& operator=(const Transcoder&) = delete;
+    ~Transcoder();
+
+    // True when the file holds a video stream that decodes. A refused file
+    // leaves no source open; refusal() tells why.
+    [[nodiscard]] bool open(const std::string& path);
+    [[nodiscard]] std::string refusal() const;
+    // Length of the open source in seconds; 0.0 when unknown or none is open.
+    [[nodiscard]] double duration() const;
+
+    // Stored and applied at the next save().
+    void setVideoFormat(const VideoRequest& request);
+    void setAudioFormat(const AudioRequest& request);
+    // Limits the next conversions to [start, end) seconds of the source;
+    // end <= start means up to the end.
+    void setTimeInterval(double start, double end);
+    // The format the next save() writes, for the open source.
+    [[nodiscard]] DvdFormat outputFormat() const;
+
+    // Starts converting the open source into `output` and returns at once;
+    // a running conversion is stopped first. On failure to start, the error
+    // (also reported by progress() as Failed).
+    [[nodiscard]] std::optional<std::string> save(const std::string& output);
+    [[nodiscard]] Progress progress() const;
+    // Stops a running conversion (its output is deleted) and waits for it.
+    void close();
+
+private:
+    DvdFormat resolvedLocked() const;
+
+    mutable std::mutex mutex_;
+    std::string source_;
+    SourceInfo info_;
+    VideoRequest video_;
+    AudioRequest audio_;
+    double start_ = 0.0;
+    double end_ = -1.0;
+    std::unique_ptr<Conversion> conversion_;
+    std::string startError_;
+};
+
+} // namespace morvane::videoconverter

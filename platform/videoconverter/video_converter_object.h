@@ -1,0 +1,35 @@
+// CVideoConverter: the component object around the transcoder core.
+#pragma once
+
+#include "platform/com/dispatch.h"
+#include "platform/com/object.h"
+#include "platform/videoconverter/ivideoconverter.h"
+#include "platform/videoconverter/transcoder.h"
+
+namespace morvane::videoconverter {
+
+const com::DispatchTable<IVideoConverter>& videoConverterTable();
+
+class CVideoConverter final : public com::Object<CVideoConverter, IVideoConverter> {
+public:
+    MORVANE_COM_DISPATCH(videoConverterTable())
+
+    HRESULT Save(BSTR OutputPath) override;
+    HRESULT Open(BSTR SourcePath) override;
+    HRESULT GetTimeProcessed(double* pVal) override;
+    HRESULT get_Duration(double* pVal) override;
+    HRESULT Close() override;
+    HRESULT SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height, double FrameRate,
+                                 int32_t Bitrate) override;
+    HRESULT SetOutputAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
+                                 int32_t Channels) override;
+    HRESULT SetTimeInterval(double Start, double End) override;
+
+private:
+    Transcoder core_;
+};
+
+// The HRESULT that reports a failed conversion with errno value `errorNumber`.
+[[nodiscard]] HRESULT conversionFailure(int errorNumber);
+
+} // namespace morvane::videoconverter
