@@ -9,3 +9,12 @@ bash "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 900
+
+# Broken and refused media once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer: what outside files can reach must not crash,
+# hang or leak.
+asan=${build}-asan
+cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON \
+  -DMORVANE_PARTS="videoconverter" -DMORVANE_BENCH=OFF
+cmake --build "$asan" -j"$(nproc)" --target videoconverter_robustness_test
+ctest --test-dir "$asan" -j"$(nproc)" -L sanitize --output-on-failure --timeout 900
