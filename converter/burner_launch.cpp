@@ -1,0 +1,48 @@
+#include "converter/burner_launch.h"
+
+#include <filesystem>
+
+#include "shell/regedit.h"
+
+namespace ambrel {
+
+namespace fs = std::filesystem;
+
+std::string BurnerParameters(const std::string& outputFolder, int32_t launchChoice) {
+    std::string text = "\"" + outputFolder + "\"" + " \"fromapp\" ";
+    if (launchChoice == kLaunchAutoStart)
+        text += " \"autostart\" ";
+    return text;
+}
+
+std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_t launchChoice) {
+    std::vector<std::string> arguments{outputFolder, "fromapp"};
+    if (launchChoice == kLaunchAutoStart)
+        arguments.emplace_back("autostart");
+    return arguments;
+}
+
+std::string FindBurnerProgram(const std::string& programFolder) {
+    morvane::shell::TRegedit appPaths(kAppPathsKey, morvane::shell::TRegedit::Root::LocalMachine);
+    std::string program = appPaths.ReadString(kBurnerValue, "");
+    if (!program.empty() || programFolder.empty())
+        return program;
+    for (const char* name : {"torvesk-cli", "torvesk"}) {
+        std::error_code ec;
+        const fs::path candidate = fs::path(programFolder) / name;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return {};
+}
+
+std::optional<morvane::process::Child> StartBurner(const std::string& program,
+                                                   const std::vector<std::string>& arguments,
+                                                   std::string* error) {
+    morvane::process::SpawnOptions options;
+    options.argv.push_back(program);
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    return morvane::process::spawn(options, error);
+}
+
+} // namespace ambrel

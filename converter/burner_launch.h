@@ -1,0 +1,49 @@
+// Starting the burner program on a new DVD folder.
+//
+// The burner reads its command line as: the folder, then "fromapp" (started
+// by the converter), then "autostart" when it is to begin recording at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process/process.h"
+
+namespace ambrel {
+
+// What to do when a DVD is ready (the launch choice).
+enum LaunchChoice : int32_t {
+    kLaunchWait = 0,      // start the burner and wait for the user
+    kLaunchAutoStart = 1, // start the burner and begin recording
+    kLaunchNothing = 2,   // no action
+};
+
+// The burner's parameter text: the folder in double quotes, " \"fromapp\" ",
+// and for choice 1 " \"autostart\" " as well, so the text ends in one space
+// and two spaces stand between the two quoted words.
+std::string BurnerParameters(const std::string& outputFolder, int32_t launchChoice);
+
+// The same parameters as separate arguments (no quoting involved), as they
+// reach a program started without a shell. A folder name holding a double
+// quote still arrives whole.
+std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_t launchChoice);
+
+// Where the installation keeps the burner's program path (local machine).
+inline constexpr const char* kAppPathsKey = "SOFTWARE\\Morvane\\AppPaths";
+inline constexpr const char* kBurnerValue = "Torvesk";
+
+// The burner program: the value "Torvesk" of the local machine's
+// SOFTWARE\Morvane\AppPaths; when that is empty, "torvesk-cli" or
+// "torvesk" in `programFolder` (the converter's own folder) when present.
+// Empty when none is known. Throws the shell's registry error for a value
+// of the wrong type.
+std::string FindBurnerProgram(const std::string& programFolder);
+
+// Starts `program` with `arguments` as a child process, without a shell.
+[[nodiscard]] std::optional<morvane::process::Child>
+StartBurner(const std::string& program, const std::vector<std::string>& arguments,
+            std::string* error = nullptr);
+
+} // namespace ambrel

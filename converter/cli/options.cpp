@@ -1,0 +1,137 @@
+#include "converter/cli/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ambrel::cli {
+
+namespace {
+
+std::optional<double> ParsePositive(const std::string& text) {
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value <= 0.0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string UsageText() {
+    return "Usage:\n"
+           "  ambrel-cli create [--output DIR] [--preset INDEX|NAME] [--chapters-every MINUTES]\n"
+           "                    [--yes] [--then nothing|burn|burn-now] [--verbose] VIDEO...\n"
+           "      Creates a DVD-Video folder (AUDIO_TS, VIDEO_TS) in DIR with one title per\n"
+           "      video; two or more titles get a menu. Without --output the last output\n"
+           "      folder is used, else ~/Morvane.\n"
+           "      --chapters-every  chapters at 0, N, 2N ... minutes of every title\n"
+           "      --yes             replace an existing VIDEO_TS folder without asking\n"
+           "      --then            afterwards: nothing (default), burn (start the burner),\n"
+           "                        burn-now (start the burner and begin recording)\n"
+           "      --verbose         print every step of the progress with the seconds since\n"
+           "                        the start of the run\n"
+           "  ambrel-cli presets\n"
+           "      Lists the presets; '*' marks the one that would be used.\n"
+           "  ambrel-cli estimate [--preset INDEX|NAME] VIDEO...\n"
+           "      Prints the estimated size of the DVD.\n"
+           "Exit status: 0 success, 1 the run failed, 2 usage error, 3 no file could be added,\n"
+           "130 stopped with Ctrl+C.\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+    auto fail = [&](const std::string& message) -> std::optional<Options> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    Options options;
+    if (args.empty())
+        return fail("no command given");
+    const std::string& command = args[0];
+    if (command == "help" || command == "--help" || command == "-h")
+        return options;
+    if (command == "create")
+        options.command = Options::Command::Create;
+    else if (command == "presets")
+        options.command = Options::Command::Presets;
+    else if (command == "estimate")
+        options.command = Options::Command::Estimate;
+    else
+        return fail("unknown command \"" + command + "\"");
+
+    const bool create = options.command == Options::Command::Create;
+    bool onlyFiles = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.videos.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        // --name=value or --name value
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (size_t eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        auto takeValue = [&]() -> std::optional<std::string> {
+            if (value)
+                return value;
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (name == "--help" || name == "-h") {
+            options.command = Options::Command::Help;
+            return options;
+        }
+        const bool known = name == "--preset" ||
+                           (create && (name == "--output" || name == "-o" ||
+                                       name == "--chapters-every" || name == "--yes" ||
+                                       name == "-y" || name == "--then" || name == "--verbose"));
+        if (!known)
+            return fail("unknown option \"" + name + "\" for " + command);
+        if (name == "--yes" || name == "-y" || name == "--verbose") {
+            if (value)
+                return fail(name + " takes no value");
+            (name == "--verbose" ? options.verbose : options.yes) = true;
+            continue;
+        }
+        std::optional<std::string> text = takeValue();
+        if (!text)
+            return fail(name + " needs a value");
+        if (name == "--output" || name == "-o") {
+            if (text->empty())
+                return fail("--output needs a folder");
+            options.output = *text;
+        } else if (name == "--preset") {
+            options.preset = *text;
+        } else if (name == "--chapters-every") {
+            options.chaptersEvery = ParsePositive(*text);
+            if (!options.chaptersEvery)
+                return fail("--chapters-every needs a positive number of minutes, not \"" + *text +
+                            "\"");
+        } else if (name == "--then") {
+            if (*text == "burn")
+                options.launchChoice = 0;
+            else if (*text == "burn-now")
+                options.launchChoice = 1;
+            else if (*text == "nothing")
+                options.launchChoice = 2;
+            else
+                return fail("--then takes nothing, burn or burn-now, not \"" + *text + "\"");
+        }
+    }
+    if (options.command != Options::Command::Presets && options.videos.empty())
+        return fail("no video files given");
+    if (options.command == Options::Command::Presets && !options.videos.empty())
+        return fail("presets takes no files");
+    return options;
+}
+
+} // namespace ambrel::cli

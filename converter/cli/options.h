@@ -1,0 +1,30 @@
+// The command line of ambrel-cli.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel::cli {
+
+struct Options {
+    enum class Command { Help, Create, Presets, Estimate };
+    Command command = Command::Help;
+    std::optional<std::string> output;   // --output DIR
+    std::optional<std::string> preset;   // --preset INDEX|NAME
+    std::optional<double> chaptersEvery; // --chapters-every MINUTES
+    bool yes = false;                    // --yes
+    bool verbose = false;                // --verbose: every progress step with its time
+    int launchChoice = 2;                // --then: burn 0, burn-now 1, nothing 2
+    std::vector<std::string> videos;
+};
+
+// Parses argv (without the program name). On a usage error returns nullopt
+// and sets `error`.
+[[nodiscard]] std::optional<Options> ParseOptions(const std::vector<std::string>& args,
+                                                  std::string* error);
+
+// The usage text.
+std::string UsageText();
+
+} // namespace ambrel::cli

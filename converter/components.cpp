@@ -1,0 +1,82 @@
+#include "converter/components.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "authoring/interfaces.h"
+#include "platform/com/hresult.h"
+#include "platform/com/registration.h"
+#include "platform/registry/registry.h"
+#include "platform/videoconverter/ivideoconverter.h"
+#include "shell/folders.h"
+
+namespace ambrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ComponentLibrary {
+    const char* fileName;
+    CLSID clsid;
+};
+
+const ComponentLibrary kLibraries[] = {
+    {"libpellimore.so", CLSID_CVideoConverter},
+    {"libvobrix.so", CLSID_CDVDCreater},
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && fs::equivalent(a, b, ec);
+}
+
+} // namespace
+
+std::string RegisteredLibrary(const CLSID& clsid) {
+    using namespace morvane::registry;
+    try {
+        std::optional<Key> key = Key::open(
+            Root::ClassesRoot, "CLSID\\" + morvane::com::toString(clsid) + "\\InprocServer32");
+        if (!key)
+            return {};
+        std::optional<Value> value = key->value("");
+        return value && value->type == ValueType::String ? value->string : std::string();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+bool EnsureComponentsRegistered(const std::string& libraryFolder, std::string* error) {
+    for (const ComponentLibrary& library : kLibraries) {
+        const std::string path = (fs::path(libraryFolder) / library.fileName).string();
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            if (error)
+                *error = "the component library " + path + " is missing";
+            return false;
+        }
+        if (SameFile(RegisteredLibrary(library.clsid), path))
+            continue;
+        std::string loaderError;
+        HRESULT hr = morvane::com::registerLibrary(path, false, &loaderError);
+        if (FAILED(hr)) {
+            if (error) {
+                *error = "the component library " + path +
+                         " cannot be registered: " + morvane::com::hresultName(hr);
+                if (!loaderError.empty())
+                    *error += " (" + loaderError + ")";
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string LibraryFolder() {
+    return (fs::path(morvane::shell::ExecutableFolder()) / ".." / "lib")
+        .lexically_normal()
+        .string();
+}
+
+} // namespace ambrel

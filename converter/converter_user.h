@@ -1,0 +1,22 @@
+// How the converter's core talks to its user: messages by key, yes/no
+// questions, and a chance to keep the user interface responsive during
+// long work. A window shows dialogs; the command line prints and reads.
+#pragma once
+
+#include "converter/messages.h"
+
+namespace ambrel {
+
+class ConverterUser {
+public:
+    virtual void ShowMessage(const Message& message) = 0;
+    // True for Yes.
+    virtual bool Ask(const Message& question) = 0;
+    // Lets pending user-interface events be handled.
+    virtual void ProcessPendingMessages() {}
+
+protected:
+    ~ConverterUser() = default;
+};
+
+} // namespace ambrel

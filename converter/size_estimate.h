@@ -1,0 +1,34 @@
+// The estimate of the output size against the capacity of a DVD: the width
+// of the filled part of the size bar and the size text.
+//
+// Scale: 285 pixels stand for 4.32 GB (4.32 x 1,048,576 KB), measured from
+// the left edge of the filled part; a single-layer disc ends at 285 pixels,
+// a dual-layer disc (7.9 GB) at 521.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ambrel {
+
+inline constexpr int kSizeBarFrameWidth = 592;            // the frame around the bar
+inline constexpr int kSizeBarInitialWidth = 285;          // before the first estimate
+inline constexpr const char* kSizeInitialText = "1,2 Gb"; // before the first estimate
+inline constexpr double kSingleLayerKB = 4529848.32;      // 4.32 GB in KB
+inline constexpr int kSingleLayerPixels = 285;
+
+// The filled width for `kb`: kb x 285 / 4,529,848.32 truncated, at most the
+// frame's width less 2 (its border), never below 0.
+int SizeBarWidth(int64_t kb, int frameWidth = kSizeBarFrameWidth);
+
+// "N.NN Gb" when the size is above 1 GB (1,048,576 KB), otherwise
+// "N.NN Mb"; written with the given decimal separator.
+std::string SizeText(int64_t kb, char decimalSeparator = '.');
+
+// Two decimals in fixed notation with the given separator (no grouping).
+std::string FixedTwoDecimals(double value, char decimalSeparator);
+
+// The user's decimal separator (the numeric settings of the user's locale).
+char UserDecimalSeparator();
+
+} // namespace ambrel
