@@ -27,8 +27,8 @@ std::vector<burnengine::PseudoDriveSpec> ReadPseudoDrives() {
     }
     std::vector<burnengine::PseudoDriveSpec> drives;
     for (const auto& entry : entries) {
-        if (auto spec = burnengine::ParsePseudoDrive(entry))
-            drives.push_back(*spec);
+        if (auto parsed = burnengine::ParsePseudoDrive(entry))
+            drives.push_back(*parsed);
     }
     return drives;
 }

@@ -11,7 +11,7 @@ namespace morvane::shell {
 std::string ExecutablePath();
 std::string ExecutableFolder();
 
-// The installation's shared folder, <prefix>/share (the design's common
+// The installation's shared folder, <prefix>/share (what Windows calls the common
 // program files folder), found relative to the program as <exe dir>/../share.
 std::string CommonProgramFilesFolder();
 

@@ -27,11 +27,11 @@ TEST(PseudoDriveTest, EntriesNameAnAbsoluteFileAndAnOptionalCapacity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        auto spec = ParsePseudoDrive(c.entry);
-        ASSERT_EQ(spec.has_value(), c.valid);
-        if (spec) {
-            EXPECT_EQ(spec->path, c.path);
-            EXPECT_EQ(spec->capacityBytes, c.capacity);
+        auto parsed = ParsePseudoDrive(c.entry);
+        ASSERT_EQ(parsed.has_value(), c.valid);
+        if (parsed) {
+            EXPECT_EQ(parsed->path, c.path);
+            EXPECT_EQ(parsed->capacityBytes, c.capacity);
         }
     }
 }

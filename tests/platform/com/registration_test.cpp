@@ -1,4 +1,4 @@
-// Self-registration: exactly the designed keys, idempotent registration,
+// Self-registration: exactly the expected keys, idempotent registration,
 // unregistration that leaves the shared parent keys, and morvane-regsvr.
 #include <gtest/gtest.h>
 
