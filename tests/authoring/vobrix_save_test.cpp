@@ -218,7 +218,12 @@ TEST_F(VobrixSaveTest, CancelDuringAuthoringStopsTheToolAndFinishesTheBuild) {
     ::setenv("PATH", (tools + ":" + path).c_str(), 1);
     ::setenv("SCRIPTED_TOOL_ACTIONS",
              ("-o|STAT: VOBU 3 at 0MB, 1 PGCs" + std::string(60, ' ') + "\n|-s|60000").c_str(), 1);
-    sink->answer = [](int16_t state) -> int16_t { return state >= 70 && state < 100 ? -1 : state; };
+    // The last transcoding event may itself read 70; the movie file appears
+    // only once its conversion is complete, so cancel after that.
+    std::string movie = temp + "/movie_0.mpg";
+    sink->answer = [movie](int16_t state) -> int16_t {
+        return state >= 70 && state < 100 && fs::exists(movie) ? -1 : state;
+    };
     HRESULT hr = save(root / "out");
     ::setenv("PATH", path.c_str(), 1);
     ::unsetenv("SCRIPTED_TOOL_ACTIONS");
