@@ -4,13 +4,15 @@
 //
 // The file is written as UTF-16LE code units without a byte-order mark under
 // a declaration that reads UTF-8. Paths are inserted with the characters XML
-// reserves (&, <, >, ") escaped; everything else is written as it stands.
+// reserves (&, <, >, ", ') escaped; everything else is written as it stands.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "authoring/script_text.h"
 
 namespace vobrix {
 
@@ -50,12 +52,6 @@ std::string movieVideoPath(const std::string& tempFolder, size_t title);
 // "HH:MM:SS.hh" of a chapter time: whole seconds and hundredths, both cut
 // toward zero.
 std::string chapterTimeText(double seconds);
-
-// The text with &, <, > and " replaced by their XML entities.
-std::string xmlEscape(std::string_view text);
-
-// UTF-8 to UTF-16 (invalid sequences become U+FFFD).
-std::u16string utf16FromUtf8(std::string_view text);
 
 // The script as text, and as the bytes of the file.
 std::u16string authoringScriptText(const ScriptProject& project);
