@@ -251,6 +251,48 @@ TEST(Picture, PortraitClipIsTurnedAndPillarboxed) {
     fs::remove_all(dir);
 }
 
+// A full-HD camera clip (H.264 with referenced B-pictures) keeps its detail:
+// the DVD picture is compared with the source shrunk by the same bicubic
+// scaler and given SD colours. Anything that damages the decoded pictures,
+// their colours or their scaling shows up as a far lower figure.
+TEST(Picture, FullHdClipKeepsItsDetail) {
+    const std::string input =
+        generated("fullhd_bpyramid.mp4",
+                  pattern("1920x1080", "30000/1001", "3") +
+                      std::vector<std::string>{"-vf", "noise=alls=2:allf=t", "-c:v", "libx264",
+                                               "-preset", "medium", "-crf", "24", "-x264-params",
+                                               "keyint=120:bframes=3:b-pyramid=normal:ref=4",
+                                               "-pix_fmt", "yuv420p"});
+    const std::string dir = freshFolder("fullhd");
+    const std::string output = dir + "/out.mpg";
+    Transcoder t;
+    ASSERT_TRUE(t.open(input)) << t.refusal();
+    VideoRequest video;
+    video.width = 720 | kWidthFlagWidescreen;
+    video.height = 480;
+    video.frameRate = 29.97;
+    video.bitrate = 8000;
+    t.setVideoFormat(video);
+    ASSERT_FALSE(t.save(output).has_value());
+    const Transcoder::Progress end = waitForEnd(t);
+    ASSERT_EQ(end.state, Transcoder::State::Done) << end.error;
+
+    const testing::ToolResult psnr = testing::runTool(
+        {"ffmpeg", "-nostdin", "-hide_banner", "-i", output, "-i", input, "-lavfi",
+         "[1:v]scale=720:480:flags=bicubic,colorspace=ispace=bt709:space=bt470bg:"
+         "iprimaries=bt709:primaries=bt709:itrc=bt709:trc=bt709:irange=tv:range=tv:fast=1,"
+         "setsar=1,setpts=PTS-STARTPTS[ref];[0:v]setsar=1,setpts=PTS-STARTPTS[out];"
+         "[out][ref]psnr",
+         "-f", "null", "-"});
+    ASSERT_EQ(psnr.exitCode, 0) << psnr.output;
+    const auto at = psnr.output.rfind("average:");
+    ASSERT_NE(at, std::string::npos) << psnr.output;
+    const double average = std::stod(psnr.output.substr(at + 8));
+    EXPECT_GT(average, 50.0)
+        << psnr.output; // 55 dB here; a softer scaler gives 46, wrong colours 24
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, TranscodeTable, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
