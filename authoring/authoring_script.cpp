@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 std::string scriptPath(const std::string& tempFolder) {
     return tempFolder + "/zem_dvd_creater.xml";
@@ -128,4 +128,4 @@ std::string authoringScriptBytes(const ScriptProject& project) {
     return utf16LeBytes(authoringScriptText(project));
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -14,7 +14,7 @@
 
 #include "authoring/script_text.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 enum FirstPlayKind : int32_t {
     kFirstPlayNone = 0,
@@ -57,4 +57,4 @@ std::string chapterTimeText(double seconds);
 std::u16string authoringScriptText(const ScriptProject& project);
 std::string authoringScriptBytes(const ScriptProject& project);
 
-} // namespace vobrix
+} // namespace morvane::authoring

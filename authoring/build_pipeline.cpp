@@ -14,7 +14,7 @@
 #include "authoring/output_folders.h"
 #include "platform/com/module.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 // The folder of this component's library: dvdauthor and spumux are looked
@@ -149,7 +149,7 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder) {
         job.totalSizeKB += title.internal->SizeKB();
     }
     job.toolFolder = toolFolder();
-    return vobrix::CreateDvdStructure(job, *log_, progressFire());
+    return morvane::authoring::CreateDvdStructure(job, *log_, progressFire());
 }
 
 void CDVDCreater::RemoveIntermediateFiles() {
@@ -165,4 +165,4 @@ void CDVDCreater::RemoveIntermediateFiles() {
     }
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -12,7 +12,7 @@
 #include "authoring/tool_process.h"
 #include "platform/process/process.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 // Writes the whole file; false (and nothing left behind) when it cannot.
@@ -94,4 +94,4 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
     return 0;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -9,7 +9,7 @@
 #include "authoring/authoring_script.h"
 #include "authoring/tool_watch.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 class DiagnosticLog;
 
@@ -28,4 +28,4 @@ struct DvdStructureJob {
 int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
                            const ProgressFire& fire);
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -12,7 +12,7 @@
 
 #include "authoring/documents_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 int32_t errnoResult(int error) {
@@ -151,4 +151,4 @@ void DiagnosticLog::RollBack() {
     (void)::ftruncate(fd_, mark);
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

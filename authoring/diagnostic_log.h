@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 class DiagnosticLog {
 public:
@@ -66,4 +66,4 @@ private:
     std::string path_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring

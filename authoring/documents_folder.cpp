@@ -7,7 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 std::string homeFolder() {
@@ -85,4 +85,4 @@ std::string hostProgramName() {
     return name;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 // XDG_DOCUMENTS_DIR from the environment, else the entry of that name in the
 // user's "user-dirs.dirs" (as xdg-user-dir reads it), else $HOME/Documents.
@@ -14,4 +14,4 @@ std::string documentsFolder();
 // The file name of the running program without folder and extension.
 std::string hostProgramName();
 
-} // namespace vobrix
+} // namespace morvane::authoring

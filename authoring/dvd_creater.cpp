@@ -6,7 +6,7 @@
 
 #include "platform/com/runtime.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 using morvane::com::ComPtr;
 using morvane::com::hresultFromException;
@@ -300,4 +300,4 @@ HRESULT CDVDCreater::GetClassInfo(ITypeInfo** ppTI) {
     }
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -20,7 +20,7 @@
 #include "platform/com/object.h"
 #include "platform/com/typeinfo.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 const morvane::com::DispatchTable<IDVDCreater>& dvdCreaterTable();
 // The event interface as the type information describes it.
@@ -105,4 +105,4 @@ private:
     std::unique_ptr<DiagnosticLog> log_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring

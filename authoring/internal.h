@@ -14,7 +14,7 @@
 
 struct IDVDCreater;
 
-namespace vobrix {
+namespace morvane::authoring {
 
 class DiagnosticLog;
 
@@ -76,4 +76,4 @@ struct IVobrixMenuSetInternal : IUnknown {
                                const std::string& toolFolder) = 0;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring

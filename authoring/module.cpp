@@ -10,10 +10,11 @@
 
 MORVANE_FILE_VERSION("1,1,1,113");
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using morvane::com::ClassEntry;
+using namespace menus;
 using morvane::com::ClassRegistration;
 
 constexpr ClassRegistration registration(const CLSID& clsid, std::string_view progId,
@@ -66,6 +67,6 @@ const morvane::com::ModuleDescription& vobrixModule() {
     return module;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring
 
-MORVANE_COM_EXPORTS(vobrix::vobrixModule)
+MORVANE_COM_EXPORTS(morvane::authoring::vobrixModule)

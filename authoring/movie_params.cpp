@@ -9,7 +9,7 @@
 #include "platform/com/runtime.h"
 #include "platform/com/typeinfo.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 using morvane::com::hresultFromException;
 using morvane::com::hresultText;
@@ -211,4 +211,4 @@ ScriptTitle CMovieParams::ScriptData() {
     return ScriptTitle{isPal_, chapters_, postKind_, postOperand_};
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -14,7 +14,7 @@
 #include "platform/com/object.h"
 #include "platform/videoconverter/ivideoconverter.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 const morvane::com::DispatchTable<IMovieParams>& movieParamsTable();
 
@@ -77,4 +77,4 @@ private:
     int32_t postOperand_ = 0;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -9,7 +9,7 @@
 
 #include "platform/process/process.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using morvane::process::UniqueFd;
@@ -89,4 +89,4 @@ bool CreateDvdFolders(const std::string& folder) {
     return PrepareFolder(path + "/AUDIO_TS/") && PrepareFolder(path + "/VIDEO_TS/");
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

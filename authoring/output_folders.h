@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 // Creates every missing folder of `folder`, level by level, then prepares
 // "<folder>/AUDIO_TS/" and "<folder>/VIDEO_TS/". False at the first level
@@ -18,4 +18,4 @@ namespace vobrix {
 // a link, and a `folder` that is itself a link is refused (false).
 [[nodiscard]] bool PrepareFolder(const std::string& folder);
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -1,6 +1,6 @@
 #include "authoring/script_text.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 std::string xmlEscape(std::string_view text) {
     std::string out;
@@ -88,4 +88,4 @@ std::string utf16LeBytes(std::string_view utf8) {
     return utf16LeBytes(utf16FromUtf8(utf8));
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

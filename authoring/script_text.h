@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 // The text with &, <, >, " and ' replaced by their XML entities, so that a
 // value inserted into an attribute stays exactly that value.
@@ -19,4 +19,4 @@ std::u16string utf16FromUtf8(std::string_view text);
 std::string utf16LeBytes(std::u16string_view text);
 std::string utf16LeBytes(std::string_view utf8);
 
-} // namespace vobrix
+} // namespace morvane::authoring

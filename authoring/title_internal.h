@@ -10,7 +10,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 // Where a title's conversion progress goes: the project's receivers, as a
 // share [start, start + range] of the whole build's percentage.
@@ -47,4 +47,4 @@ struct IVobrixTitleInternal : IUnknown {
 };
 MORVANE_INTERFACE_ID(IVobrixTitleInternal, "{6C1B2E20-7D43-4C8E-9A51-0B7E2C4D9F10}")
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -10,7 +10,7 @@
 
 #include "authoring/diagnostic_log.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 using morvane::process::Redirect;
 using morvane::process::SpawnOptions;
@@ -153,4 +153,4 @@ void ToolProcess::Release() {
     inWrite_.reset();
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -15,7 +15,7 @@
 
 #include "platform/process/process.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 
 class DiagnosticLog;
 
@@ -91,4 +91,4 @@ private:
     morvane::process::UniqueFd inWrite_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -12,7 +12,7 @@
 #include "authoring/diagnostic_log.h"
 #include "authoring/tool_process.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 constexpr size_t kChunk = 1024;
@@ -130,4 +130,4 @@ WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire
     return outcome;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring

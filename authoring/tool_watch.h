@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-namespace vobrix {
+namespace morvane::authoring {
 
 class ToolProcess;
 
@@ -38,4 +38,4 @@ ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB);
 WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
                           std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -4,7 +4,7 @@
 
 #include "shell/regedit.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace fs = std::filesystem;
 
@@ -45,4 +45,4 @@ std::optional<morvane::process::Child> StartBurner(const std::string& program,
     return morvane::process::spawn(options, error);
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

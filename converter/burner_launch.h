@@ -11,7 +11,7 @@
 
 #include "platform/process/process.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 // What to do when a DVD is ready (the launch choice).
 enum LaunchChoice : int32_t {
@@ -46,4 +46,4 @@ std::string FindBurnerProgram(const std::string& programFolder);
 StartBurner(const std::string& program, const std::vector<std::string>& arguments,
             std::string* error = nullptr);
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -4,7 +4,7 @@
 
 #include "platform/com/comptr.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 std::vector<double> ChapterTimes(double duration, double everyMinutes) {
     std::vector<double> times{0.0};
@@ -49,4 +49,4 @@ HRESULT AddChaptersEvery(IDVDCreater* project, double everyMinutes) {
     return S_OK;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -5,7 +5,7 @@
 
 #include "authoring/interfaces.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 // A DVD title holds at most 99 chapters.
 inline constexpr int kMaxChapters = 99;
@@ -18,4 +18,4 @@ std::vector<double> ChapterTimes(double duration, double everyMinutes);
 // yet. Returns the first failing status, or S_OK.
 HRESULT AddChaptersEvery(IDVDCreater* project, double everyMinutes);
 
-} // namespace ambrel
+} // namespace morvane::converter

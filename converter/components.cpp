@@ -10,7 +10,7 @@
 #include "platform/videoconverter/ivideoconverter.h"
 #include "shell/folders.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace fs = std::filesystem;
 
@@ -79,4 +79,4 @@ std::string LibraryFolder() {
         .string();
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

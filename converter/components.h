@@ -6,7 +6,7 @@
 
 #include "platform/com/guid.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 // The library registered for a class (HKCR\CLSID\{clsid}\InprocServer32),
 // or an empty string.
@@ -20,4 +20,4 @@ std::string RegisteredLibrary(const CLSID& clsid);
 // The folder of the installation's libraries: <exe dir>/../lib.
 std::string LibraryFolder();
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -11,7 +11,7 @@
 #include "platform/com/runtime.h"
 #include "shell/opendocument.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -154,4 +154,4 @@ void ConverterSession::MovieMove(int32_t curIndex, int32_t newIndex) {
     Project()->MovieMove(curIndex, newIndex);
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

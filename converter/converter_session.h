@@ -19,7 +19,7 @@
 #include "platform/com/comptr.h"
 #include "platform/videoconverter/ivideoconverter.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 class ComponentError : public std::runtime_error {
 public:
@@ -94,4 +94,4 @@ private:
     PresetList presets_;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

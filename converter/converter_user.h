@@ -5,7 +5,7 @@
 
 #include "converter/messages.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 class ConverterUser {
 public:
@@ -19,4 +19,4 @@ protected:
     ~ConverterUser() = default;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

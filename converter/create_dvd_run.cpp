@@ -9,7 +9,7 @@
 #include "shell/folders.h"
 #include "shell/sound.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace fs = std::filesystem;
 using morvane::com::Bstr;
@@ -260,4 +260,4 @@ RunOutcome CreateDvdRun::End(RunOutcome outcome, bool closeProgress) {
     return outcome;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

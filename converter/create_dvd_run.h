@@ -20,7 +20,7 @@
 #include "converter/output_folder.h"
 #include "platform/process/process.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 class RunUser : public ConverterUser {
 public:
@@ -116,4 +116,4 @@ private:
     std::string burnerError_;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -30,4 +30,4 @@ int64_t WholeSeconds(double seconds) {
     return static_cast<int64_t>(seconds);
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

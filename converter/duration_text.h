@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ambrel {
+namespace morvane::converter {
 
 // Whole seconds as hours, minutes and seconds joined with ":", each part
 // with a leading zero when it is 9 or less (3725 gives "01:02:05"; hours
@@ -16,4 +16,4 @@ std::string FormatDuration(int64_t seconds);
 // faulty report can never produce an undefined conversion.
 int64_t WholeSeconds(double seconds);
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -3,7 +3,7 @@
 #include "converter/profile_binding.h"
 #include "converter/xml_document.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -54,4 +54,4 @@ PresetLoadResult LoadPresets(PresetList& list, const std::string& path, int inde
     return result;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

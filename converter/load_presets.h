@@ -13,7 +13,7 @@
 
 #include "converter/preset_list.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 // The name of the presets file inside the profiles folder.
 inline constexpr const char* kPresetFileName = "DVDProfile.xml";
@@ -25,4 +25,4 @@ struct PresetLoadResult {
 
 [[nodiscard]] PresetLoadResult LoadPresets(PresetList& list, const std::string& path, int index);
 
-} // namespace ambrel
+} // namespace morvane::converter

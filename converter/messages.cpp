@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -75,4 +75,4 @@ Message RefusedFilesQuestion() {
     return {MessageKind::Confirmation, "IDS_4", std::move(text), {}};
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

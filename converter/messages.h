@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel {
+namespace morvane::converter {
 
 enum class StringTable {
     MainWindow,     // messages of the title list, the presets and the Create-DVD run
@@ -35,4 +35,4 @@ Message MainMessage(MessageKind kind, std::string_view key);
 // common "IDS_4", a blank line, common "IDS_1", a space, common "IDS_2".
 Message RefusedFilesQuestion();
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace fs = std::filesystem;
 
@@ -72,4 +72,4 @@ std::optional<std::string> CheckOutputFolder(const std::string& folder,
     return std::nullopt;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace ambrel {
+namespace morvane::converter {
 
 // Whether `folder` (or, when it does not exist yet, its nearest existing
 // parent) lives on an optical drive: its file system's block device is a
@@ -25,4 +25,4 @@ using OpticalDriveTest = std::function<bool(const std::string& folder)>;
 // Creates the folder with all missing parents; true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& folder);
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace ambrel {
+namespace morvane::converter {
 
 struct TPreset {
     int32_t frameWidth = 0;
@@ -22,4 +22,4 @@ inline double FrameRateFromProfile(int32_t value) {
     return value == 2997 ? 29.97 : static_cast<double>(value);
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -1,6 +1,6 @@
 #include "converter/preset_list.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 void PresetList::Clear() {
     items_.clear();
@@ -27,4 +27,4 @@ int PresetList::Find(const std::string& name) const {
     return -1;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

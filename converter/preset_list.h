@@ -9,7 +9,7 @@
 
 #include "converter/preset.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 class PresetList {
 public:
@@ -41,4 +41,4 @@ private:
     int selected_ = -1;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

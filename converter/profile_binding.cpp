@@ -3,7 +3,7 @@
 #include <charconv>
 #include <new>
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -188,4 +188,4 @@ TXMLProfileSetType GetProfileSet(const XmlDocument& document) {
     return TXMLProfileSetType(root);
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

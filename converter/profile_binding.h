@@ -15,7 +15,7 @@
 
 #include "converter/xml_document.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 class ProfileValueError : public std::runtime_error {
 public:
@@ -92,4 +92,4 @@ private:
 // a "ProfileSet" element.
 TXMLProfileSetType GetProfileSet(const XmlDocument& document);
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -4,7 +4,7 @@
 
 #include "platform/com/object.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -103,4 +103,4 @@ void ProgressConnection::Disconnect() {
     }
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

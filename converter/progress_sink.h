@@ -10,7 +10,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/connection.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 // Receives the percentage by reference; writing -1 into it asks the
 // project to stop.
@@ -36,4 +36,4 @@ private:
     uint32_t cookie_ = 0;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

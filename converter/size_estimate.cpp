@@ -6,7 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-namespace ambrel {
+namespace morvane::converter {
 
 int SizeBarWidth(int64_t kb, int frameWidth) {
     const double exact = static_cast<double>(kb) * kSingleLayerPixels / kSingleLayerKB;
@@ -49,4 +49,4 @@ char UserDecimalSeparator() {
     return separator;
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ambrel {
+namespace morvane::converter {
 
 inline constexpr int kSizeBarFrameWidth = 592;            // the frame around the bar
 inline constexpr int kSizeBarInitialWidth = 285;          // before the first estimate
@@ -31,4 +31,4 @@ std::string FixedTwoDecimals(double value, char decimalSeparator);
 // The user's decimal separator (the numeric settings of the user's locale).
 char UserDecimalSeparator();
 
-} // namespace ambrel
+} // namespace morvane::converter

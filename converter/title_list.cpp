@@ -4,7 +4,7 @@
 
 #include "converter/duration_text.h"
 
-namespace ambrel {
+namespace morvane::converter {
 
 void TitleList::AppendRow(const std::string& path, int64_t seconds) {
     rows_.push_back({path, FormatDuration(seconds), seconds, false});
@@ -108,4 +108,4 @@ void TitleList::MoveDown() {
     }
 }
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace ambrel {
+namespace morvane::converter {
 
 // What the list replays its edits on (the DVD project). Adding is done by
 // the caller, which needs the project's answer before a row is appended.
@@ -77,4 +77,4 @@ private:
     int focused_ = -1;
 };
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -10,7 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
-namespace ambrel {
+namespace morvane::converter {
 
 namespace {
 
@@ -214,4 +214,4 @@ int Line(xmlNodePtr node) {
 
 } // namespace xml
 
-} // namespace ambrel
+} // namespace morvane::converter

@@ -12,7 +12,7 @@
 
 #include <libxml/tree.h>
 
-namespace ambrel {
+namespace morvane::converter {
 
 // What went wrong while loading a document.
 struct XmlError {
@@ -65,4 +65,4 @@ int Line(xmlNodePtr node);
 
 } // namespace xml
 
-} // namespace ambrel
+} // namespace morvane::converter

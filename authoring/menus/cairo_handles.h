@@ -7,7 +7,7 @@
 #include <glib-object.h>
 #include <pango/pangocairo.h>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 struct CairoSurfaceDeleter {
     void operator()(cairo_surface_t* s) const noexcept { cairo_surface_destroy(s); }
@@ -37,4 +37,4 @@ using PangoFontDescriptionPtr = std::unique_ptr<PangoFontDescription, PangoFontD
 using PangoLayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
 using PangoContextPtr = std::unique_ptr<PangoContext, GObjectDeleter>;
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

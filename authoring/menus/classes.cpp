@@ -6,7 +6,7 @@
 #include "authoring/menus/wizard_without_menu.h"
 #include "authoring/menus/zem_button.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -43,4 +43,4 @@ HRESULT CreateWizardDVDSimpleTextMenu(IUnknown* outer, REFIID riid, void** ppv) 
     return Create<CWizardDVDSimpleTextMenu>(outer, riid, ppv);
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

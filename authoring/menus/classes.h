@@ -7,7 +7,7 @@
 #include "platform/com/typeinfo.h"
 #include "platform/com/unknown.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // A new object of the class, asked for `riid`. CLASS_E_NOAGGREGATION for a
 // non-null `outer`, E_OUTOFMEMORY when it cannot be made, E_NOINTERFACE.
@@ -25,4 +25,4 @@ morvane::com::ClassDescription MenuCreaterClass();
 morvane::com::ClassDescription WizardDVDWithoutMenuClass();
 morvane::com::ClassDescription WizardDVDSimpleTextMenuClass();
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,7 +6,7 @@
 
 #include "platform/com/hresult.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 template <class Body> HRESULT ComCall(Body&& body) noexcept {
     try {
@@ -25,4 +25,4 @@ template <class T> HRESULT StoreOut(T* out, const T& value) noexcept {
     return S_OK;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -5,7 +5,7 @@
 
 #include "authoring/menus/cairo_handles.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 class DrawingService {
 public:
@@ -19,4 +19,4 @@ private:
     std::unique_ptr<PangoFontMap, GObjectDeleter> fontMap_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 struct AvCodecContextDeleter {
     void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); }
@@ -50,4 +50,4 @@ using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextDeleter>;
 using AvInputPtr = std::unique_ptr<AVFormatContext, AvInputDeleter>;
 using AvOutputPtr = std::unique_ptr<AVFormatContext, AvOutputDeleter>;
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

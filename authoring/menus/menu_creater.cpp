@@ -7,7 +7,7 @@
 #include "authoring/menus/zem_button.h"
 #include "platform/com/runtime.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 using Table = morvane::com::DispatchTable<IMenuCreater>;
 
@@ -139,4 +139,4 @@ int32_t CMenuCreater::BuildMenus(const std::string& tempFolder, bool isPal,
     }
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

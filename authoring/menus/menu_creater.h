@@ -13,7 +13,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 const morvane::com::DispatchTable<IMenuCreater>& MenuCreaterTable();
 
@@ -52,4 +52,4 @@ private:
     std::vector<morvane::com::ComPtr<IMenuPage>> pages_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

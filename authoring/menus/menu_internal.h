@@ -6,7 +6,7 @@
 #include "authoring/internal.h"
 #include "platform/com/unknown.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 struct IVobrixMenuPageInternal : IUnknown {
     // A copy of the page: its four picture paths and its buttons in order.
@@ -15,4 +15,4 @@ struct IVobrixMenuPageInternal : IUnknown {
 // {6C1B2E0C-7D43-4C8E-9A51-0B7E2C4D9F10}
 MORVANE_INTERFACE_ID(IVobrixMenuPageInternal, "{6C1B2E0C-7D43-4C8E-9A51-0B7E2C4D9F10}")
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -5,7 +5,7 @@
 #include "authoring/menus/zem_button.h"
 #include "platform/com/runtime.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 using Table = morvane::com::DispatchTable<IMenuPage>;
 
@@ -120,4 +120,4 @@ PageData CMenuPage::Snapshot() {
     return page;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

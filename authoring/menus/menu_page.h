@@ -12,7 +12,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 const morvane::com::DispatchTable<IMenuPage>& MenuPageTable();
 
@@ -40,4 +40,4 @@ private:
     morvane::com::Bstr background_, action_, select_, image_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

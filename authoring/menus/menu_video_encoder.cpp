@@ -10,7 +10,7 @@ extern "C" {
 
 #include "authoring/menus/ffmpeg_handles.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -274,4 +274,4 @@ int EncodeMenuVideo(const std::string& picturePath, const std::string& outputPat
     return 1;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 inline constexpr int kMenuVideoFrames = 12;
 
@@ -20,4 +20,4 @@ int64_t MenuFrameTimestamp(int k, bool isPal);
 [[nodiscard]] int EncodeMenuVideo(const std::string& picturePath, const std::string& outputPath,
                                   bool isPal);
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -5,7 +5,7 @@
 
 #include "authoring/menus/png_file.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -215,4 +215,4 @@ LayerPaths PageCanvas::SaveLayers() {
     return paths;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -20,7 +20,7 @@
 #include "authoring/menus/cairo_handles.h"
 #include "authoring/menus/drawing_service.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 inline constexpr int kDesignWidth = 720;
 inline constexpr int kDesignHeight = 540;
@@ -112,4 +112,4 @@ private:
     PangoFontDescriptionPtr navigationFont_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool WritePngFile(cairo_surface_t* surface, const std::string& path) {
     return ok;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,11 +6,11 @@
 
 #include <cairo.h>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // Writes `surface` as PNG to `path`, replacing an existing file. The data goes
 // to a temporary file beside `path` that is renamed into place once complete;
 // on failure nothing is left behind and false is returned.
 [[nodiscard]] bool WritePngFile(cairo_surface_t* surface, const std::string& path);
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

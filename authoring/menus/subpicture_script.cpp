@@ -9,7 +9,7 @@
 #include "authoring/script_text.h"
 #include "platform/process/process.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -76,4 +76,4 @@ bool WriteSubpictureScript(const std::string& path, const PageData& page) {
     return ::close(fd.release()) == 0 && written;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,7 +6,7 @@
 
 #include "authoring/internal.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // The script text (UTF-8). The page's Select picture (highlighted state) goes
 // into spumux's highlight attribute and its Action picture (activated state)
@@ -20,4 +20,4 @@ std::string SubpictureScript(const PageData& page);
 // replacing an existing file. False when the file cannot be written.
 [[nodiscard]] bool WriteSubpictureScript(const std::string& path, const PageData& page);
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

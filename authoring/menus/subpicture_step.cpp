@@ -9,7 +9,7 @@
 #include "authoring/menus/subpicture_script.h"
 #include "platform/process/process.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 
@@ -94,4 +94,4 @@ int32_t BuildMenuVideos(const std::vector<PageData>& pages, const std::string& t
     return 0;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

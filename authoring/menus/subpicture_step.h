@@ -9,7 +9,7 @@
 
 #include "authoring/internal.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // "<folder>/menu_<page>.mpg".
 std::string MenuVideoPath(const std::string& folder, int pageIndex);
@@ -32,4 +32,4 @@ std::string MenuVideoPath(const std::string& folder, int pageIndex);
                                       const std::string& tempFolder, bool isPal,
                                       const std::string& toolFolder);
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

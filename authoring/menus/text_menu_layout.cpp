@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 namespace {
 constexpr int64_t kMaxButtonsPerPage = 30;
@@ -45,4 +45,4 @@ NavigationWidths ChooseNavigationWidths(double previousWidth, double nextWidth) 
     return widths;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // Where the buttons are laid out.
 struct LayoutArea {
@@ -47,4 +47,4 @@ struct NavigationWidths {
 // reset and the widths stay 100.
 NavigationWidths ChooseNavigationWidths(double previousWidth, double nextWidth);
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -1,6 +1,6 @@
 #include "authoring/menus/wizard_base.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 HRESULT RemoveAllPages(IMenuCreater& menus) {
     int32_t count = 0;
@@ -11,4 +11,4 @@ HRESULT RemoveAllPages(IMenuCreater& menus) {
     return hr;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -11,7 +11,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/object.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 // Releases every page of the project's menu set.
 HRESULT RemoveAllPages(IMenuCreater& menus);
@@ -94,4 +94,4 @@ private:
     }
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

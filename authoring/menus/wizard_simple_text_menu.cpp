@@ -8,7 +8,7 @@
 #include "authoring/menus/com_call.h"
 #include "platform/com/runtime.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 using Table = morvane::com::DispatchTable<IWizardDVDSimpleTextMenu>;
 using I = IWizardDVDSimpleTextMenu;
@@ -413,4 +413,4 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
     return S_OK;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

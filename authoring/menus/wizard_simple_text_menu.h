@@ -17,7 +17,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 const morvane::com::DispatchTable<IWizardDVDSimpleTextMenu>& WizardSimpleTextMenuTable();
 
@@ -98,4 +98,4 @@ private:
     ButtonGrid grid_;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -3,7 +3,7 @@
 #include "authoring/menus/classes.h"
 #include "authoring/menus/com_call.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 using Table = morvane::com::DispatchTable<IWizardDVDWithoutMenu>;
 
@@ -52,4 +52,4 @@ HRESULT CWizardDVDWithoutMenu::Apply() {
     });
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,7 +6,7 @@
 #include "authoring/menus/wizard_base.h"
 #include "platform/com/dispatch.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 const morvane::com::DispatchTable<IWizardDVDWithoutMenu>& WizardWithoutMenuTable();
 
@@ -29,4 +29,4 @@ public:
     HRESULT CaptionMove(int32_t, int32_t) override { return S_OK; }
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

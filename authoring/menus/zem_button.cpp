@@ -3,7 +3,7 @@
 #include "authoring/menus/classes.h"
 #include "authoring/menus/com_call.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 using Table = morvane::com::DispatchTable<IZEMButton>;
 
@@ -339,4 +339,4 @@ HRESULT CZEMButton::put_BorderImageColor(int32_t newVal) {
     return S_OK;
 }
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

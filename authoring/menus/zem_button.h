@@ -10,7 +10,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 
 const morvane::com::DispatchTable<IZEMButton>& ZEMButtonTable();
 
@@ -82,4 +82,4 @@ private:
     int32_t borderActionColor_ = 0, borderSelectColor_ = 0, borderImageColor_ = 0;
 };
 
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 namespace {
 
@@ -112,4 +112,4 @@ void CliUser::RunEnded(bool) {
     progress_.Finish();
 }
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

@@ -10,7 +10,7 @@
 #include "converter/cli/progress_display.h"
 #include "converter/create_dvd_run.h"
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 // Installs handlers for SIGINT and SIGTERM that only record the signal.
 void InstallStopHandlers();
@@ -45,4 +45,4 @@ private:
 // "FILE: TEXT" (or TEXT) on one line, as the command line prints a message.
 std::string MessageLine(const Message& message);
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

@@ -20,7 +20,7 @@
 #include "shell/folders.h"
 #include "shell/regedit.h"
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -273,11 +273,11 @@ int Main(int argc, char** argv) {
 }
 
 } // namespace
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli
 
 int main(int argc, char** argv) {
     try {
-        return ambrel::cli::Main(argc, argv);
+        return morvane::converter::cli::Main(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ambrel-cli: %s\n", e.what());
     } catch (...) {

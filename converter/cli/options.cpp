@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

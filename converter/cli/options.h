@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 struct Options {
     enum class Command { Help, Create, Presets, Estimate };
@@ -27,4 +27,4 @@ struct Options {
 // The usage text.
 std::string UsageText();
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

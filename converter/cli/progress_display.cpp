@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 std::string ProgressDisplay::BarText(int percent, std::chrono::seconds left, bool leftKnown,
                                      int width) {
@@ -78,4 +78,4 @@ void ProgressDisplay::BreakLine() {
     std::fflush(stream_);
 }
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace ambrel::cli {
+namespace morvane::converter::cli {
 
 class ProgressDisplay {
 public:
@@ -40,4 +40,4 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-} // namespace ambrel::cli
+} // namespace morvane::converter::cli

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 std::string utf8(const std::u16string& text) {
@@ -185,4 +185,4 @@ TEST(AuthoringScript, Utf8Conversion) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -12,7 +12,7 @@
 #include "tests/authoring/temp_folder.h"
 #include "tests/authoring/test_media.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -10,7 +10,7 @@
 #include "authoring/documents_folder.h"
 #include "tests/authoring/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using test::readFile;
@@ -121,4 +121,4 @@ TEST_F(DiagnosticLogTest, ExistingContentIsKept) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -7,7 +7,7 @@
 
 #include "tests/authoring/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST_F(OutputFoldersTest, AFileWhereAFolderBelongsFails) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace vobrix::test {
+namespace morvane::authoring::test {
 
 class TempFolder {
 public:
@@ -46,4 +46,4 @@ inline void useHome(const std::string& home) {
     std::filesystem::create_directories(home + "/Documents");
 }
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::test

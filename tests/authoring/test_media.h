@@ -5,7 +5,7 @@
 
 #include "platform/process/process.h"
 
-namespace vobrix::test {
+namespace morvane::authoring::test {
 
 // A clip of `seconds` with a test picture and a tone. With `dvdReady` it is
 // already a DVD program stream (NTSC or PAL); otherwise a small MPEG-4 file
@@ -58,4 +58,4 @@ inline bool makeRawClip(const std::string& path, double seconds) {
     return r && r->status.success();
 }
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::test

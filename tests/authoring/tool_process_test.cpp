@@ -12,7 +12,7 @@
 #include "authoring/tool_watch.h"
 #include "tests/authoring/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using test::readFile;
@@ -140,4 +140,4 @@ TEST_F(ToolProcessTest, DestroyingARunnerWithARunningProgramEndsIt) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

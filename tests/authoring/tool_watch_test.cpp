@@ -11,7 +11,7 @@
 #include "authoring/tool_process.h"
 #include "tests/authoring/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using Kind = ChunkVerdict::Kind;
@@ -133,4 +133,4 @@ TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -16,7 +16,7 @@
 #include "tests/authoring/test_media.h"
 #include "tests/authoring/vobrix_fixture.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using morvane::com::Bstr;
@@ -320,4 +320,4 @@ TEST_F(VobrixComponentTest, EventSinksMustOfferTheEventInterface) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -23,7 +23,7 @@
 #include "platform/com/runtime.h"
 #include "tests/authoring/temp_folder.h"
 
-namespace vobrix::test {
+namespace morvane::authoring::test {
 
 // Receives the project's Progress events, records each state and answers
 // with what `answer` returns (the state itself by default).
@@ -103,4 +103,4 @@ protected:
     morvane::com::ComPtr<ProgressSink> sink;
 };
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::test

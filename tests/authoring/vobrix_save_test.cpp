@@ -15,7 +15,7 @@
 #include "tests/authoring/test_media.h"
 #include "tests/authoring/vobrix_fixture.h"
 
-namespace vobrix {
+namespace morvane::authoring {
 namespace {
 
 using morvane::com::Bstr;
@@ -305,4 +305,4 @@ TEST_F(VobrixSaveTest, NothingIsDoneWithoutTitlesAndNothingWithoutATemporaryFold
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring

@@ -7,7 +7,7 @@
 #include "shell/regedit.h"
 #include "tests/converter/temp_folder.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 TEST(BurnerLaunchTest, ParameterTextIsExact) {
@@ -45,4 +45,4 @@ TEST(BurnerLaunchTest, FindsTheBurnerProgram) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

@@ -19,7 +19,7 @@
 #include "tests/converter/component_fixture.h"
 #include "tests/converter/dvd_player.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 namespace fs = std::filesystem;
@@ -256,4 +256,4 @@ TEST_F(CliTest, InterruptLeavesNoIntermediateFileAndNoProcess) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

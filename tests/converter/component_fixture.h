@@ -18,7 +18,7 @@
 #include "tests/converter/media.h"
 #include "tests/converter/temp_folder.h"
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 class ComponentTest : public ::testing::Test {
 public:
@@ -69,4 +69,4 @@ private:
     static inline std::map<std::string, std::string> clips_;
 };
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

@@ -5,7 +5,7 @@
 
 #include <dvdnav/dvdnav.h>
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 PlayReport PlayDvdFolder(const std::string& folder, int wantedTitleBlocks) {
     PlayReport report;
@@ -52,4 +52,4 @@ PlayReport PlayDvdFolder(const std::string& folder, int wantedTitleBlocks) {
     return report;
 }
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 struct PlayReport {
     bool opened = false;
@@ -18,4 +18,4 @@ struct PlayReport {
 
 PlayReport PlayDvdFolder(const std::string& folder, int wantedTitleBlocks = 64);
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

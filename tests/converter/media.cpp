@@ -2,7 +2,7 @@
 
 #include "platform/process/process.h"
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 ToolRun RunTool(const std::vector<std::string>& argv) {
     morvane::process::SpawnOptions options;
@@ -39,4 +39,4 @@ bool MakeClip(const std::string& path, const Clip& clip) {
     return RunTool(argv).exitCode == 0;
 }
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

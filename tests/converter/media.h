@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 struct Clip {
     double seconds = 1.0;
@@ -25,4 +25,4 @@ struct ToolRun {
 };
 ToolRun RunTool(const std::vector<std::string>& argv);
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

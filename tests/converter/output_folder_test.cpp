@@ -9,7 +9,7 @@
 #include "converter/output_folder.h"
 #include "tests/converter/temp_folder.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +56,4 @@ TEST(OutputFolderTest, OpticalDeviceIsFoundThroughItsBlockDevice) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

@@ -6,7 +6,7 @@
 #include "converter/profile_binding.h"
 #include "tests/converter/temp_folder.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 std::string Profile(const std::string& name, const std::string& frameRate = "2997",
@@ -225,4 +225,4 @@ TEST(ProfileBindingTest, WholeNumbers) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

@@ -8,7 +8,7 @@
 
 #include "converter/create_dvd_run.h"
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 class RecordingUser : public RunUser {
 public:
@@ -47,4 +47,4 @@ public:
     }
 };
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

@@ -12,7 +12,7 @@
 #include "tests/converter/dvd_player.h"
 #include "tests/converter/recording_user.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,4 +230,4 @@ TEST_F(RunTest, TwoTitlesGetAMenu) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

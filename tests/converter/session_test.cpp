@@ -9,7 +9,7 @@
 #include "tests/converter/component_fixture.h"
 #include "tests/converter/recording_user.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ TEST_F(SessionTest, PresetIsPushedAndEstimated) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

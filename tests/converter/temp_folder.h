@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace ambrel::test {
+namespace morvane::converter::test {
 
 class TempFolder {
 public:
@@ -39,4 +39,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace ambrel::test
+} // namespace morvane::converter::test

@@ -9,7 +9,7 @@
 #include "converter/messages.h"
 #include "converter/size_estimate.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 TEST(FormatDurationTest, Parts) {
@@ -87,4 +87,4 @@ TEST(MessagesTest, RefusedFilesQuestionIsComposedOfThreeTexts) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

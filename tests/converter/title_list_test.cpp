@@ -5,7 +5,7 @@
 
 #include "converter/title_list.h"
 
-namespace ambrel {
+namespace morvane::converter {
 namespace {
 
 // A project stand-in that keeps titles in a plain vector and applies the
@@ -160,4 +160,4 @@ TEST_F(TitleListTest, LastRowIsSelectedAfterABatchWithoutSelection) {
 }
 
 } // namespace
-} // namespace ambrel
+} // namespace morvane::converter

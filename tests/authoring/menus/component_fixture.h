@@ -16,7 +16,7 @@
 #include "platform/com/runtime.h"
 #include "tests/authoring/menus/temp_folder.h"
 
-namespace vobrix::test {
+namespace morvane::authoring::menus::test {
 
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
@@ -47,4 +47,4 @@ private:
     bool initialized_ = false;
 };
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::menus::test

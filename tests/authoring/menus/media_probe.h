@@ -9,7 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace vobrix::test {
+namespace morvane::authoring::menus::test {
 
 struct StreamInfo {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
@@ -49,4 +49,4 @@ inline MediaInfo ProbeMedia(const std::string& path) {
     return info;
 }
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::menus::test

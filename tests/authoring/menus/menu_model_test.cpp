@@ -8,7 +8,7 @@
 #include "authoring/menus/interfaces.h"
 #include "tests/authoring/menus/component_fixture.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::Bstr;
@@ -263,4 +263,4 @@ TEST_F(MenuModelTest, ButtonIsReachableByNameAndDescribesItsClass) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -13,7 +13,7 @@
 #include "tests/authoring/menus/media_probe.h"
 #include "tests/authoring/menus/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::ProbeMedia;
@@ -130,4 +130,4 @@ TEST(MenuVideoEncoder, PathsWithPatternCharactersAreTakenLiterally) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

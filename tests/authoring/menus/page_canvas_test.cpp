@@ -10,7 +10,7 @@
 #include "tests/authoring/menus/png_reader.h"
 #include "tests/authoring/menus/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::Picture;
@@ -177,4 +177,4 @@ TEST(PageCanvas, MeasureLabelGivesTheNavigationTextWidth) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

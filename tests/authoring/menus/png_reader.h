@@ -8,7 +8,7 @@
 
 #include <cairo.h>
 
-namespace vobrix::test {
+namespace morvane::authoring::menus::test {
 
 struct Picture {
     int width = 0;
@@ -50,4 +50,4 @@ inline Picture ReadPng(const std::string& path) {
     return picture;
 }
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::menus::test

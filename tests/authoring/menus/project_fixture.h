@@ -13,7 +13,7 @@
 #include "platform/process/process.h"
 #include "tests/authoring/menus/component_fixture.h"
 
-namespace vobrix::test {
+namespace morvane::authoring::menus::test {
 
 // A short clip made by the ffmpeg program: a test picture and a tone.
 inline bool MakeClip(const std::string& path, double seconds, bool pal) {
@@ -108,4 +108,4 @@ protected:
     ComPtr<IDVDCreater> project_;
 };
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::menus::test

@@ -11,7 +11,7 @@
 #include "authoring/script_text.h"
 #include "tests/authoring/menus/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 PageData PageWithPictures(const std::string& folder) {
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf16Case{"\xED\xA0\x80", std::string("\xFD\xFF\xFD\xFF\xFD\xFF", 6)}));
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -11,7 +11,7 @@
 #include "tests/authoring/menus/media_probe.h"
 #include "tests/authoring/menus/temp_folder.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::TempFolder;
@@ -136,4 +136,4 @@ TEST(MultiplexPage, WithoutSpumuxLeavesNoMenuVideo) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vobrix::test {
+namespace morvane::authoring::menus::test {
 
 class TempFolder {
 public:
@@ -49,4 +49,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace vobrix::test
+} // namespace morvane::authoring::menus::test

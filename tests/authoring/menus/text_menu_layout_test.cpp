@@ -6,7 +6,7 @@
 
 #include <tuple>
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 struct GridCase {
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{160.0, 160.0, 100, 100, 115, true})); // sum exactly 320
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

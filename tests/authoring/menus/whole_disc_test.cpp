@@ -12,7 +12,7 @@
 #include "tests/authoring/menus/media_probe.h"
 #include "tests/authoring/menus/project_fixture.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::Bstr;
@@ -193,4 +193,4 @@ TEST_F(WholeDiscTest, ButtonsWorkInOtherHighlightStylesToo) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus

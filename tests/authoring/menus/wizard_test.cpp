@@ -10,7 +10,7 @@
 #include "tests/authoring/menus/png_reader.h"
 #include "tests/authoring/menus/project_fixture.h"
 
-namespace vobrix {
+namespace morvane::authoring::menus {
 namespace {
 
 using test::Bstr;
@@ -447,4 +447,4 @@ TEST_F(TextMenuTest, MenuLessWizardRemovesThePages) {
 }
 
 } // namespace
-} // namespace vobrix
+} // namespace morvane::authoring::menus
