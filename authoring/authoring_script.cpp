@@ -6,19 +6,19 @@
 
 namespace morvane::authoring {
 
-std::string scriptPath(const std::string& tempFolder) {
+std::string ScriptPath(const std::string& tempFolder) {
     return tempFolder + "/zem_dvd_creater.xml";
 }
 
-std::string menuVideoPath(const std::string& tempFolder, size_t page) {
+std::string MenuVideoPath(const std::string& tempFolder, size_t page) {
     return tempFolder + "/menu_" + std::to_string(page) + ".mpg";
 }
 
-std::string movieVideoPath(const std::string& tempFolder, size_t title) {
+std::string MovieVideoPath(const std::string& tempFolder, size_t title) {
     return tempFolder + "/movie_" + std::to_string(title) + ".mpg";
 }
 
-std::string chapterTimeText(double seconds) {
+std::string ChapterTimeText(double seconds) {
     // Times far outside any disc (or not a number) must not overflow the
     // integer conversion; they are written as the nearest representable value.
     if (std::isnan(seconds))
@@ -37,15 +37,15 @@ namespace {
 // Appends printf-formatted text (ASCII formats; string arguments UTF-8).
 class ScriptText {
 public:
-    void add(std::string_view piece) { text_ += utf16FromUtf8(piece); }
-    template <typename... Args> void format(const char* format, Args... args) {
+    void Add(std::string_view piece) { text_ += Utf16FromUtf8(piece); }
+    template <typename... Args> void Format(const char* format, Args... args) {
         char buffer[256];
         int n = std::snprintf(buffer, sizeof buffer, format, args...);
         if (n > 0)
-            add(std::string_view(buffer,
+            Add(std::string_view(buffer,
                                  std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)));
     }
-    std::u16string take() { return std::move(text_); }
+    std::u16string Take() { return std::move(text_); }
 
 private:
     std::u16string text_;
@@ -53,79 +53,79 @@ private:
 
 } // namespace
 
-std::u16string authoringScriptText(const ScriptProject& project) {
+std::u16string AuthoringScriptText(const ScriptProject& project) {
     ScriptText s;
-    s.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    s.add("<dvdauthor dest=\"" + xmlEscape(project.outputFolder) + "\">\n");
-    s.add("\t<vmgm>\n");
+    s.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    s.Add("<dvdauthor dest=\"" + XmlEscape(project.outputFolder) + "\">\n");
+    s.Add("\t<vmgm>\n");
     if (project.firstPlayKind == kFirstPlayJumpToTitle)
-        s.format("\t\t\t\t<fpc>jump title %d;</fpc>\n", project.firstPlayOperand + 1);
+        s.Format("\t\t\t\t<fpc>jump title %d;</fpc>\n", project.firstPlayOperand + 1);
     else if (project.firstPlayKind == kFirstPlayJumpToMenu)
-        s.format("\t\t\t\t<fpc>jump titleset %d menu;</fpc>\n", project.firstPlayOperand + 1);
-    s.add("\t</vmgm>\n");
-    s.add("\t<titleset>\n");
-    s.add("\t\t<menus>\n");
+        s.Format("\t\t\t\t<fpc>jump titleset %d menu;</fpc>\n", project.firstPlayOperand + 1);
+    s.Add("\t</vmgm>\n");
+    s.Add("\t<titleset>\n");
+    s.Add("\t\t<menus>\n");
     for (size_t page = 0; page < project.pages.size(); ++page) {
-        s.add("\t\t\t<pgc pause=\"inf\">\n");
+        s.Add("\t\t\t<pgc pause=\"inf\">\n");
         for (const ScriptButton& b : project.pages[page]) {
-            s.add("\t\t\t\t<button> ");
+            s.Add("\t\t\t\t<button> ");
             if (b.audioTrack != -1)
-                s.format("audio=%d; ", b.audioTrack);
+                s.Format("audio=%d; ", b.audioTrack);
             if (b.spTrack != -1)
-                s.format("subtitle=%d; ", b.spTrack);
+                s.Format("subtitle=%d; ", b.spTrack);
             switch (b.cmdType) {
             case 1:
-                s.format("jump title %d chapter %d; ", b.cmdOp1 + 1, b.cmdOp2 + 1);
+                s.Format("jump title %d chapter %d; ", b.cmdOp1 + 1, b.cmdOp2 + 1);
                 break;
             case 2:
-                s.format("jump menu %d; ", b.cmdOp1 + 1);
+                s.Format("jump menu %d; ", b.cmdOp1 + 1);
                 break;
             case 3:
-                s.add("resume; ");
+                s.Add("resume; ");
                 break;
             case 4:
-                s.add("exit; ");
+                s.Add("exit; ");
                 break;
             default:
                 break;
             }
-            s.add("</button>\n");
+            s.Add("</button>\n");
         }
-        s.add("\t\t\t\t<vob file=\"" + xmlEscape(menuVideoPath(project.tempFolder, page)) +
+        s.Add("\t\t\t\t<vob file=\"" + XmlEscape(MenuVideoPath(project.tempFolder, page)) +
               "\" />\n");
-        s.add("\t\t\t</pgc>\n");
+        s.Add("\t\t\t</pgc>\n");
     }
-    s.add("\t\t</menus>\n");
-    s.add("\t\t<titles>\n");
+    s.Add("\t\t</menus>\n");
+    s.Add("\t\t<titles>\n");
     bool pal = !project.titles.empty() && project.titles.front().isPal;
-    s.format("\t\t\t<video format=\"%s\" />\n", pal ? "pal" : "ntsc");
+    s.Format("\t\t\t<video format=\"%s\" />\n", pal ? "pal" : "ntsc");
     for (size_t title = 0; title < project.titles.size(); ++title) {
         const ScriptTitle& t = project.titles[title];
-        s.add("\t\t\t<pgc>\n");
-        s.add("\t\t\t\t<vob file=\"" + xmlEscape(movieVideoPath(project.tempFolder, title)) +
+        s.Add("\t\t\t<pgc>\n");
+        s.Add("\t\t\t\t<vob file=\"" + XmlEscape(MovieVideoPath(project.tempFolder, title)) +
               "\" chapters=\"");
         for (size_t c = 0; c < t.chapters.size(); ++c) {
             if (c)
-                s.add(",");
-            s.add(chapterTimeText(t.chapters[c]));
+                s.Add(",");
+            s.Add(ChapterTimeText(t.chapters[c]));
         }
-        s.add("\" />\n");
+        s.Add("\" />\n");
         if (t.postKind == kPostJumpToTitle)
-            s.format("\t\t\t\t<post>jump title %d;</post>\n", t.postOperand + 1);
+            s.Format("\t\t\t\t<post>jump title %d;</post>\n", t.postOperand + 1);
         else if (t.postKind == kPostCallMenu)
-            s.add("\t\t\t\t<post>call menu;</post>\n");
+            s.Add("\t\t\t\t<post>call menu;</post>\n");
         else if (t.postKind == kPostExit)
-            s.add("\t\t\t\t<post>exit;</post>\n");
-        s.add("\t\t\t</pgc>\n");
+            s.Add("\t\t\t\t<post>exit;</post>\n");
+        s.Add("\t\t\t</pgc>\n");
     }
-    s.add("\t\t</titles>\n");
-    s.add("\t</titleset>\n");
-    s.add("</dvdauthor>");
-    return s.take();
+    s.Add("\t\t</titles>\n");
+    s.Add("\t</titleset>\n");
+    s.Add("</dvdauthor>");
+    return s.Take();
 }
 
-std::string authoringScriptBytes(const ScriptProject& project) {
-    return utf16LeBytes(authoringScriptText(project));
+std::string AuthoringScriptBytes(const ScriptProject& project) {
+    return Utf16LeBytes(AuthoringScriptText(project));
 }
 
 } // namespace morvane::authoring

@@ -45,16 +45,16 @@ struct ScriptProject {
 };
 
 // "<tempFolder>/zem_dvd_creater.xml", "<tempFolder>/menu_N.mpg", "<tempFolder>/movie_N.mpg".
-std::string scriptPath(const std::string& tempFolder);
-std::string menuVideoPath(const std::string& tempFolder, size_t page);
-std::string movieVideoPath(const std::string& tempFolder, size_t title);
+std::string ScriptPath(const std::string& tempFolder);
+std::string MenuVideoPath(const std::string& tempFolder, size_t page);
+std::string MovieVideoPath(const std::string& tempFolder, size_t title);
 
 // "HH:MM:SS.hh" of a chapter time: whole seconds and hundredths, both cut
 // toward zero.
-std::string chapterTimeText(double seconds);
+std::string ChapterTimeText(double seconds);
 
 // The script as text, and as the bytes of the file.
-std::u16string authoringScriptText(const ScriptProject& project);
-std::string authoringScriptBytes(const ScriptProject& project);
+std::u16string AuthoringScriptText(const ScriptProject& project);
+std::string AuthoringScriptBytes(const ScriptProject& project);
 
 } // namespace morvane::authoring

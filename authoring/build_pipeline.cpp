@@ -19,8 +19,8 @@ namespace {
 
 // The folder of this component's library: dvdauthor and spumux are looked
 // for there before PATH.
-std::string toolFolder() {
-    std::string path = morvane::com::modulePath(reinterpret_cast<const void*>(&toolFolder));
+std::string ToolFolder() {
+    std::string path = morvane::com::ModulePath(reinterpret_cast<const void*>(&ToolFolder));
     auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -31,17 +31,17 @@ HRESULT CDVDCreater::Save(BSTR FolderName) {
     if (titles_.empty())
         return S_OK;
     try {
-        std::string folder = morvane::com::bstrToUtf8(FolderName);
+        std::string folder = morvane::com::BstrToUtf8(FolderName);
         (void)log_->Write("Save %s\r\n", folder.c_str());
         return SaveSteps(folder);
     } catch (...) {
         RemoveIntermediateFiles();
-        return morvane::com::hresultFromException();
+        return morvane::com::HresultFromException();
     }
 }
 
 HRESULT CDVDCreater::SaveSteps(const std::string& folder) {
-    if (tempFolder_.length() == 0) {
+    if (tempFolder_.Length() == 0) {
         (void)log_->Write("No temporary folder set\r\n");
         return S_FALSE;
     }
@@ -76,7 +76,7 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder) {
 }
 
 HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
-    const std::string temp = tempFolder_.utf8();
+    const std::string temp = tempFolder_.Utf8();
     const size_t count = titles_.size();
     auto logFailure = [&](size_t index, const std::string& what) {
         (void)log_->Write("Transcode Error %zu: %s\r\n", index, what.c_str());
@@ -88,7 +88,7 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
         double duration = 0.0;
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
-            return logFailure(n, "Duration failed: " + morvane::com::hresultText(hr));
+            return logFailure(n, "Duration failed: " + morvane::com::HresultText(hr));
         total += duration;
     }
 
@@ -97,8 +97,8 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
         double duration = 0.0;
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
-            return logFailure(n, "Duration failed: " + morvane::com::hresultText(hr));
-        ProgressSlice slice{progressFire(), 0.0, 0.0};
+            return logFailure(n, "Duration failed: " + morvane::com::HresultText(hr));
+        ProgressSlice slice{MakeProgressFire(), 0.0, 0.0};
         if (total > 0.0) {
             double inverse = 1.0 / total;
             slice.start = inverse * before * 70;
@@ -109,7 +109,7 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
             slice.range = 70.0 / static_cast<double>(count);
         }
         std::string error;
-        switch (titles_[n].internal->Transcode(movieVideoPath(temp, n), slice, error)) {
+        switch (titles_[n].internal->Transcode(MovieVideoPath(temp, n), slice, error)) {
         case TranscodeResult::Done:
             break;
         case TranscodeResult::Cancelled:
@@ -125,19 +125,19 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
 
 int32_t CDVDCreater::BuildMenus() {
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.queryInterface(IID_IVobrixMenuSetInternal, menus)))
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
         return 1;
-    return menus->BuildMenus(tempFolder_.utf8(), FirstTitleIsPal(), toolFolder());
+    return menus->BuildMenus(tempFolder_.Utf8(), FirstTitleIsPal(), ToolFolder());
 }
 
 int32_t CDVDCreater::CreateDvdStructure(const std::string& folder) {
     DvdStructureJob job;
     job.script.outputFolder = folder;
-    job.script.tempFolder = tempFolder_.utf8();
+    job.script.tempFolder = tempFolder_.Utf8();
     job.script.firstPlayKind = firstPlayKind_;
     job.script.firstPlayOperand = firstPlayOperand_;
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.queryInterface(IID_IVobrixMenuSetInternal, menus)))
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
         return 1;
     for (const PageData& page : menus->Pages()) {
         std::vector<ScriptButton>& buttons = job.script.pages.emplace_back();
@@ -148,20 +148,20 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder) {
         job.script.titles.push_back(title.internal->ScriptData());
         job.totalSizeKB += title.internal->SizeKB();
     }
-    job.toolFolder = toolFolder();
-    return morvane::authoring::CreateDvdStructure(job, *log_, progressFire());
+    job.toolFolder = ToolFolder();
+    return morvane::authoring::CreateDvdStructure(job, *log_, MakeProgressFire());
 }
 
 void CDVDCreater::RemoveIntermediateFiles() {
-    const std::string temp = tempFolder_.utf8();
+    const std::string temp = tempFolder_.Utf8();
     if (temp.empty())
         return;
     for (size_t n = 0; n < titles_.size(); ++n)
-        ::unlink(movieVideoPath(temp, n).c_str());
+        ::unlink(MovieVideoPath(temp, n).c_str());
     int32_t pages = 0;
     if (menus_ && SUCCEEDED(menus_->get_PagesCount(&pages))) {
         for (int32_t n = 0; n < pages; ++n)
-            ::unlink(menuVideoPath(temp, static_cast<size_t>(n)).c_str());
+            ::unlink(MenuVideoPath(temp, static_cast<size_t>(n)).c_str());
     }
 }
 

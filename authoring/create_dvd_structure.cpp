@@ -16,7 +16,7 @@ namespace morvane::authoring {
 namespace {
 
 // Writes the whole file; false (and nothing left behind) when it cannot.
-bool writeScript(const std::string& path, const std::string& bytes, std::string& error) {
+bool WriteScript(const std::string& path, const std::string& bytes, std::string& error) {
     morvane::process::UniqueFd fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd) {
@@ -48,9 +48,9 @@ bool writeScript(const std::string& path, const std::string& bytes, std::string&
 
 int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
                            const ProgressFire& fire) {
-    const std::string script = scriptPath(job.script.tempFolder);
+    const std::string script = ScriptPath(job.script.tempFolder);
     std::string error;
-    if (!writeScript(script, authoringScriptBytes(job.script), error)) {
+    if (!WriteScript(script, AuthoringScriptBytes(job.script), error)) {
         (void)log.Write("Cannot write %s: %s\r\n", script.c_str(), error.c_str());
         return 1;
     }
@@ -58,21 +58,21 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
     const auto totalMB = static_cast<int32_t>(std::min<int64_t>(job.totalSizeKB / 1024, INT32_MAX));
     log.MarkPosition();
 
-    std::string program = morvane::process::findProgram("dvdauthor", job.toolFolder);
+    std::string program = morvane::process::FindProgram("dvdauthor", job.toolFolder);
     if (program.empty())
         program = "dvdauthor";
     ToolProcess tool(program, true, false);
-    tool.setLog(&log);
-    tool.setEcho(true);
+    tool.SetLog(&log);
+    tool.SetEcho(true);
     // dvdauthor wants a default video format for the video manager; the disc's
     // standard is the first title's.
     bool pal = !job.script.titles.empty() && job.script.titles.front().isPal;
-    tool.setEnvironment({pal ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"});
+    tool.SetEnvironment({pal ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"});
 
     bool started = tool.Start({"-x", script}, "-x \"" + script + "\"");
     WatchOutcome outcome;
     if (started)
-        outcome = watchToolRun(tool, totalMB, fire);
+        outcome = WatchToolRun(tool, totalMB, fire);
     ::unlink(script.c_str());
     tool.Stop();
     tool.Release();
@@ -81,11 +81,11 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
     if (!failed && !outcome.cancelled) {
         // An end the tool did not report ("ERR:") still fails the step: a
         // crash, a kill from outside, a non-zero exit, or a lost wait.
-        const auto& status = tool.exitStatus();
-        if (tool.running() == -1 || !status || !status->success()) {
+        const auto& status = tool.ExitStatus();
+        if (tool.Running() == -1 || !status || !status->Success()) {
             failed = true;
             (void)log.Write("dvdauthor ended with %s\r\n",
-                            status ? status->describe().c_str() : "an unknown status");
+                            status ? status->Describe().c_str() : "an unknown status");
         }
     }
     if (failed)

@@ -15,7 +15,7 @@
 namespace morvane::authoring {
 namespace {
 
-int32_t errnoResult(int error) {
+int32_t ErrnoResult(int error) {
     return static_cast<int32_t>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
 }
 
@@ -27,7 +27,7 @@ struct KernelVersion {
     std::string release;
 };
 
-KernelVersion kernelVersion() {
+KernelVersion ReadKernelVersion() {
     KernelVersion v;
     utsname u{};
     if (::uname(&u) != 0)
@@ -40,18 +40,18 @@ KernelVersion kernelVersion() {
 } // namespace
 
 DiagnosticLog::DiagnosticLog(const std::string& moduleName, const std::string& version) {
-    Open(defaultPath(), moduleName, version);
+    Open(DefaultPath(), moduleName, version);
 }
 
 DiagnosticLog::~DiagnosticLog() {
     Close();
 }
 
-std::string DiagnosticLog::defaultPath() {
-    std::string documents = documentsFolder();
+std::string DiagnosticLog::DefaultPath() {
+    std::string documents = DocumentsFolder();
     if (documents.empty())
         return {};
-    return documents + "/Morvane/" + hostProgramName() + "_log.txt";
+    return documents + "/Morvane/" + HostProgramName() + "_log.txt";
 }
 
 void DiagnosticLog::Open(const std::string& path, const std::string& moduleName,
@@ -66,10 +66,10 @@ void DiagnosticLog::Open(const std::string& path, const std::string& moduleName,
     ::lseek(fd_, 0, SEEK_END);
     marks_.clear();
     marks_.reserve(10);
-    marks_.push_back(fileSize());
+    marks_.push_back(FileSize());
     (void)Write("\r\n====== Module %s Log Version = %s ======\r\n", moduleName.c_str(),
                 version.c_str());
-    KernelVersion k = kernelVersion();
+    KernelVersion k = ReadKernelVersion();
     (void)Write("OS Info %d %d %s %d %d\r\n", k.major, k.minor, k.release.c_str(), k.patch, 0);
 }
 
@@ -83,7 +83,7 @@ void DiagnosticLog::Close() {
 int32_t DiagnosticLog::Write(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int32_t r = writeFormatted(true, format, args);
+    int32_t r = WriteFormatted(true, format, args);
     va_end(args);
     return r;
 }
@@ -91,12 +91,12 @@ int32_t DiagnosticLog::Write(const char* format, ...) {
 int32_t DiagnosticLog::WriteAtPosition(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int32_t r = writeFormatted(false, format, args);
+    int32_t r = WriteFormatted(false, format, args);
     va_end(args);
     return r;
 }
 
-int32_t DiagnosticLog::writeFormatted(bool toEnd, const char* format, va_list args) {
+int32_t DiagnosticLog::WriteFormatted(bool toEnd, const char* format, va_list args) {
     if (fd_ < 0)
         return 1;
     if (toEnd)
@@ -104,24 +104,24 @@ int32_t DiagnosticLog::writeFormatted(bool toEnd, const char* format, va_list ar
     char text[kMaxMessage + 1];
     int n = std::vsnprintf(text, sizeof text, format, args);
     if (n < 0)
-        return errnoResult(EINVAL);
+        return ErrnoResult(EINVAL);
     size_t length = static_cast<size_t>(n) < kMaxMessage ? static_cast<size_t>(n) : kMaxMessage;
-    return writeBytes(text, length);
+    return WriteBytes(text, length);
 }
 
 int32_t DiagnosticLog::Echo(const void* bytes, size_t count) {
     if (fd_ < 0)
         return 1;
-    return writeBytes(static_cast<const char*>(bytes), count);
+    return WriteBytes(static_cast<const char*>(bytes), count);
 }
 
-int32_t DiagnosticLog::writeBytes(const char* data, size_t count) {
+int32_t DiagnosticLog::WriteBytes(const char* data, size_t count) {
     while (count > 0) {
         ssize_t n = ::write(fd_, data, count);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errnoResult(errno);
+            return ErrnoResult(errno);
         }
         data += n;
         count -= static_cast<size_t>(n);
@@ -129,7 +129,7 @@ int32_t DiagnosticLog::writeBytes(const char* data, size_t count) {
     return 0;
 }
 
-int64_t DiagnosticLog::fileSize() const {
+int64_t DiagnosticLog::FileSize() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return 0;
@@ -139,7 +139,7 @@ int64_t DiagnosticLog::fileSize() const {
 void DiagnosticLog::MarkPosition() {
     if (fd_ < 0)
         return;
-    marks_.push_back(fileSize());
+    marks_.push_back(FileSize());
 }
 
 void DiagnosticLog::RollBack() {

@@ -31,15 +31,15 @@ public:
 
     // The path "<documents>/Morvane/<program>_log.txt"; empty when no
     // documents folder is known.
-    static std::string defaultPath();
+    static std::string DefaultPath();
 
     // Opens (creating when missing, keeping existing content) and writes the
     // header. An empty path is ignored. The file stays closed on failure.
     void Open(const std::string& path, const std::string& moduleName, const std::string& version);
     void Close();
 
-    bool isOpen() const { return fd_ >= 0; }
-    const std::string& path() const { return path_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
 
     // printf-style; the text is cut to 4096 characters. Write goes to the end
     // of the file first, WriteAtPosition writes where the file position is.
@@ -54,12 +54,12 @@ public:
     // RollBack so that one stays.
     void MarkPosition();
     void RollBack();
-    size_t markCount() const { return marks_.size(); }
+    size_t MarkCount() const { return marks_.size(); }
 
 private:
-    int32_t writeFormatted(bool toEnd, const char* format, va_list args);
-    int32_t writeBytes(const char* data, size_t count);
-    int64_t fileSize() const;
+    int32_t WriteFormatted(bool toEnd, const char* format, va_list args);
+    int32_t WriteBytes(const char* data, size_t count);
+    int64_t FileSize() const;
 
     int fd_ = -1;
     std::vector<int64_t> marks_;

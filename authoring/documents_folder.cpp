@@ -10,7 +10,7 @@
 namespace morvane::authoring {
 namespace {
 
-std::string homeFolder() {
+std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
@@ -20,7 +20,7 @@ std::string homeFolder() {
 
 // Reads XDG_DOCUMENTS_DIR="..." from user-dirs.dirs; "$HOME" at the start of
 // the value stands for the home folder. A relative result is not accepted.
-std::string documentsFromUserDirs(const std::string& home) {
+std::string DocumentsFromUserDirs(const std::string& home) {
     std::string config;
     if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c)
         config = c;
@@ -60,18 +60,18 @@ std::string documentsFromUserDirs(const std::string& home) {
 
 } // namespace
 
-std::string documentsFolder() {
+std::string DocumentsFolder() {
     if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && *d == '/')
         return d;
-    std::string home = homeFolder();
-    if (std::string fromFile = documentsFromUserDirs(home); !fromFile.empty())
+    std::string home = HomeFolder();
+    if (std::string fromFile = DocumentsFromUserDirs(home); !fromFile.empty())
         return fromFile;
     if (home.empty())
         return {};
     return home + "/Documents";
 }
 
-std::string hostProgramName() {
+std::string HostProgramName() {
     std::string path;
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

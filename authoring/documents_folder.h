@@ -9,9 +9,9 @@ namespace morvane::authoring {
 // XDG_DOCUMENTS_DIR from the environment, else the entry of that name in the
 // user's "user-dirs.dirs" (as xdg-user-dir reads it), else $HOME/Documents.
 // Empty when no home folder is known.
-std::string documentsFolder();
+std::string DocumentsFolder();
 
 // The file name of the running program without folder and extension.
-std::string hostProgramName();
+std::string HostProgramName();
 
 } // namespace morvane::authoring

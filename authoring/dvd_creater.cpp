@@ -9,37 +9,37 @@
 namespace morvane::authoring {
 
 using morvane::com::ComPtr;
-using morvane::com::hresultFromException;
+using morvane::com::HresultFromException;
 using Table = morvane::com::DispatchTable<IDVDCreater>;
 
-const Table& dvdCreaterTable() {
+const Table& DvdCreaterTable() {
     static const Table table(
         IID_IDVDCreater, "IDVDCreater",
         {
-            Table::method<&IDVDCreater::MovieAdd>("MovieAdd", 1, {"FileName"}),
-            Table::propertyGet<&IDVDCreater::get_MovieCount>("MovieCount", 2, {"pVal"}),
-            Table::method<&IDVDCreater::MovieGetAt>("MovieGetAt", 3, {"Index", "pVal"},
+            Table::Method<&IDVDCreater::MovieAdd>("MovieAdd", 1, {"FileName"}),
+            Table::PropertyGet<&IDVDCreater::get_MovieCount>("MovieCount", 2, {"pVal"}),
+            Table::Method<&IDVDCreater::MovieGetAt>("MovieGetAt", 3, {"Index", "pVal"},
                                                     morvane::com::Retval::Last),
-            Table::method<&IDVDCreater::MovieRemoveAt>("MovieRemoveAt", 4, {"Index"}),
-            Table::method<&IDVDCreater::MovieMove>("MovieMove", 5, {"CurIndex", "NewIndex"}),
-            Table::method<&IDVDCreater::Save>("Save", 6, {"FolderName"}),
-            Table::method<&IDVDCreater::GetEstimationSizeKB>("GetEstimationSizeKB", 7, {"pVal"},
+            Table::Method<&IDVDCreater::MovieRemoveAt>("MovieRemoveAt", 4, {"Index"}),
+            Table::Method<&IDVDCreater::MovieMove>("MovieMove", 5, {"CurIndex", "NewIndex"}),
+            Table::Method<&IDVDCreater::Save>("Save", 6, {"FolderName"}),
+            Table::Method<&IDVDCreater::GetEstimationSizeKB>("GetEstimationSizeKB", 7, {"pVal"},
                                                              morvane::com::Retval::Last),
-            Table::method<&IDVDCreater::GetMenuCreater>("GetMenuCreater", 8, {"pMenuCreater"}),
-            Table::method<&IDVDCreater::SetTempDirectory>("SetTempDirectory", 9, {"Name"}),
-            Table::method<&IDVDCreater::JumpToTitle>("JumpToTitle", 10, {"nVal"}),
-            Table::method<&IDVDCreater::JumpToMenu>("JumpToMenu", 11, {"nVal"}),
-            Table::method<&IDVDCreater::GetWizard>("GetWizard", 12, {"Type", "pWizard"},
+            Table::Method<&IDVDCreater::GetMenuCreater>("GetMenuCreater", 8, {"pMenuCreater"}),
+            Table::Method<&IDVDCreater::SetTempDirectory>("SetTempDirectory", 9, {"Name"}),
+            Table::Method<&IDVDCreater::JumpToTitle>("JumpToTitle", 10, {"nVal"}),
+            Table::Method<&IDVDCreater::JumpToMenu>("JumpToMenu", 11, {"nVal"}),
+            Table::Method<&IDVDCreater::GetWizard>("GetWizard", 12, {"Type", "pWizard"},
                                                    morvane::com::Retval::Last),
-            Table::method<&IDVDCreater::SetVideoFormat>(
+            Table::Method<&IDVDCreater::SetVideoFormat>(
                 "SetVideoFormat", 13, {"Bitrate", "Width", "Height", "FrameRate"}),
-            Table::method<&IDVDCreater::SetAudioFormat>(
+            Table::Method<&IDVDCreater::SetAudioFormat>(
                 "SetAudioFormat", 14, {"Format", "Bitrate", "SampleRate", "Channels"}),
         });
     return table;
 }
 
-const std::shared_ptr<const morvane::com::InterfaceDescription>& dvdCreaterEventsDescription() {
+const std::shared_ptr<const morvane::com::InterfaceDescription>& DvdCreaterEventsDescription() {
     static const auto description = [] {
         morvane::com::InterfaceDescription d;
         d.iid = DIID__IDVDCreaterEvents;
@@ -51,7 +51,7 @@ const std::shared_ptr<const morvane::com::InterfaceDescription>& dvdCreaterEvent
         progress.kind = morvane::com::MemberKind::Method;
         progress.params.push_back({"State", static_cast<VARTYPE>(VT_I2 | VT_BYREF), false});
         d.members.push_back(std::move(progress));
-        return morvane::com::shareDescription(std::move(d));
+        return morvane::com::ShareDescription(std::move(d));
     }();
     return description;
 }
@@ -59,7 +59,7 @@ const std::shared_ptr<const morvane::com::InterfaceDescription>& dvdCreaterEvent
 namespace {
 
 // The caption of a new title: its file name without folder and extension.
-std::u16string captionOf(const OLECHAR* fileName) {
+std::u16string CaptionOf(const OLECHAR* fileName) {
     std::u16string path(fileName ? fileName : u"");
     auto slash = path.rfind(u'/');
     std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
@@ -69,7 +69,7 @@ std::u16string captionOf(const OLECHAR* fileName) {
     return name;
 }
 
-bool validIndex(int32_t index, size_t count) {
+bool ValidIndex(int32_t index, size_t count) {
     return index >= 0 && static_cast<size_t>(index) < count;
 }
 
@@ -89,19 +89,19 @@ CDVDCreater::~CDVDCreater() {
     tempFolder_.reset();
     menus_.reset();
     titles_.clear();
-    events_.unadviseAll();
+    events_.UnadviseAll();
 }
 
-HRESULT CDVDCreater::finalConstruct() {
-    HRESULT hr = morvane::com::createInstance(CLSID_CMenuCreater, menus_);
+HRESULT CDVDCreater::FinalConstruct() {
+    HRESULT hr = morvane::com::CreateInstance(CLSID_CMenuCreater, menus_);
     if (FAILED(hr))
         return hr;
     const CLSID* classes[2] = {&CLSID_CWizardDVDWithoutMenu, &CLSID_CWizardDVDSimpleTextMenu};
     for (size_t i = 0; i < 2; ++i) {
-        hr = morvane::com::createInstance(*classes[i], wizards_[i]);
+        hr = morvane::com::CreateInstance(*classes[i], wizards_[i]);
         if (FAILED(hr))
             return hr;
-        hr = wizards_[i].queryInterface(IID_IVobrixWizardInternal, wizardInternal_[i]);
+        hr = wizards_[i].QueryInterface(IID_IVobrixWizardInternal, wizardInternal_[i]);
         if (FAILED(hr))
             return hr;
         wizardInternal_[i]->SetProject(static_cast<ProjectLink*>(this));
@@ -116,18 +116,18 @@ bool CDVDCreater::FirstTitleIsPal() const {
 
 int16_t CDVDCreater::FireProgress(int16_t state) {
     state_ = state;
-    morvane::com::Variant arg = morvane::com::Variant::byRef(&state_);
-    (void)events_.invokeEach(DISPID_Progress, {static_cast<VARIANT*>(&arg)});
+    morvane::com::Variant arg = morvane::com::Variant::ByRef(&state_);
+    (void)events_.InvokeEach(DISPID_Progress, {static_cast<VARIANT*>(&arg)});
     return state_;
 }
 
 HRESULT CDVDCreater::MovieAdd(BSTR FileName) {
     try {
         Title title;
-        HRESULT hr = morvane::com::createInstance(CLSID_CMovieParams, title.params);
+        HRESULT hr = morvane::com::CreateInstance(CLSID_CMovieParams, title.params);
         if (FAILED(hr))
             return hr;
-        hr = title.params.as(title.internal);
+        hr = title.params.As(title.internal);
         if (FAILED(hr))
             return hr;
         hr = title.internal->LoadSource(FileName);
@@ -140,16 +140,16 @@ HRESULT CDVDCreater::MovieAdd(BSTR FileName) {
         hr = title.params->SetAudioFormat(audioFormat_, audioBitrate_, sampleRate_, channels_);
         if (FAILED(hr))
             return hr;
-        std::u16string caption = captionOf(FileName);
+        std::u16string caption = CaptionOf(FileName);
         titles_.push_back(std::move(title));
-        hr = captionKeeper()->CaptionAppend(caption.c_str());
+        hr = CaptionKeeper()->CaptionAppend(caption.c_str());
         if (FAILED(hr)) {
             titles_.pop_back(); // the captions stay parallel to the titles
             return hr;
         }
         return S_OK;
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
@@ -164,25 +164,25 @@ HRESULT CDVDCreater::MovieGetAt(int32_t Index, IMovieParams** pVal) {
     if (!pVal)
         return E_POINTER;
     *pVal = nullptr;
-    if (!validIndex(Index, titles_.size()))
+    if (!ValidIndex(Index, titles_.size()))
         return E_INVALIDARG;
-    return titles_[static_cast<size_t>(Index)].params.copyTo(pVal);
+    return titles_[static_cast<size_t>(Index)].params.CopyTo(pVal);
 }
 
 HRESULT CDVDCreater::MovieRemoveAt(int32_t Index) {
-    if (!validIndex(Index, titles_.size()))
+    if (!ValidIndex(Index, titles_.size()))
         return E_INVALIDARG;
     titles_.erase(titles_.begin() + Index);
-    return captionKeeper()->CaptionRemoveAt(Index);
+    return CaptionKeeper()->CaptionRemoveAt(Index);
 }
 
 HRESULT CDVDCreater::MovieMove(int32_t CurIndex, int32_t NewIndex) {
-    if (!validIndex(CurIndex, titles_.size()) || !validIndex(NewIndex, titles_.size()))
+    if (!ValidIndex(CurIndex, titles_.size()) || !ValidIndex(NewIndex, titles_.size()))
         return S_OK;
     Title moved = std::move(titles_[static_cast<size_t>(CurIndex)]);
     titles_.erase(titles_.begin() + CurIndex);
     titles_.insert(titles_.begin() + NewIndex, std::move(moved)); // capacity is there
-    (void)captionKeeper()->CaptionMove(CurIndex, NewIndex);
+    (void)CaptionKeeper()->CaptionMove(CurIndex, NewIndex);
     return S_OK;
 }
 
@@ -210,7 +210,7 @@ HRESULT CDVDCreater::GetEstimationSizeKB(int32_t* pVal) {
 }
 
 HRESULT CDVDCreater::GetMenuCreater(IMenuCreater** pMenuCreater) {
-    return menus_.copyTo(pMenuCreater);
+    return menus_.CopyTo(pMenuCreater);
 }
 
 HRESULT CDVDCreater::SetTempDirectory(BSTR Name) {
@@ -218,7 +218,7 @@ HRESULT CDVDCreater::SetTempDirectory(BSTR Name) {
         tempFolder_ = morvane::com::Bstr(static_cast<const OLECHAR*>(Name));
         return S_OK;
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
@@ -238,9 +238,9 @@ HRESULT CDVDCreater::GetWizard(int32_t Type, IUnknown** pWizard) {
     if (!pWizard)
         return E_POINTER;
     *pWizard = nullptr;
-    if (!validIndex(Type, wizards_.size()))
+    if (!ValidIndex(Type, wizards_.size()))
         return E_INVALIDARG;
-    return wizards_[static_cast<size_t>(Type)].copyTo(pWizard);
+    return wizards_[static_cast<size_t>(Type)].CopyTo(pWizard);
 }
 
 HRESULT CDVDCreater::SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
@@ -280,7 +280,7 @@ HRESULT CDVDCreater::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
 }
 
 HRESULT CDVDCreater::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
-    return morvane::com::findConnectionPoint({&events_}, riid, ppCP);
+    return morvane::com::FindConnectionPoint({&events_}, riid, ppCP);
 }
 
 HRESULT CDVDCreater::GetClassInfo(ITypeInfo** ppTI) {
@@ -290,13 +290,13 @@ HRESULT CDVDCreater::GetClassInfo(ITypeInfo** ppTI) {
         morvane::com::ClassDescription d;
         d.clsid = CLSID_CDVDCreater;
         d.name = "CDVDCreater";
-        d.interfaces.push_back({dvdCreaterTable().description(), IMPLTYPEFLAG_FDEFAULT});
+        d.interfaces.push_back({DvdCreaterTable().Description(), IMPLTYPEFLAG_FDEFAULT});
         d.interfaces.push_back(
-            {dvdCreaterEventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
-        return morvane::com::createClassTypeInfo(d, ppTI);
+            {DvdCreaterEventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
+        return morvane::com::CreateClassTypeInfo(d, ppTI);
     } catch (...) {
         *ppTI = nullptr;
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 

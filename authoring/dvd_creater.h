@@ -22,9 +22,9 @@
 
 namespace morvane::authoring {
 
-const morvane::com::DispatchTable<IDVDCreater>& dvdCreaterTable();
+const morvane::com::DispatchTable<IDVDCreater>& DvdCreaterTable();
 // The event interface as the type information describes it.
-const std::shared_ptr<const morvane::com::InterfaceDescription>& dvdCreaterEventsDescription();
+const std::shared_ptr<const morvane::com::InterfaceDescription>& DvdCreaterEventsDescription();
 
 class CDVDCreater final : public morvane::com::Object<CDVDCreater, IDVDCreater,
                                                       IConnectionPointContainer, IProvideClassInfo>,
@@ -34,9 +34,9 @@ public:
     ~CDVDCreater() override;
     // Creates the menu set and the two wizards through class creation, hands
     // the wizards their back reference, then opens the log.
-    HRESULT finalConstruct();
+    HRESULT FinalConstruct();
 
-    MORVANE_COM_DISPATCH(dvdCreaterTable())
+    MORVANE_COM_DISPATCH(DvdCreaterTable())
 
     // IDVDCreater
     HRESULT MovieAdd(BSTR FileName) override;
@@ -71,13 +71,13 @@ private:
 
     // ProjectLink
     IDVDCreater* Project() override { return this; }
-    std::string TempFolder() const override { return tempFolder_.utf8(); }
+    std::string TempFolder() const override { return tempFolder_.Utf8(); }
     bool FirstTitleIsPal() const override;
 
     // Sets the state, tells every receiver and returns the state as they
     // left it (-1: stop).
     int16_t FireProgress(int16_t state);
-    ProgressFire progressFire() {
+    ProgressFire MakeProgressFire() {
         return [this](int16_t s) { return FireProgress(s); };
     }
 
@@ -88,7 +88,7 @@ private:
     int32_t CreateDvdStructure(const std::string& folder);
     void RemoveIntermediateFiles();
 
-    IVobrixWizardInternal* captionKeeper() const { return wizardInternal_[1].get(); }
+    IVobrixWizardInternal* CaptionKeeper() const { return wizardInternal_[1].get(); }
 
     std::vector<Title> titles_;
     morvane::com::ComPtr<IMenuCreater> menus_;

@@ -13,12 +13,12 @@
 #include "platform/com/unknown.h"
 
 // The component's type library, which is also its application id.
-inline constexpr GUID LIBID_Vobrix = morvane::com::guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
+inline constexpr GUID LIBID_Vobrix = morvane::com::Guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
 
 inline constexpr CLSID CLSID_CDVDCreater =
-    morvane::com::guid("{14157D2A-23DB-4CBA-ADA4-948FDFF1046C}");
+    morvane::com::Guid("{14157D2A-23DB-4CBA-ADA4-948FDFF1046C}");
 inline constexpr CLSID CLSID_CMovieParams =
-    morvane::com::guid("{0155A19D-6E0C-4B73-8077-649726F408F3}");
+    morvane::com::Guid("{0155A19D-6E0C-4B73-8077-649726F408F3}");
 
 // One title of the project: a source video, its chapters, its output formats
 // and what the player does when it ends.

@@ -71,7 +71,7 @@ struct IVobrixMenuSetInternal : IUnknown {
     // Turns every page into "<tempFolder>/menu_<N>.mpg" (picture to MPEG-2,
     // then the button highlights multiplexed in), in page order, stopping at
     // the first page that fails. 0 on success, non-zero on failure. Fires no
-    // progress. `toolFolder` is where dvdauthor/spumux are looked for first.
+    // progress. `ToolFolder` is where dvdauthor/spumux are looked for first.
     virtual int32_t BuildMenus(const std::string& tempFolder, bool isPal,
                                const std::string& toolFolder) = 0;
 };

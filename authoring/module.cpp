@@ -17,7 +17,7 @@ using morvane::com::ClassEntry;
 using namespace menus;
 using morvane::com::ClassRegistration;
 
-constexpr ClassRegistration registration(const CLSID& clsid, std::string_view progId,
+constexpr ClassRegistration Registration(const CLSID& clsid, std::string_view progId,
                                          std::string_view versionIndependentProgId,
                                          std::string_view friendlyName) {
     return ClassRegistration{clsid,        progId,      versionIndependentProgId,
@@ -27,25 +27,25 @@ constexpr ClassRegistration registration(const CLSID& clsid, std::string_view pr
 
 } // namespace
 
-const morvane::com::ModuleDescription& vobrixModule() {
+const morvane::com::ModuleDescription& VobrixModule() {
     static const ClassEntry classes[] = {
-        morvane::com::classEntry<CMovieParams>(
-            registration(CLSID_CMovieParams, "Vobrix.MovieParams.1", "Vobrix.MovieParams",
+        morvane::com::ClassEntryOf<CMovieParams>(
+            Registration(CLSID_CMovieParams, "Vobrix.MovieParams.1", "Vobrix.MovieParams",
                          "CMovieParams Object")),
-        morvane::com::functionClassEntry<&CreateZEMButton>(registration(
+        morvane::com::FunctionClassEntry<&CreateZEMButton>(Registration(
             CLSID_CZEMButton, "Vobrix.ZEMButton.1", "Vobrix.ZEMButton", "CZEMButton Object")),
-        morvane::com::functionClassEntry<&CreateMenuPage>(registration(
+        morvane::com::FunctionClassEntry<&CreateMenuPage>(Registration(
             CLSID_CMenuPage, "Vobrix.MenuPage.1", "Vobrix.MenuPage", "CMenuPage Object")),
-        morvane::com::functionClassEntry<&CreateMenuCreater>(
-            registration(CLSID_CMenuCreater, "Vobrix.MenuCreater.1", "Vobrix.MenuCreater",
+        morvane::com::FunctionClassEntry<&CreateMenuCreater>(
+            Registration(CLSID_CMenuCreater, "Vobrix.MenuCreater.1", "Vobrix.MenuCreater",
                          "CMenuCreater Object")),
-        morvane::com::classEntry<CDVDCreater>(registration(
+        morvane::com::ClassEntryOf<CDVDCreater>(Registration(
             CLSID_CDVDCreater, "Vobrix.DVDCreater.1", "Vobrix.DVDCreater", "CDVDCreater Object")),
-        morvane::com::functionClassEntry<&CreateWizardDVDWithoutMenu>(
-            registration(CLSID_CWizardDVDWithoutMenu, "Vobrix.WizardDVDWithoutMe.1",
+        morvane::com::FunctionClassEntry<&CreateWizardDVDWithoutMenu>(
+            Registration(CLSID_CWizardDVDWithoutMenu, "Vobrix.WizardDVDWithoutMe.1",
                          "Vobrix.WizardDVDWithoutMenu", "CWizardDVDWithoutMenu Object")),
-        morvane::com::functionClassEntry<&CreateWizardDVDSimpleTextMenu>(
-            registration(CLSID_CWizardDVDSimpleTextMenu, "Vobrix.WizardDVDSimpleTex.1",
+        morvane::com::FunctionClassEntry<&CreateWizardDVDSimpleTextMenu>(
+            Registration(CLSID_CWizardDVDSimpleTextMenu, "Vobrix.WizardDVDSimpleTex.1",
                          "Vobrix.WizardDVDSimpleTextM", "CWizardDVDSimpleTextMenu Object")),
     };
     static const morvane::com::InterfaceRegistration interfaces[] = {
@@ -69,4 +69,4 @@ const morvane::com::ModuleDescription& vobrixModule() {
 
 } // namespace morvane::authoring
 
-MORVANE_COM_EXPORTS(morvane::authoring::vobrixModule)
+MORVANE_COM_EXPORTS(morvane::authoring::VobrixModule)

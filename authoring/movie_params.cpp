@@ -11,37 +11,37 @@
 
 namespace morvane::authoring {
 
-using morvane::com::hresultFromException;
-using morvane::com::hresultText;
+using morvane::com::HresultFromException;
+using morvane::com::HresultText;
 using Table = morvane::com::DispatchTable<IMovieParams>;
 
-const Table& movieParamsTable() {
+const Table& MovieParamsTable() {
     static const Table table(
         IID_IMovieParams, "IMovieParams",
         {
-            Table::method<&IMovieParams::ChapterAdd>("ChapterAdd", 1, {"Time"}),
-            Table::propertyGet<&IMovieParams::get_ChaptersCount>("ChaptersCount", 2, {"pVal"}),
-            Table::method<&IMovieParams::ChapterGetAt>("ChapterGetAt", 3, {"Index", "Time"},
+            Table::Method<&IMovieParams::ChapterAdd>("ChapterAdd", 1, {"Time"}),
+            Table::PropertyGet<&IMovieParams::get_ChaptersCount>("ChaptersCount", 2, {"pVal"}),
+            Table::Method<&IMovieParams::ChapterGetAt>("ChapterGetAt", 3, {"Index", "Time"},
                                                        morvane::com::Retval::Last),
-            Table::method<&IMovieParams::ChapterRemoveAt>("ChapterRemoveAt", 4, {"Index"}),
-            Table::method<&IMovieParams::SetVideoFormat>(
+            Table::Method<&IMovieParams::ChapterRemoveAt>("ChapterRemoveAt", 4, {"Index"}),
+            Table::Method<&IMovieParams::SetVideoFormat>(
                 "SetVideoFormat", 5, {"Bitrate", "Width", "Height", "FrameRate"}),
-            Table::method<&IMovieParams::SetAudioFormat>(
+            Table::Method<&IMovieParams::SetAudioFormat>(
                 "SetAudioFormat", 6, {"Format", "Bitrate", "SampleRate", "Channels"}),
-            Table::propertyGet<&IMovieParams::get_FileName>("FileName", 7, {"pVal"}),
-            Table::propertyGet<&IMovieParams::get_Duration>("Duration", 8, {"pVal"}),
-            Table::method<&IMovieParams::JumpToTitle>("JumpToTitle", 9, {"nVal"}),
-            Table::method<&IMovieParams::CallMenu>("CallMenu", 10),
-            Table::method<&IMovieParams::Exit>("Exit", 11),
+            Table::PropertyGet<&IMovieParams::get_FileName>("FileName", 7, {"pVal"}),
+            Table::PropertyGet<&IMovieParams::get_Duration>("Duration", 8, {"pVal"}),
+            Table::Method<&IMovieParams::JumpToTitle>("JumpToTitle", 9, {"nVal"}),
+            Table::Method<&IMovieParams::CallMenu>("CallMenu", 10),
+            Table::Method<&IMovieParams::Exit>("Exit", 11),
         });
     return table;
 }
 
-HRESULT CMovieParams::finalConstruct() {
-    return morvane::com::createInstance(CLSID_CVideoConverter, converter_);
+HRESULT CMovieParams::FinalConstruct() {
+    return morvane::com::CreateInstance(CLSID_CVideoConverter, converter_);
 }
 
-HRESULT CMovieParams::queryExtra(REFIID iid, void** out) {
+HRESULT CMovieParams::QueryExtra(REFIID iid, void** out) {
     if (iid == IID_IVobrixTitleInternal) {
         *out = static_cast<IVobrixTitleInternal*>(this);
         return S_OK;
@@ -54,7 +54,7 @@ HRESULT CMovieParams::ChapterAdd(double Time) {
         chapters_.push_back(Time);
         return S_OK;
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
@@ -111,11 +111,11 @@ HRESULT CMovieParams::get_FileName(BSTR* pVal) {
     if (!pVal)
         return S_OK;
     try {
-        *pVal = fileName_.copy();
+        *pVal = fileName_.Copy();
         return S_OK;
     } catch (...) {
         *pVal = nullptr;
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
@@ -148,11 +148,11 @@ HRESULT CMovieParams::GetClassInfo(ITypeInfo** ppTI) {
         morvane::com::ClassDescription d;
         d.clsid = CLSID_CMovieParams;
         d.name = "CMovieParams";
-        d.interfaces.push_back({movieParamsTable().description(), IMPLTYPEFLAG_FDEFAULT});
-        return morvane::com::createClassTypeInfo(d, ppTI);
+        d.interfaces.push_back({MovieParamsTable().Description(), IMPLTYPEFLAG_FDEFAULT});
+        return morvane::com::CreateClassTypeInfo(d, ppTI);
     } catch (...) {
         *ppTI = nullptr;
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
@@ -163,14 +163,14 @@ HRESULT CMovieParams::LoadSource(BSTR fileName) {
             fileName_ = morvane::com::Bstr(static_cast<const OLECHAR*>(fileName));
         return hr;
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
 TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const ProgressSlice& slice,
                                         std::string& error) {
     auto fail = [&](const char* call, HRESULT hr) {
-        error = std::string(call) + " failed: " + hresultText(hr);
+        error = std::string(call) + " failed: " + HresultText(hr);
         (void)converter_->Close();
         return TranscodeResult::Failed;
     };

@@ -16,7 +16,7 @@
 
 namespace morvane::authoring {
 
-const morvane::com::DispatchTable<IMovieParams>& movieParamsTable();
+const morvane::com::DispatchTable<IMovieParams>& MovieParamsTable();
 
 class CMovieParams final
     : public morvane::com::Object<CMovieParams, IMovieParams, IProvideClassInfo>,
@@ -26,16 +26,16 @@ class CMovieParams final
 public:
     CMovieParams() = default;
     // Creates the title's converter; the title cannot exist without one.
-    HRESULT finalConstruct();
+    HRESULT FinalConstruct();
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
         return Base::QueryInterface(iid, out);
     }
     uint32_t AddRef() override { return Base::AddRef(); }
     uint32_t Release() override { return Base::Release(); }
-    HRESULT queryExtra(REFIID iid, void** out);
+    HRESULT QueryExtra(REFIID iid, void** out);
 
-    MORVANE_COM_DISPATCH(movieParamsTable())
+    MORVANE_COM_DISPATCH(MovieParamsTable())
 
     // IMovieParams
     HRESULT ChapterAdd(double Time) override;

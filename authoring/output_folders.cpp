@@ -14,7 +14,7 @@ namespace {
 
 using morvane::process::UniqueFd;
 
-bool isFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -22,7 +22,7 @@ bool isFolder(const std::string& path) {
 // Empties the open folder `dir`; entries are looked at without following
 // links, and subfolders are opened relative to it so that nothing outside
 // is ever reached.
-bool emptyFolderAt(int dir) {
+bool EmptyFolderAt(int dir) {
     int forListing = ::dup(dir);
     if (forListing < 0)
         return true; // nothing can be listed: nothing to empty
@@ -49,7 +49,7 @@ bool emptyFolderAt(int dir) {
             UniqueFd sub(
                 ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             ok =
-                sub && emptyFolderAt(sub.get()) && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
+                sub && EmptyFolderAt(sub.get()) && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
         } else {
             ok = ::unlinkat(dir, name.c_str(), 0) == 0;
         }
@@ -72,7 +72,7 @@ bool PrepareFolder(const std::string& folder) {
     UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir)
         return true; // cannot be listed: nothing to empty
-    return emptyFolderAt(dir.get());
+    return EmptyFolderAt(dir.get());
 }
 
 bool CreateDvdFolders(const std::string& folder) {
@@ -81,9 +81,9 @@ bool CreateDvdFolders(const std::string& folder) {
         if (i < path.size() && path[i] != '/')
             continue;
         std::string level = path.substr(0, i);
-        if (level.empty() || isFolder(level))
+        if (level.empty() || IsFolder(level))
             continue;
-        if (::mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && isFolder(level)))
+        if (::mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(level)))
             return false;
     }
     return PrepareFolder(path + "/AUDIO_TS/") && PrepareFolder(path + "/VIDEO_TS/");

@@ -2,7 +2,7 @@
 
 namespace morvane::authoring {
 
-std::string xmlEscape(std::string_view text) {
+std::string XmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -29,7 +29,7 @@ std::string xmlEscape(std::string_view text) {
     return out;
 }
 
-std::u16string utf16FromUtf8(std::string_view text) {
+std::u16string Utf16FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -74,7 +74,7 @@ std::u16string utf16FromUtf8(std::string_view text) {
     return out;
 }
 
-std::string utf16LeBytes(std::u16string_view text) {
+std::string Utf16LeBytes(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);
     for (char16_t unit : text) {
@@ -84,8 +84,8 @@ std::string utf16LeBytes(std::u16string_view text) {
     return bytes;
 }
 
-std::string utf16LeBytes(std::string_view utf8) {
-    return utf16LeBytes(utf16FromUtf8(utf8));
+std::string Utf16LeBytes(std::string_view utf8) {
+    return Utf16LeBytes(Utf16FromUtf8(utf8));
 }
 
 } // namespace morvane::authoring

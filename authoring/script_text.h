@@ -10,13 +10,13 @@ namespace morvane::authoring {
 
 // The text with &, <, >, " and ' replaced by their XML entities, so that a
 // value inserted into an attribute stays exactly that value.
-std::string xmlEscape(std::string_view text);
+std::string XmlEscape(std::string_view text);
 
 // UTF-8 to UTF-16 (invalid sequences become U+FFFD).
-std::u16string utf16FromUtf8(std::string_view text);
+std::u16string Utf16FromUtf8(std::string_view text);
 
 // The little-endian bytes of UTF-16 text, without a byte-order mark.
-std::string utf16LeBytes(std::u16string_view text);
-std::string utf16LeBytes(std::string_view utf8);
+std::string Utf16LeBytes(std::u16string_view text);
+std::string Utf16LeBytes(std::string_view utf8);
 
 } // namespace morvane::authoring

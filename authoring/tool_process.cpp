@@ -27,10 +27,10 @@ ToolProcess::ToolProcess(std::string program, bool redirect, bool waitInCaller)
 
 ToolProcess::~ToolProcess() {
     if (child_ && running_.load() == 1)
-        child_->kill(SIGKILL);
+        child_->Kill(SIGKILL);
     if (watcher_.joinable())
         watcher_.join();
-    collect();
+    Collect();
 }
 
 bool ToolProcess::Start(const std::vector<std::string>& arguments,
@@ -51,18 +51,18 @@ bool ToolProcess::Start(const std::vector<std::string>& arguments,
 
     std::optional<morvane::process::Pipe> in, out;
     if (redirect_) {
-        in = morvane::process::makePipe();
-        out = morvane::process::makePipe(kPipeCapacity);
+        in = morvane::process::MakePipe();
+        out = morvane::process::MakePipe(kPipeCapacity);
         if (in && out) {
-            options.stdIn = Redirect::toFd(in->read.get());
-            options.stdOut = Redirect::toFd(out->write.get());
-            options.stdErr = Redirect::toFd(out->write.get());
+            options.stdIn = Redirect::ToFd(in->read.get());
+            options.stdOut = Redirect::ToFd(out->write.get());
+            options.stdErr = Redirect::ToFd(out->write.get());
         }
     }
 
     startError_.clear();
     auto child =
-        (redirect_ && !(in && out)) ? std::nullopt : morvane::process::spawn(options, &startError_);
+        (redirect_ && !(in && out)) ? std::nullopt : morvane::process::Spawn(options, &startError_);
     if (!child) {
         if (startError_.empty())
             startError_ = "cannot create the pipes";
@@ -78,18 +78,18 @@ bool ToolProcess::Start(const std::vector<std::string>& arguments,
     }
     child_ = std::move(child);
     running_.exchange(1);
-    pid_t pid = child_->pid();
+    pid_t pid = child_->Pid();
     if (waitInCaller_) {
-        watch(pid);
+        Watch(pid);
         return true;
     }
-    watcher_ = std::thread([this, pid] { watch(pid); });
+    watcher_ = std::thread([this, pid] { Watch(pid); });
     return true;
 }
 
 // Waits for the end of the program without reaping it, so that its process
 // id stays reserved until the owning thread collects it in Stop.
-void ToolProcess::watch(pid_t pid) {
+void ToolProcess::Watch(pid_t pid) {
     siginfo_t info{};
     int r;
     do {
@@ -103,15 +103,15 @@ void ToolProcess::watch(pid_t pid) {
     watcherDoneSignal_.notify_all();
 }
 
-bool ToolProcess::waitForWatcher(std::chrono::milliseconds limit) {
+bool ToolProcess::WaitForWatcher(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return watcherDoneSignal_.wait_for(lock, limit, [this] { return watcherDone_; });
 }
 
-void ToolProcess::collect() {
+void ToolProcess::Collect() {
     if (!child_)
         return;
-    exitStatus_ = child_->wait();
+    exitStatus_ = child_->Wait();
     child_.reset();
 }
 
@@ -119,14 +119,14 @@ void ToolProcess::Stop() {
     if (!child_)
         return;
     if (running_.load() != 0) {
-        child_->kill(SIGKILL);
+        child_->Kill(SIGKILL);
         killedByStop_ = true;
     }
-    if (!waitInCaller_ && !waitForWatcher(std::chrono::milliseconds(2000)))
+    if (!waitInCaller_ && !WaitForWatcher(std::chrono::milliseconds(2000)))
         return; // the destructor collects it
     if (watcher_.joinable())
         watcher_.join();
-    collect();
+    Collect();
 }
 
 void ToolProcess::Release() {

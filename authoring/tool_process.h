@@ -30,12 +30,12 @@ public:
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
 
-    void setLog(DiagnosticLog* log) { log_ = log; }
-    void setEcho(bool echo) { echo_ = echo; }
-    DiagnosticLog* log() const { return log_; }
-    bool echo() const { return echo_; }
+    void SetLog(DiagnosticLog* log) { log_ = log; }
+    void SetEcho(bool echo) { echo_ = echo; }
+    DiagnosticLog* Log() const { return log_; }
+    bool Echo() const { return echo_; }
     // "NAME=value" entries added to the program's environment.
-    void setEnvironment(std::vector<std::string> entries) { environment_ = std::move(entries); }
+    void SetEnvironment(std::vector<std::string> entries) { environment_ = std::move(entries); }
 
     // Starts the program with these arguments (passed as they are, no shell).
     // The command line written to the log is the quoted program, a blank and
@@ -52,23 +52,23 @@ public:
     void Release();
 
     // 1 while the program runs, 0 after its end, -1 when waiting for it failed.
-    int32_t running() const { return running_.load(); }
+    int32_t Running() const { return running_.load(); }
     // True from a successful Start until Stop has collected the program's end.
-    bool hasProcess() const { return child_.has_value(); }
-    pid_t pid() const { return child_ ? child_->pid() : -1; }
+    bool HasProcess() const { return child_.has_value(); }
+    pid_t Pid() const { return child_ ? child_->Pid() : -1; }
     // Read end of the output pipe, or -1.
-    int outputFd() const { return outRead_.get(); }
+    int OutputFd() const { return outRead_.get(); }
     // How the program ended; set once Stop has collected its end.
-    const std::optional<morvane::process::ExitStatus>& exitStatus() const { return exitStatus_; }
+    const std::optional<morvane::process::ExitStatus>& ExitStatus() const { return exitStatus_; }
     // True when Stop had to kill the program.
-    bool killedByStop() const { return killedByStop_; }
+    bool KilledByStop() const { return killedByStop_; }
     // The reason of a failed Start.
-    const std::string& startError() const { return startError_; }
+    const std::string& StartError() const { return startError_; }
 
 private:
-    void watch(pid_t pid);
-    bool waitForWatcher(std::chrono::milliseconds limit);
-    void collect();
+    void Watch(pid_t pid);
+    bool WaitForWatcher(std::chrono::milliseconds limit);
+    void Collect();
 
     std::string program_;
     bool redirect_;

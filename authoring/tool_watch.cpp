@@ -21,7 +21,7 @@ constexpr size_t kExamineAbove = 50;
 // The percentage of a band, kept inside it: a tool that writes more than the
 // titles' total (menus, overhead) must not run past the band or wrap the
 // 16-bit state into a cancel.
-int16_t bandValue(int band, int width, int megabytes, int32_t totalMB) {
+int16_t BandValue(int band, int width, int megabytes, int32_t totalMB) {
     if (totalMB == 0)
         return static_cast<int16_t>(band);
     double value = band + static_cast<double>(megabytes) * width / totalMB;
@@ -30,14 +30,14 @@ int16_t bandValue(int band, int width, int megabytes, int32_t totalMB) {
 }
 
 // Bytes the pipe holds, without removing them; -1 when that cannot be asked.
-int available(int fd) {
+int Available(int fd) {
     int count = 0;
     if (::ioctl(fd, FIONREAD, &count) != 0)
         return -1;
     return count;
 }
 
-ssize_t readSome(int fd, char* into, size_t most) {
+ssize_t ReadSome(int fd, char* into, size_t most) {
     ssize_t n;
     do {
         n = ::read(fd, into, most);
@@ -45,15 +45,15 @@ ssize_t readSome(int fd, char* into, size_t most) {
     return n;
 }
 
-void echoIntoLog(ToolProcess& tool, const char* bytes, size_t count) {
-    DiagnosticLog* log = tool.log();
-    if (log && log->isOpen() && tool.echo())
+void EchoIntoLog(ToolProcess& tool, const char* bytes, size_t count) {
+    DiagnosticLog* log = tool.Log();
+    if (log && log->IsOpen() && tool.Echo())
         (void)log->Echo(bytes, count);
 }
 
 } // namespace
 
-ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB) {
+ChunkVerdict ExamineChunk(std::string_view chunk, int32_t totalMB) {
     ChunkVerdict verdict;
     if (chunk.find("ERR:") != std::string_view::npos) {
         verdict.kind = ChunkVerdict::Kind::Error;
@@ -64,7 +64,7 @@ ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB) {
         int vobu = 0, megabytes = 0;
         if (std::sscanf(line.c_str(), "STAT: VOBU %d at %dMB", &vobu, &megabytes) == 2) {
             verdict.kind = ChunkVerdict::Kind::Progress;
-            verdict.state = bandValue(70, 20, megabytes, totalMB);
+            verdict.state = BandValue(70, 20, megabytes, totalMB);
         }
         return verdict;
     }
@@ -73,35 +73,35 @@ ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB) {
         int megabytes = 0;
         if (std::sscanf(line.c_str(), "STAT: fixing VOBU at %dMB", &megabytes) == 1) {
             verdict.kind = ChunkVerdict::Kind::Progress;
-            verdict.state = bandValue(90, 10, megabytes, totalMB);
+            verdict.state = BandValue(90, 10, megabytes, totalMB);
         }
     }
     return verdict;
 }
 
-WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
+WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
                           std::chrono::milliseconds period) {
     WatchOutcome outcome;
     char buffer[kChunk + 1];
     size_t fill = 0;
 
-    while (tool.running() == 1) {
-        int fd = tool.outputFd();
+    while (tool.Running() == 1) {
+        int fd = tool.OutputFd();
         if (fd < 0) {
             if (fire(70) == -1) {
                 outcome.cancelled = true;
                 break;
             }
-        } else if (int count = available(fd); count > 0) {
-            ssize_t n = readSome(fd, buffer + fill, kChunk - fill);
+        } else if (int count = Available(fd); count > 0) {
+            ssize_t n = ReadSome(fd, buffer + fill, kChunk - fill);
             if (n > 0) {
-                echoIntoLog(tool, buffer + fill, static_cast<size_t>(n));
+                EchoIntoLog(tool, buffer + fill, static_cast<size_t>(n));
                 fill += static_cast<size_t>(n);
             }
             if (fill > kExamineAbove) {
                 std::string_view chunk(buffer, fill);
                 fill = 0;
-                ChunkVerdict verdict = examineChunk(chunk, totalMB);
+                ChunkVerdict verdict = ExamineChunk(chunk, totalMB);
                 if (verdict.kind == ChunkVerdict::Kind::Error) {
                     outcome.ok = false;
                     break;
@@ -118,10 +118,10 @@ WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire
     // Final read: what the tool wrote last is judged only for "ERR:". The
     // bytes still buffered from the loop count too, even when the pipe is
     // empty by now, so a short error message is never missed.
-    if (int fd = tool.outputFd(); fd >= 0 && available(fd) > 0) {
-        ssize_t n = readSome(fd, buffer + fill, kChunk - fill);
+    if (int fd = tool.OutputFd(); fd >= 0 && Available(fd) > 0) {
+        ssize_t n = ReadSome(fd, buffer + fill, kChunk - fill);
         if (n > 0) {
-            echoIntoLog(tool, buffer + fill, static_cast<size_t>(n));
+            EchoIntoLog(tool, buffer + fill, static_cast<size_t>(n));
             fill += static_cast<size_t>(n);
         }
     }

@@ -32,10 +32,10 @@ struct ChunkVerdict {
 // "STAT: fixing". VOBU lines give 70..90 and fixing lines 90..100 by the
 // megabytes written against `totalMB` (70 or 90 when it is 0). A line whose
 // numbers cannot be read gives Nothing.
-ChunkVerdict examineChunk(std::string_view chunk, int32_t totalMB);
+ChunkVerdict ExamineChunk(std::string_view chunk, int32_t totalMB);
 
 // Runs while the tool runs (running() = 1), then reads what is left once.
-WatchOutcome watchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
+WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
                           std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
 } // namespace morvane::authoring

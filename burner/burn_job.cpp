@@ -46,7 +46,7 @@ bool FolderExists(const std::string& path) {
 
 TBurnJob::TBurnJob(TBurnerMain& main) : main_(main) {}
 
-void TBurnJob::btnBurnClick() {
+void TBurnJob::Burn() {
     // One job at a time: the engine would refuse a second one anyway, but
     // its checks would run on a recorder that is still busy.
     if (running_)
@@ -177,7 +177,7 @@ void TBurnJob::UpdateTitles() {
     main_.Progress().SetCaption(value + MainText("IDS_100"));
 }
 
-void TBurnJob::m_pEngineEraseStatus(int status, int progress) {
+void TBurnJob::OnEraseStatus(int status, int progress) {
     if (!running_)
         return;
     switch (status) {
@@ -201,7 +201,7 @@ void TBurnJob::m_pEngineEraseStatus(int status, int progress) {
     }
 }
 
-void TBurnJob::tmErasingCompleteTimer() {
+void TBurnJob::ContinueAfterErase() {
     if (running_)
         StartWrite();
 }
@@ -216,7 +216,7 @@ void TBurnJob::StartWrite() {
     FinishJob();
 }
 
-void TBurnJob::m_pEngineWriteStatus(int status, int imageProgress) {
+void TBurnJob::OnWriteStatus(int status, int imageProgress) {
     if (!running_)
         return;
     switch (status) {

@@ -14,7 +14,7 @@ public:
     explicit TBurnJob(TBurnerMain& main);
 
     // "Burn": checks, then prepares the progress window and starts the job.
-    void btnBurnClick();
+    void Burn();
 
     [[nodiscard]] bool CheckBeforeBurn();
     [[nodiscard]] bool CheckDisc();
@@ -27,9 +27,9 @@ public:
     void StopJob();
 
     // Engine events and the erase-to-write hand-over.
-    void m_pEngineEraseStatus(int status, int progress);
-    void tmErasingCompleteTimer();
-    void m_pEngineWriteStatus(int status, int imageProgress);
+    void OnEraseStatus(int status, int progress);
+    void ContinueAfterErase();
+    void OnWriteStatus(int status, int imageProgress);
 
     // A job is under way (from its start until FinishJob).
     bool Running() const { return running_; }

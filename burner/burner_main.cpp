@@ -28,10 +28,10 @@ TBurnerMain::TBurnerMain(IMainView& view, IOptionsView& options, IProgressPresen
                                                                 : burnerOptions_.decimalSeparator;
     progress_.SetStopHandler([this] { job_.StopJob(); });
     engine_.OnWriteStatus = [this](const burnengine::WriteStatusEvent& e) {
-        job_.m_pEngineWriteStatus(e.status, e.nImageProgress);
+        job_.OnWriteStatus(e.status, e.nImageProgress);
     };
     engine_.OnEraseStatus = [this](const burnengine::EraseStatusEvent& e) {
-        job_.m_pEngineEraseStatus(e.status, e.nProgress);
+        job_.OnEraseStatus(e.status, e.nProgress);
     };
 }
 
@@ -105,10 +105,10 @@ void TBurnerMain::FillRecorderList() {
         return;
     }
     options_.SelectRecorder(0);
-    cbRecorderClick();
+    SelectChosenRecorder();
 }
 
-void TBurnerMain::cbRecorderClick() {
+void TBurnerMain::SelectChosenRecorder() {
     int index = options_.SelectedRecorderIndex();
     if (index < 0)
         return;

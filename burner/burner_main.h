@@ -47,7 +47,7 @@ public:
     bool LoadDvdFolder(const std::string& folder, bool showMessage);
     void UpdateSizeBar();
     void FillRecorderList();
-    void cbRecorderClick();
+    void SelectChosenRecorder();
 
     // The three ways a folder arrives.
     void ReadCommandLine(const std::vector<std::string>& args);

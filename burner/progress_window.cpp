@@ -48,13 +48,13 @@ void TProgressWindow::SetCloseEnabled(bool enabled) {
 void TProgressWindow::Close() {
     if (!visible_)
         return;
-    if (FormClose()) {
+    if (RequestClose()) {
         visible_ = false;
         presenter_.HideWindow();
     }
 }
 
-void TProgressWindow::btnCloseClick() {
+void TProgressWindow::PressClose() {
     if (busy_) {
         if (stop_)
             stop_();
@@ -64,7 +64,7 @@ void TProgressWindow::btnCloseClick() {
     main_.ProcessMessages();
 }
 
-bool TProgressWindow::FormClose() {
+bool TProgressWindow::RequestClose() {
     if (!closeEnabled_)
         return false;
     if (busy_ && stop_)
@@ -73,7 +73,7 @@ bool TProgressWindow::FormClose() {
     return true;
 }
 
-void TProgressWindow::FormShortCutEscape() {
+void TProgressWindow::PressEscape() {
     if (!busy_)
         Close();
 }

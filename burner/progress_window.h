@@ -34,16 +34,16 @@ public:
     const std::string& Folder() const { return folder_; }
     const std::string& CloseCaption() const { return closeCaption_; }
 
-    // Closes the window as the close box would (see FormClose).
+    // Closes the window as the close box would (see RequestClose).
     void Close();
 
     // The close button: stops while busy, closes otherwise.
-    void btnCloseClick();
+    void PressClose();
     // The window is asked to close: refused (false) while the close button is
     // disabled; otherwise a busy job is stopped and the main window enabled.
-    bool FormClose();
+    bool RequestClose();
     // Esc closes the window when it is not busy.
-    void FormShortCutEscape();
+    void PressEscape();
 
 private:
     void ShowButton();

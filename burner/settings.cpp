@@ -9,10 +9,10 @@ namespace morvane::burner {
 std::vector<burnengine::PseudoDriveSpec> ReadPseudoDrives() {
     std::vector<std::string> entries;
     try {
-        auto key = registry::Key::open(registry::Root::CurrentUser, kBurnerKey);
+        auto key = registry::Key::Open(registry::Root::CurrentUser, kBurnerKey);
         if (!key)
             return {};
-        auto value = key->value("PseudoDrives");
+        auto value = key->GetValue("PseudoDrives");
         if (!value)
             return {};
         if (value->type == registry::ValueType::MultiString) {

@@ -33,7 +33,7 @@ public:
 
     // Lets pending window work happen (repaint, input).
     virtual void ProcessMessages() = 0;
-    // tmErasingComplete: calls the core's tmErasingCompleteTimer once, 50 ms
+    // tmErasingComplete: calls the core's ContinueAfterErase once, 50 ms
     // from now, from the window's own loop.
     virtual void StartErasingCompleteTimer() = 0;
     // The completion chime, returning when it has ended.

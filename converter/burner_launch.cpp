@@ -42,7 +42,7 @@ std::optional<morvane::process::Child> StartBurner(const std::string& program,
     morvane::process::SpawnOptions options;
     options.argv.push_back(program);
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    return morvane::process::spawn(options, error);
+    return morvane::process::Spawn(options, error);
 }
 
 } // namespace morvane::converter

@@ -27,7 +27,7 @@ HRESULT AddChaptersEvery(IDVDCreater* project, double everyMinutes) {
         return hr;
     for (int32_t i = 0; i < count; ++i) {
         morvane::com::ComPtr<IMovieParams> title;
-        hr = project->MovieGetAt(i, title.put());
+        hr = project->MovieGetAt(i, title.Put());
         if (FAILED(hr))
             return hr;
         int32_t existing = 0;

@@ -36,11 +36,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string RegisteredLibrary(const CLSID& clsid) {
     using namespace morvane::registry;
     try {
-        std::optional<Key> key = Key::open(
-            Root::ClassesRoot, "CLSID\\" + morvane::com::toString(clsid) + "\\InprocServer32");
+        std::optional<Key> key = Key::Open(
+            Root::ClassesRoot, "CLSID\\" + morvane::com::ToString(clsid) + "\\InprocServer32");
         if (!key)
             return {};
-        std::optional<Value> value = key->value("");
+        std::optional<Value> value = key->GetValue("");
         return value && value->type == ValueType::String ? value->string : std::string();
     } catch (const Error&) {
         return {};
@@ -59,11 +59,11 @@ bool EnsureComponentsRegistered(const std::string& libraryFolder, std::string* e
         if (SameFile(RegisteredLibrary(library.clsid), path))
             continue;
         std::string loaderError;
-        HRESULT hr = morvane::com::registerLibrary(path, false, &loaderError);
+        HRESULT hr = morvane::com::RegisterLibrary(path, false, &loaderError);
         if (FAILED(hr)) {
             if (error) {
                 *error = "the component library " + path +
-                         " cannot be registered: " + morvane::com::hresultName(hr);
+                         " cannot be registered: " + morvane::com::HresultName(hr);
                 if (!loaderError.empty())
                     *error += " (" + loaderError + ")";
             }

@@ -27,7 +27,7 @@ std::string LowerExtension(const std::string& path) {
 std::string Describe(HRESULT hr) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(hr));
-    const char* name = morvane::com::hresultName(hr);
+    const char* name = morvane::com::HresultName(hr);
     return name && *name ? std::string(name) + " (" + hex + ")" : std::string(hex);
 }
 
@@ -38,7 +38,7 @@ ConverterSession::~ConverterSession() = default;
 
 IDVDCreater* ConverterSession::Project() {
     if (!project_) {
-        HRESULT hr = morvane::com::createInstance(CLSID_CDVDCreater, project_);
+        HRESULT hr = morvane::com::CreateInstance(CLSID_CDVDCreater, project_);
         if (FAILED(hr) || !project_)
             throw ComponentError("the DVD authoring component (libvobrix.so) cannot be created: " +
                                  Describe(hr));
@@ -48,7 +48,7 @@ IDVDCreater* ConverterSession::Project() {
 
 IVideoConverter* ConverterSession::VideoConverter() {
     if (!videoConverter_) {
-        HRESULT hr = morvane::com::createInstance(CLSID_CVideoConverter, videoConverter_);
+        HRESULT hr = morvane::com::CreateInstance(CLSID_CVideoConverter, videoConverter_);
         if (FAILED(hr) || !videoConverter_)
             throw ComponentError("the video converter component (libpellimore.so) cannot be "
                                  "created: " +

@@ -189,11 +189,11 @@ HRESULT CreateDvdRun::Build(const std::string& outputFolder) {
         return hr;
     wizardType_ = count == 1 ? 0 : 1;
     ComPtr<IUnknown> wizardObject;
-    hr = project->GetWizard(wizardType_, wizardObject.put());
+    hr = project->GetWizard(wizardType_, wizardObject.Put());
     if (FAILED(hr))
         return hr;
     ComPtr<IWizardDVDBase> wizard;
-    hr = wizardObject.as(wizard);
+    hr = wizardObject.As(wizard);
     if (FAILED(hr))
         return hr;
 

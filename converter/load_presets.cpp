@@ -38,7 +38,7 @@ PresetLoadResult LoadPresets(PresetList& list, const std::string& path, int inde
                 try {
                     list.Append(profile.Name(), ReadPreset(profile));
                 } catch (const ProfileValueError& e) {
-                    XmlError where{path, e.line(),
+                    XmlError where{path, e.Line(),
                                    "profile " + std::to_string(i + 1) + " (\"" + profile.Name() +
                                        "\"): " + e.what()};
                     result = {false, where.Describe()};
@@ -46,7 +46,7 @@ PresetLoadResult LoadPresets(PresetList& list, const std::string& path, int inde
                 }
             }
         } catch (const ProfileValueError& e) {
-            result = {false, XmlError{path, e.line(), e.what()}.Describe()};
+            result = {false, XmlError{path, e.Line(), e.what()}.Describe()};
         }
     }
 

@@ -20,7 +20,7 @@ namespace morvane::converter {
 class ProfileValueError : public std::runtime_error {
 public:
     ProfileValueError(const std::string& what, int line) : std::runtime_error(what), line_(line) {}
-    int line() const noexcept { return line_; }
+    int Line() const noexcept { return line_; }
 
 private:
     int line_;

@@ -13,7 +13,7 @@ public:
     explicit ProgressSink(ProgressHandler handler) : handler_(std::move(handler)) {}
 
     // The event interface is dispatch only: answer its IID with IDispatch.
-    HRESULT queryExtra(REFIID iid, void** out) {
+    HRESULT QueryExtra(REFIID iid, void** out) {
         if (iid != DIID__IDVDCreaterEvents)
             return E_NOINTERFACE;
         *out = static_cast<IDispatch*>(this);
@@ -47,7 +47,7 @@ public:
             if (handler_)
                 handler_(*argument.piVal);
         } catch (...) {
-            return morvane::com::hresultFromException();
+            return morvane::com::HresultFromException();
         }
         return S_OK;
     }
@@ -75,15 +75,15 @@ HRESULT ProgressConnection::Connect(IDVDCreater* project, ProgressHandler handle
     if (!project)
         return E_POINTER;
     morvane::com::ComPtr<IConnectionPointContainer> container;
-    HRESULT hr = project->QueryInterface(IID_IConnectionPointContainer, container.putVoid());
+    HRESULT hr = project->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
     if (FAILED(hr))
         return hr;
     morvane::com::ComPtr<IConnectionPoint> point;
-    hr = container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.put());
+    hr = container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.Put());
     if (FAILED(hr))
         return hr;
     morvane::com::ComPtr<IDispatch> sink;
-    hr = morvane::com::createObject<ProgressSink>(sink, std::move(handler));
+    hr = morvane::com::CreateObject<ProgressSink>(sink, std::move(handler));
     if (FAILED(hr))
         return hr;
     uint32_t cookie = 0;

@@ -6,7 +6,7 @@ namespace morvane::shell {
 
 std::string GetFileVersionText(const std::string& file) {
     try {
-        return version::readFileVersion(file);
+        return version::ReadFileVersion(file);
     } catch (...) {
         return version::kUnknownVersion; // out of memory: the version is unknown
     }

@@ -13,18 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string env(const char* name) {
+std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
 
-std::string withoutTrailingSlash(std::string path) {
+std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
 
-std::string withTrailingSlash(std::string path) {
+std::string WithTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
@@ -33,8 +33,8 @@ std::string withTrailingSlash(std::string path) {
 // XDG_DOCUMENTS_DIR as the user-dirs.dirs file sets it: a line
 // XDG_DOCUMENTS_DIR="$HOME/Documents" (a path relative to $HOME, or an
 // absolute one). Empty when the file does not set it.
-std::string documentsFromUserDirs(const std::string& home) {
-    std::string config = env("XDG_CONFIG_HOME");
+std::string DocumentsFromUserDirs(const std::string& home) {
+    std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty() || config.front() != '/')
         config = home + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
@@ -82,12 +82,12 @@ std::string ExecutableFolder() {
 }
 
 std::string CommonProgramFilesFolder() {
-    return withoutTrailingSlash(
+    return WithoutTrailingSlash(
         (fs::path(ExecutableFolder()) / ".." / "share").lexically_normal().string());
 }
 
 std::string DataFolder() {
-    return withTrailingSlash(CommonProgramFilesFolder() + "/morvane");
+    return WithTrailingSlash(CommonProgramFilesFolder() + "/morvane");
 }
 
 std::string ProfilesFolder() {
@@ -95,25 +95,25 @@ std::string ProfilesFolder() {
 }
 
 std::string HomeFolder() {
-    std::string home = env("HOME");
+    std::string home = Env("HOME");
     if (home.empty()) {
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
             home = pw->pw_dir;
     }
     if (home.empty())
         home = "/";
-    return withoutTrailingSlash(home);
+    return WithoutTrailingSlash(home);
 }
 
 std::string DocumentsFolder() {
-    std::string fromEnv = env("XDG_DOCUMENTS_DIR");
+    std::string fromEnv = Env("XDG_DOCUMENTS_DIR");
     if (!fromEnv.empty())
-        return withoutTrailingSlash(fromEnv);
+        return WithoutTrailingSlash(fromEnv);
     std::string home = HomeFolder();
-    std::string fromFile = documentsFromUserDirs(home);
+    std::string fromFile = DocumentsFromUserDirs(home);
     if (!fromFile.empty())
-        return withoutTrailingSlash(fromFile);
-    return withoutTrailingSlash(home) + "/Documents";
+        return WithoutTrailingSlash(fromFile);
+    return WithoutTrailingSlash(home) + "/Documents";
 }
 
 std::string DefaultOutputFolder() {
@@ -123,7 +123,7 @@ std::string DefaultOutputFolder() {
     fs::create_directories(folder, ec);
     if (!ec && fs::is_directory(folder, ec))
         return folder + "/";
-    return withTrailingSlash(home);
+    return WithTrailingSlash(home);
 }
 
 std::string ChimePath() {

@@ -10,7 +10,7 @@ namespace morvane::shell {
 std::optional<process::Child> StartOpener(const std::string& text) {
     if (text.empty())
         return std::nullopt;
-    std::string opener = process::findProgram("xdg-open");
+    std::string opener = process::FindProgram("xdg-open");
     if (opener.empty())
         return std::nullopt;
     // A text starting with '-' would be read as an option by the opener; as a
@@ -18,9 +18,9 @@ std::optional<process::Child> StartOpener(const std::string& text) {
     std::string argument = text.front() == '-' ? "./" + text : text;
     process::SpawnOptions options;
     options.argv = {opener, argument};
-    options.stdIn = process::Redirect::null();
+    options.stdIn = process::Redirect::Null();
     options.newProcessGroup = true; // not stopped by a Ctrl+C meant for us
-    return process::spawn(options);
+    return process::Spawn(options);
 }
 
 void OpenDocument(const std::string& text) {
@@ -29,7 +29,7 @@ void OpenDocument(const std::string& text) {
         return;
     // Some openers stay until the application they started ends; wait for it
     // on a thread of its own so it is reaped without holding the caller.
-    std::thread([c = std::move(*child)]() mutable { (void)c.wait(); }).detach();
+    std::thread([c = std::move(*child)]() mutable { (void)c.Wait(); }).detach();
 }
 
 void OpenLink(const std::string& name) {

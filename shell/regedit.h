@@ -46,9 +46,9 @@ public:
     void WriteString(std::string_view name, std::string_view value) const;
 
 private:
-    std::optional<registry::Key> openForReading(bool create) const;
-    registry::Key openForWriting() const;
-    std::string keyName() const;
+    std::optional<registry::Key> OpenForReading(bool create) const;
+    registry::Key OpenForWriting() const;
+    std::string KeyName() const;
 
     std::string keyPath_;
     Root root_;

@@ -32,22 +32,22 @@ bool PlaySoundFile(const std::string& path, std::chrono::milliseconds limit) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return false;
-    std::string player = process::findProgram("aplay");
+    std::string player = process::FindProgram("aplay");
     if (player.empty() || !SoundOutputAvailable())
         return false;
     process::SpawnOptions options;
     options.argv = {player, "-q", "--", path};
-    options.stdIn = process::Redirect::null();
-    options.stdOut = process::Redirect::null();
-    options.stdErr = process::Redirect::null();
+    options.stdIn = process::Redirect::Null();
+    options.stdOut = process::Redirect::Null();
+    options.stdErr = process::Redirect::Null();
     options.newProcessGroup = true; // so a stuck player is stopped with all it started
-    auto child = process::spawn(options);
+    auto child = process::Spawn(options);
     if (!child)
         return false;
-    if (auto status = child->waitFor(limit))
-        return status->success();
-    child->kill(SIGKILL); // a player that hangs on a stuck device
-    (void)child->wait();
+    if (auto status = child->WaitFor(limit))
+        return status->Success();
+    child->Kill(SIGKILL); // a player that hangs on a stuck device
+    (void)child->Wait();
     return false;
 }
 

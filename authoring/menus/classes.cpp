@@ -18,7 +18,7 @@ template <class T> HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
     if (outer != nullptr) {
         return CLASS_E_NOAGGREGATION;
     }
-    return morvane::com::createObject<T>(riid, ppv);
+    return morvane::com::CreateObject<T>(riid, ppv);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ template <class Body> HRESULT ComCall(Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (...) {
-        return morvane::com::hresultFromException();
+        return morvane::com::HresultFromException();
     }
 }
 

@@ -13,15 +13,15 @@
 #include "platform/com/variant.h"
 
 inline constexpr CLSID CLSID_CZEMButton =
-    morvane::com::guid("{E99183AE-19F4-4B20-A581-6E0A3912C4AC}");
+    morvane::com::Guid("{E99183AE-19F4-4B20-A581-6E0A3912C4AC}");
 inline constexpr CLSID CLSID_CMenuPage =
-    morvane::com::guid("{519E42E3-4F23-47DF-82C4-083FB6EDC232}");
+    morvane::com::Guid("{519E42E3-4F23-47DF-82C4-083FB6EDC232}");
 inline constexpr CLSID CLSID_CMenuCreater =
-    morvane::com::guid("{8FCFA3AD-045B-403D-A561-D18A5D665B85}");
+    morvane::com::Guid("{8FCFA3AD-045B-403D-A561-D18A5D665B85}");
 inline constexpr CLSID CLSID_CWizardDVDWithoutMenu =
-    morvane::com::guid("{52A467D4-D69A-4909-973F-60A6F3B0693B}");
+    morvane::com::Guid("{52A467D4-D69A-4909-973F-60A6F3B0693B}");
 inline constexpr CLSID CLSID_CWizardDVDSimpleTextMenu =
-    morvane::com::guid("{F53367EF-E437-49EC-BC4B-3504A07712FA}");
+    morvane::com::Guid("{F53367EF-E437-49EC-BC4B-3504A07712FA}");
 
 // One button of a menu page: its rectangle in output pixels, movement links,
 // border settings and command.

@@ -15,11 +15,11 @@ const Table& MenuCreaterTable() {
     static const Table table(
         IID_IMenuCreater, "IMenuCreater",
         {
-            Table::method<&IMenuCreater::PageAdd>("PageAdd", 1, {"pPage"}),
-            Table::method<&IMenuCreater::PageRemoveAt>("PageRemoveAt", 2, {"PageNumber"}),
-            Table::propertyGet<&IMenuCreater::get_PagesCount>("PagesCount", 3, {"pVal"}),
-            Table::method<&IMenuCreater::PageMove>("PageMove", 4, {"PrevIndex", "NewIndex"}),
-            Table::method<&IMenuCreater::PageGetAt>("PageGetAt", 5, {"PageNumber", "ppPage"}),
+            Table::Method<&IMenuCreater::PageAdd>("PageAdd", 1, {"pPage"}),
+            Table::Method<&IMenuCreater::PageRemoveAt>("PageRemoveAt", 2, {"PageNumber"}),
+            Table::PropertyGet<&IMenuCreater::get_PagesCount>("PagesCount", 3, {"pVal"}),
+            Table::Method<&IMenuCreater::PageMove>("PageMove", 4, {"PrevIndex", "NewIndex"}),
+            Table::Method<&IMenuCreater::PageGetAt>("PageGetAt", 5, {"PageNumber", "ppPage"}),
         });
     return table;
 }
@@ -38,7 +38,7 @@ PageData ReadForeignPage(IMenuPage& page) {
     (void)page.get_ButtonsCount(&count);
     for (int32_t i = 0; i < count; ++i) {
         morvane::com::ComPtr<IZEMButton> button;
-        if (SUCCEEDED(page.ButtonGetAt(i, button.put())) && button) {
+        if (SUCCEEDED(page.ButtonGetAt(i, button.Put())) && button) {
             data.buttons.push_back(ReadButton(*button));
         }
     }
@@ -47,7 +47,7 @@ PageData ReadForeignPage(IMenuPage& page) {
 
 } // namespace
 
-HRESULT CMenuCreater::queryExtra(REFIID iid, void** out) {
+HRESULT CMenuCreater::QueryExtra(REFIID iid, void** out) {
     if (iid == IID_IVobrixMenuSetInternal) {
         *out = static_cast<IVobrixMenuSetInternal*>(this);
         return S_OK;
@@ -59,19 +59,19 @@ morvane::com::ClassDescription MenuCreaterClass() {
     morvane::com::ClassDescription description;
     description.clsid = CLSID_CMenuCreater;
     description.name = "CMenuCreater";
-    description.interfaces = {{MenuCreaterTable().description(), IMPLTYPEFLAG_FDEFAULT}};
+    description.interfaces = {{MenuCreaterTable().Description(), IMPLTYPEFLAG_FDEFAULT}};
     return description;
 }
 
 HRESULT CMenuCreater::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::createClassTypeInfo(MenuCreaterClass(), ppTI); });
+    return ComCall([&] { return morvane::com::CreateClassTypeInfo(MenuCreaterClass(), ppTI); });
 }
 
 HRESULT CMenuCreater::PageAdd(IMenuPage* pPage) {
     return ComCall([&] {
         morvane::com::ComPtr<IMenuPage> page(pPage);
         if (!page) {
-            const HRESULT hr = morvane::com::createInstance(CLSID_CMenuPage, page);
+            const HRESULT hr = morvane::com::CreateInstance(CLSID_CMenuPage, page);
             if (FAILED(hr)) {
                 return hr;
             }
@@ -121,7 +121,7 @@ std::vector<PageData> CMenuCreater::Pages() {
     pages.reserve(pages_.size());
     for (const auto& page : pages_) {
         morvane::com::ComPtr<IVobrixMenuPageInternal> internal;
-        if (SUCCEEDED(page.as(internal))) {
+        if (SUCCEEDED(page.As(internal))) {
             pages.push_back(internal->Snapshot());
         } else {
             pages.push_back(ReadForeignPage(*page));

@@ -31,7 +31,7 @@ public:
     }
     uint32_t AddRef() override { return Base::AddRef(); }
     uint32_t Release() override { return Base::Release(); }
-    HRESULT queryExtra(REFIID iid, void** out);
+    HRESULT QueryExtra(REFIID iid, void** out);
 
     HRESULT GetClassInfo(ITypeInfo** ppTI) override;
 

@@ -13,14 +13,14 @@ const Table& MenuPageTable() {
     static const Table table(
         IID_IMenuPage, "IMenuPage",
         {
-            Table::method<&IMenuPage::SetBackGround>("SetBackGround", 1, {"FileName"}),
-            Table::method<&IMenuPage::SetAction>("SetAction", 2, {"FileName"}),
-            Table::method<&IMenuPage::ButtonAdd>("ButtonAdd", 3, {"pButton"}),
-            Table::method<&IMenuPage::ButtonRemoveAt>("ButtonRemoveAt", 4, {"ButtonNumber"}),
-            Table::method<&IMenuPage::ButtonGetAt>("ButtonGetAt", 5, {"Index", "pButton"}),
-            Table::propertyGet<&IMenuPage::get_ButtonsCount>("ButtonsCount", 6, {"pVal"}),
-            Table::method<&IMenuPage::SetSelect>("SetSelect", 7, {"FileName"}),
-            Table::method<&IMenuPage::SetImage>("SetImage", 8, {"FileName"}),
+            Table::Method<&IMenuPage::SetBackGround>("SetBackGround", 1, {"FileName"}),
+            Table::Method<&IMenuPage::SetAction>("SetAction", 2, {"FileName"}),
+            Table::Method<&IMenuPage::ButtonAdd>("ButtonAdd", 3, {"pButton"}),
+            Table::Method<&IMenuPage::ButtonRemoveAt>("ButtonRemoveAt", 4, {"ButtonNumber"}),
+            Table::Method<&IMenuPage::ButtonGetAt>("ButtonGetAt", 5, {"Index", "pButton"}),
+            Table::PropertyGet<&IMenuPage::get_ButtonsCount>("ButtonsCount", 6, {"pVal"}),
+            Table::Method<&IMenuPage::SetSelect>("SetSelect", 7, {"FileName"}),
+            Table::Method<&IMenuPage::SetImage>("SetImage", 8, {"FileName"}),
         });
     return table;
 }
@@ -46,12 +46,12 @@ morvane::com::ClassDescription MenuPageClass() {
     morvane::com::ClassDescription description;
     description.clsid = CLSID_CMenuPage;
     description.name = "CMenuPage";
-    description.interfaces = {{MenuPageTable().description(), IMPLTYPEFLAG_FDEFAULT}};
+    description.interfaces = {{MenuPageTable().Description(), IMPLTYPEFLAG_FDEFAULT}};
     return description;
 }
 
 HRESULT CMenuPage::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::createClassTypeInfo(MenuPageClass(), ppTI); });
+    return ComCall([&] { return morvane::com::CreateClassTypeInfo(MenuPageClass(), ppTI); });
 }
 
 HRESULT CMenuPage::SetBackGround(BSTR FileName) {
@@ -74,7 +74,7 @@ HRESULT CMenuPage::ButtonAdd(IZEMButton* pButton) {
     return ComCall([&] {
         morvane::com::ComPtr<IZEMButton> button(pButton);
         if (!button) {
-            const HRESULT hr = morvane::com::createInstance(CLSID_CZEMButton, button);
+            const HRESULT hr = morvane::com::CreateInstance(CLSID_CZEMButton, button);
             if (FAILED(hr)) {
                 return hr;
             }
@@ -100,7 +100,7 @@ HRESULT CMenuPage::ButtonGetAt(int32_t Index, IZEMButton** pButton) {
     if (!ValidIndex(Index, buttons_.size())) {
         return E_INVALIDARG;
     }
-    return buttons_[Index].copyTo(pButton);
+    return buttons_[Index].CopyTo(pButton);
 }
 
 HRESULT CMenuPage::get_ButtonsCount(int32_t* pVal) {
@@ -109,10 +109,10 @@ HRESULT CMenuPage::get_ButtonsCount(int32_t* pVal) {
 
 PageData CMenuPage::Snapshot() {
     PageData page;
-    page.background = background_.utf8();
-    page.image = image_.utf8();
-    page.select = select_.utf8();
-    page.action = action_.utf8();
+    page.background = background_.Utf8();
+    page.image = image_.Utf8();
+    page.select = select_.Utf8();
+    page.action = action_.Utf8();
     page.buttons.reserve(buttons_.size());
     for (const auto& button : buttons_) {
         page.buttons.push_back(ReadButton(*button));

@@ -20,7 +20,7 @@ void AppendPicture(std::string& script, const char* attribute, const std::string
     script += "\t\t\t";
     script += attribute;
     script += "=\"";
-    script += xmlEscape(path);
+    script += XmlEscape(path);
     script += "\"\n";
 }
 
@@ -72,7 +72,7 @@ bool WriteSubpictureScript(const std::string& path, const PageData& page) {
     if (!fd) {
         return false;
     }
-    const bool written = WriteAll(fd.get(), utf16LeBytes(SubpictureScript(page)));
+    const bool written = WriteAll(fd.get(), Utf16LeBytes(SubpictureScript(page)));
     return ::close(fd.release()) == 0 && written;
 }
 

@@ -18,18 +18,18 @@ namespace {
 bool RunSpumux(const std::string& script, const std::string& input, const std::string& output,
                bool isPal, const std::string& toolFolder) {
     namespace process = morvane::process;
-    const std::string program = process::findProgram("spumux", toolFolder);
+    const std::string program = process::FindProgram("spumux", toolFolder);
     if (program.empty()) {
         return false;
     }
     process::SpawnOptions options;
     options.argv = {program, script};
     options.extraEnv = {isPal ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
-    options.stdIn = process::Redirect::readFile(input);
-    options.stdOut = process::Redirect::writeFile(output);
-    options.stdErr = process::Redirect::null();
-    std::optional<process::Child> child = process::spawn(options);
-    return child && child->wait().success();
+    options.stdIn = process::Redirect::ReadFile(input);
+    options.stdOut = process::Redirect::WriteFile(output);
+    options.stdErr = process::Redirect::Null();
+    std::optional<process::Child> child = process::Spawn(options);
+    return child && child->Wait().Success();
 }
 
 // A picture of the output size in the key colour only: an overlay that shows

@@ -18,7 +18,7 @@ std::string MenuVideoPath(const std::string& folder, int pageIndex);
 // page's picture cannot be encoded (nothing is left behind), else 0. A page
 // without some of its highlight pictures gets an invisible overlay in their
 // place, so its buttons work all the same. spumux is
-// looked for in `toolFolder` first, then on PATH, and started directly (no
+// looked for in `ToolFolder` first, then on PATH, and started directly (no
 // shell) with VIDEO_FORMAT set; when it cannot run or fails, no file is left at
 // `outputPath`, so the authoring step that needs it reports the failure. The
 // plain video and the script are removed in every case.

@@ -31,7 +31,7 @@ public:
     }
     uint32_t AddRef() override { return Base::AddRef(); }
     uint32_t Release() override { return Base::Release(); }
-    HRESULT queryExtra(REFIID iid, void** out) {
+    HRESULT QueryExtra(REFIID iid, void** out) {
         if (iid == IID_IVobrixWizardInternal) {
             *out = static_cast<IVobrixWizardInternal*>(this);
             return S_OK;
@@ -63,7 +63,7 @@ protected:
         HRESULT hr = project.get_MovieCount(&count);
         for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
             morvane::com::ComPtr<IMovieParams> title;
-            hr = project.MovieGetAt(i, title.put());
+            hr = project.MovieGetAt(i, title.Put());
             if (FAILED(hr) || !title) {
                 return FAILED(hr) ? hr : E_POINTER;
             }

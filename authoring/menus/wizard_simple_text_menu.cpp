@@ -17,36 +17,36 @@ const Table& WizardSimpleTextMenuTable() {
     static const Table table(
         IID_IWizardDVDSimpleTextMenu, "IWizardDVDSimpleTextMenu",
         {
-            Table::method<&I::SetMovieCaption>("SetMovieCaption", 104, {"nIndex", "Caption"}),
-            Table::method<&I::GetMovieCaption>("GetMovieCaption", 105, {"nIndex", "Caption"},
+            Table::Method<&I::SetMovieCaption>("SetMovieCaption", 104, {"nIndex", "Caption"}),
+            Table::Method<&I::GetMovieCaption>("GetMovieCaption", 105, {"nIndex", "Caption"},
                                                morvane::com::Retval::Last),
-            Table::propertyGet<&I::get_FontSize>("FontSize", 106, {"pVal"}),
-            Table::propertyPut<&I::put_FontSize>("FontSize", 106, {"pVal"}),
-            Table::propertyGet<&I::get_FontName>("FontName", 107, {"pVal"}),
-            Table::propertyPut<&I::put_FontName>("FontName", 107, {"pVal"}),
-            Table::propertyGet<&I::get_FontColor>("FontColor", 108, {"pVal"}),
-            Table::propertyPut<&I::put_FontColor>("FontColor", 108, {"pVal"}),
-            Table::propertyGet<&I::get_FontMode>("FontMode", 109, {"pVal"}),
-            Table::propertyPut<&I::put_FontMode>("FontMode", 109, {"pVal"}),
-            Table::propertyGet<&I::get_ActionColor>("ActionColor", 110, {"pVal"}),
-            Table::propertyPut<&I::put_ActionColor>("ActionColor", 110, {"pVal"}),
-            Table::propertyGet<&I::get_SelectColor>("SelectColor", 111, {"pVal"}),
-            Table::propertyPut<&I::put_SelectColor>("SelectColor", 111, {"pVal"}),
-            Table::propertyGet<&I::get_BorderWidth>("BorderWidth", 112, {"pVal"}),
-            Table::propertyPut<&I::put_BorderWidth>("BorderWidth", 112, {"pVal"}),
-            Table::propertyGet<&I::get_PrevPageButtonCaption>("PrevPageButtonCaption", 113,
+            Table::PropertyGet<&I::get_FontSize>("FontSize", 106, {"pVal"}),
+            Table::PropertyPut<&I::put_FontSize>("FontSize", 106, {"pVal"}),
+            Table::PropertyGet<&I::get_FontName>("FontName", 107, {"pVal"}),
+            Table::PropertyPut<&I::put_FontName>("FontName", 107, {"pVal"}),
+            Table::PropertyGet<&I::get_FontColor>("FontColor", 108, {"pVal"}),
+            Table::PropertyPut<&I::put_FontColor>("FontColor", 108, {"pVal"}),
+            Table::PropertyGet<&I::get_FontMode>("FontMode", 109, {"pVal"}),
+            Table::PropertyPut<&I::put_FontMode>("FontMode", 109, {"pVal"}),
+            Table::PropertyGet<&I::get_ActionColor>("ActionColor", 110, {"pVal"}),
+            Table::PropertyPut<&I::put_ActionColor>("ActionColor", 110, {"pVal"}),
+            Table::PropertyGet<&I::get_SelectColor>("SelectColor", 111, {"pVal"}),
+            Table::PropertyPut<&I::put_SelectColor>("SelectColor", 111, {"pVal"}),
+            Table::PropertyGet<&I::get_BorderWidth>("BorderWidth", 112, {"pVal"}),
+            Table::PropertyPut<&I::put_BorderWidth>("BorderWidth", 112, {"pVal"}),
+            Table::PropertyGet<&I::get_PrevPageButtonCaption>("PrevPageButtonCaption", 113,
                                                               {"pVal"}),
-            Table::propertyPut<&I::put_PrevPageButtonCaption>("PrevPageButtonCaption", 113,
+            Table::PropertyPut<&I::put_PrevPageButtonCaption>("PrevPageButtonCaption", 113,
                                                               {"pVal"}),
-            Table::propertyGet<&I::get_NextPageButtonCaption>("NextPageButtonCaption", 114,
+            Table::PropertyGet<&I::get_NextPageButtonCaption>("NextPageButtonCaption", 114,
                                                               {"pVal"}),
-            Table::propertyPut<&I::put_NextPageButtonCaption>("NextPageButtonCaption", 114,
+            Table::PropertyPut<&I::put_NextPageButtonCaption>("NextPageButtonCaption", 114,
                                                               {"pVal"}),
-            Table::method<&I::SetButtonCount>("SetButtonCount", 115, {"nCols", "nRows"}),
-            Table::propertyGet<&I::get_BorderGeometry>("BorderGeometry", 116, {"pVal"}),
-            Table::propertyPut<&I::put_BorderGeometry>("BorderGeometry", 116, {"pVal"}),
-            Table::propertyGet<&I::get_ImageColor>("ImageColor", 117, {"pVal"}),
-            Table::propertyPut<&I::put_ImageColor>("ImageColor", 117, {"pVal"}),
+            Table::Method<&I::SetButtonCount>("SetButtonCount", 115, {"nCols", "nRows"}),
+            Table::PropertyGet<&I::get_BorderGeometry>("BorderGeometry", 116, {"pVal"}),
+            Table::PropertyPut<&I::put_BorderGeometry>("BorderGeometry", 116, {"pVal"}),
+            Table::PropertyGet<&I::get_ImageColor>("ImageColor", 117, {"pVal"}),
+            Table::PropertyPut<&I::put_ImageColor>("ImageColor", 117, {"pVal"}),
         });
     return table;
 }
@@ -75,7 +75,7 @@ HRESULT CopyString(const morvane::com::Bstr& field, BSTR* out) {
     }
     return ComCall([&] {
         *out = nullptr;
-        *out = field.copy();
+        *out = field.Copy();
         return S_OK;
     });
 }
@@ -91,13 +91,13 @@ morvane::com::ClassDescription WizardDVDSimpleTextMenuClass() {
     morvane::com::ClassDescription description;
     description.clsid = CLSID_CWizardDVDSimpleTextMenu;
     description.name = "CWizardDVDSimpleTextMenu";
-    description.interfaces = {{WizardSimpleTextMenuTable().description(), IMPLTYPEFLAG_FDEFAULT}};
+    description.interfaces = {{WizardSimpleTextMenuTable().Description(), IMPLTYPEFLAG_FDEFAULT}};
     return description;
 }
 
 HRESULT CWizardDVDSimpleTextMenu::GetClassInfo(ITypeInfo** ppTI) {
     return ComCall(
-        [&] { return morvane::com::createClassTypeInfo(WizardDVDSimpleTextMenuClass(), ppTI); });
+        [&] { return morvane::com::CreateClassTypeInfo(WizardDVDSimpleTextMenuClass(), ppTI); });
 }
 
 // ---- captions -------------------------------------------------------------
@@ -250,7 +250,7 @@ HRESULT CWizardDVDSimpleTextMenu::Close() {
 
 PageStyle CWizardDVDSimpleTextMenu::Style() const {
     PageStyle style;
-    style.fontName = fontName_.utf8();
+    style.fontName = fontName_.Utf8();
     style.fontSize = fontSize_;
     style.backgroundColor = backgroundColor_;
     style.fontColor = static_cast<uint32_t>(fontColor_);
@@ -263,7 +263,7 @@ PageStyle CWizardDVDSimpleTextMenu::Style() const {
 
 HRESULT CWizardDVDSimpleTextMenu::AddButton(IMenuPage& page,
                                             morvane::com::ComPtr<IZEMButton>& button) {
-    HRESULT hr = morvane::com::createInstance(CLSID_CZEMButton, button);
+    HRESULT hr = morvane::com::CreateInstance(CLSID_CZEMButton, button);
     if (SUCCEEDED(hr)) {
         hr = page.ButtonAdd(button.get());
     }
@@ -294,7 +294,7 @@ HRESULT CWizardDVDSimpleTextMenu::Apply() {
             return E_UNEXPECTED;
         }
         morvane::com::ComPtr<IMenuCreater> menus;
-        hr = project.GetMenuCreater(menus.put());
+        hr = project.GetMenuCreater(menus.Put());
         if (FAILED(hr) || !menus) {
             return FAILED(hr) ? hr : E_POINTER;
         }
@@ -327,7 +327,7 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
     PageCanvas canvas(drawing, folder, pageIndex, outputHeight, style);
 
     morvane::com::ComPtr<IMenuPage> page;
-    HRESULT hr = morvane::com::createInstance(CLSID_CMenuPage, page);
+    HRESULT hr = morvane::com::CreateInstance(CLSID_CMenuPage, page);
     if (FAILED(hr) || FAILED(hr = menus.PageAdd(page.get()))) {
         return hr;
     }
@@ -351,7 +351,7 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
                                             Scaled(grid_.buttonHeight, scale)))) {
                 return hr;
             }
-            canvas.DrawLabel(captions_[title].utf8(),
+            canvas.DrawLabel(captions_[title].Utf8(),
                              DesignRect{double(x), double(y), double(grid_.buttonWidth),
                                         double(grid_.buttonHeight)},
                              LabelFont::Caption);
@@ -360,7 +360,7 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
 
     // Page buttons: as wide as their captions need, within limits.
     const NavigationWidths widths = ChooseNavigationWidths(
-        canvas.MeasureLabel(prevCaption_.utf8()), canvas.MeasureLabel(nextCaption_.utf8()));
+        canvas.MeasureLabel(prevCaption_.Utf8()), canvas.MeasureLabel(nextCaption_.Utf8()));
     if (widths.resetCaptions) {
         prevCaption_ = morvane::com::Bstr("< back");
         nextCaption_ = morvane::com::Bstr("next >");
@@ -387,9 +387,9 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
                                             Scaled(kNavigationHeight, scale)))) {
                 return hr;
             }
-            canvas.DrawLabel(nav.caption.utf8(), rect, LabelFont::Navigation);
+            canvas.DrawLabel(nav.caption.Utf8(), rect, LabelFont::Navigation);
         } else if (pageCount != 1) {
-            canvas.DrawDisabledLabel(nav.caption.utf8(), rect);
+            canvas.DrawDisabledLabel(nav.caption.Utf8(), rect);
         }
     }
 

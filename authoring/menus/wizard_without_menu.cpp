@@ -16,13 +16,13 @@ morvane::com::ClassDescription WizardDVDWithoutMenuClass() {
     morvane::com::ClassDescription description;
     description.clsid = CLSID_CWizardDVDWithoutMenu;
     description.name = "CWizardDVDWithoutMenu";
-    description.interfaces = {{WizardWithoutMenuTable().description(), IMPLTYPEFLAG_FDEFAULT}};
+    description.interfaces = {{WizardWithoutMenuTable().Description(), IMPLTYPEFLAG_FDEFAULT}};
     return description;
 }
 
 HRESULT CWizardDVDWithoutMenu::GetClassInfo(ITypeInfo** ppTI) {
     return ComCall(
-        [&] { return morvane::com::createClassTypeInfo(WizardDVDWithoutMenuClass(), ppTI); });
+        [&] { return morvane::com::CreateClassTypeInfo(WizardDVDWithoutMenuClass(), ppTI); });
 }
 
 HRESULT CWizardDVDWithoutMenu::Apply() {
@@ -37,7 +37,7 @@ HRESULT CWizardDVDWithoutMenu::Apply() {
             return hr;
         }
         morvane::com::ComPtr<IMenuCreater> menus;
-        hr = project.GetMenuCreater(menus.put());
+        hr = project.GetMenuCreater(menus.Put());
         if (FAILED(hr) || !menus) {
             return FAILED(hr) ? hr : E_POINTER;
         }

@@ -11,61 +11,61 @@ const Table& ZEMButtonTable() {
     static const Table table(
         IID_IZEMButton, "IZEMButton",
         {
-            Table::method<&IZEMButton::SetRect>("SetRect", 1,
+            Table::Method<&IZEMButton::SetRect>("SetRect", 1,
                                                 {"StartX", "StartY", "Width", "Height"}),
-            Table::method<&IZEMButton::SetMovement>("SetMovement", 2,
+            Table::Method<&IZEMButton::SetMovement>("SetMovement", 2,
                                                     {"Left", "Up", "Right", "Down"}),
-            Table::method<&IZEMButton::SetBorder>(
+            Table::Method<&IZEMButton::SetBorder>(
                 "SetBorder", 3, {"Geometry", "Width", "ImageColor", "ActionColor", "SelectColor"}),
-            Table::method<&IZEMButton::SetBorderPicture>("SetBorderPicture", 4, {"FileName"}),
-            Table::method<&IZEMButton::JumpToTitle>("JumpToTitle", 5, {"Title", "Chapter"}),
-            Table::method<&IZEMButton::JumpToPage>("JumpToPage", 6, {"Page"}),
-            Table::method<&IZEMButton::SelectAudioTrack>("SelectAudioTrack", 7, {"nVal"}),
-            Table::method<&IZEMButton::SelectSPTrack>("SelectSPTrack", 8, {"nVal"}),
-            Table::method<&IZEMButton::Resume>("Resume", 9),
-            Table::method<&IZEMButton::Exit>("Exit", 10),
-            Table::propertyGet<&IZEMButton::get_StartX>("StartX", 100, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_StartX>("StartX", 100, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_StartY>("StartY", 101, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_StartY>("StartY", 101, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Width>("Width", 102, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Width>("Width", 102, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Height>("Height", 103, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Height>("Height", 103, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Up>("Up", 104, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Up>("Up", 104, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Left>("Left", 105, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Left>("Left", 105, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Down>("Down", 106, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Down>("Down", 106, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_Right>("Right", 107, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_Right>("Right", 107, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderGeometry>("BorderGeometry", 108, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_BorderGeometry>("BorderGeometry", 108, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderWidth>("BorderWidth", 109, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_BorderWidth>("BorderWidth", 109, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderActionColor>("BorderActionColor", 110,
+            Table::Method<&IZEMButton::SetBorderPicture>("SetBorderPicture", 4, {"FileName"}),
+            Table::Method<&IZEMButton::JumpToTitle>("JumpToTitle", 5, {"Title", "Chapter"}),
+            Table::Method<&IZEMButton::JumpToPage>("JumpToPage", 6, {"Page"}),
+            Table::Method<&IZEMButton::SelectAudioTrack>("SelectAudioTrack", 7, {"nVal"}),
+            Table::Method<&IZEMButton::SelectSPTrack>("SelectSPTrack", 8, {"nVal"}),
+            Table::Method<&IZEMButton::Resume>("Resume", 9),
+            Table::Method<&IZEMButton::Exit>("Exit", 10),
+            Table::PropertyGet<&IZEMButton::get_StartX>("StartX", 100, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_StartX>("StartX", 100, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_StartY>("StartY", 101, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_StartY>("StartY", 101, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Width>("Width", 102, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Width>("Width", 102, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Height>("Height", 103, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Height>("Height", 103, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Up>("Up", 104, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Up>("Up", 104, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Left>("Left", 105, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Left>("Left", 105, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Down>("Down", 106, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Down>("Down", 106, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_Right>("Right", 107, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_Right>("Right", 107, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_BorderGeometry>("BorderGeometry", 108, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_BorderGeometry>("BorderGeometry", 108, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_BorderWidth>("BorderWidth", 109, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_BorderWidth>("BorderWidth", 109, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_BorderActionColor>("BorderActionColor", 110,
                                                                    {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_BorderActionColor>("BorderActionColor", 110,
+            Table::PropertyPut<&IZEMButton::put_BorderActionColor>("BorderActionColor", 110,
                                                                    {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderSelectColor>("BorderSelectColor", 111,
+            Table::PropertyGet<&IZEMButton::get_BorderSelectColor>("BorderSelectColor", 111,
                                                                    {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_BorderSelectColor>("BorderSelectColor", 111,
+            Table::PropertyPut<&IZEMButton::put_BorderSelectColor>("BorderSelectColor", 111,
                                                                    {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderPicture>("BorderPicture", 112, {"pVal"}),
-            Table::propertyGet<&IZEMButton::get_CmdType>("CmdType", 113, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_CmdType>("CmdType", 113, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_CmdOp1>("CmdOp1", 114, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_CmdOp1>("CmdOp1", 114, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_CmdOp2>("CmdOp2", 115, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_CmdOp2>("CmdOp2", 115, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_AudioTrack>("AudioTrack", 116, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_AudioTrack>("AudioTrack", 116, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_SPTrack>("SPTrack", 117, {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_SPTrack>("SPTrack", 117, {"newVal"}),
-            Table::propertyGet<&IZEMButton::get_BorderImageColor>("BorderImageColor", 118,
+            Table::PropertyGet<&IZEMButton::get_BorderPicture>("BorderPicture", 112, {"pVal"}),
+            Table::PropertyGet<&IZEMButton::get_CmdType>("CmdType", 113, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_CmdType>("CmdType", 113, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_CmdOp1>("CmdOp1", 114, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_CmdOp1>("CmdOp1", 114, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_CmdOp2>("CmdOp2", 115, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_CmdOp2>("CmdOp2", 115, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_AudioTrack>("AudioTrack", 116, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_AudioTrack>("AudioTrack", 116, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_SPTrack>("SPTrack", 117, {"pVal"}),
+            Table::PropertyPut<&IZEMButton::put_SPTrack>("SPTrack", 117, {"newVal"}),
+            Table::PropertyGet<&IZEMButton::get_BorderImageColor>("BorderImageColor", 118,
                                                                   {"pVal"}),
-            Table::propertyPut<&IZEMButton::put_BorderImageColor>("BorderImageColor", 118,
+            Table::PropertyPut<&IZEMButton::put_BorderImageColor>("BorderImageColor", 118,
                                                                   {"newVal"}),
         });
     return table;
@@ -93,12 +93,12 @@ morvane::com::ClassDescription ZEMButtonClass() {
     morvane::com::ClassDescription description;
     description.clsid = CLSID_CZEMButton;
     description.name = "CZEMButton";
-    description.interfaces = {{ZEMButtonTable().description(), IMPLTYPEFLAG_FDEFAULT}};
+    description.interfaces = {{ZEMButtonTable().Description(), IMPLTYPEFLAG_FDEFAULT}};
     return description;
 }
 
 HRESULT CZEMButton::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::createClassTypeInfo(ZEMButtonClass(), ppTI); });
+    return ComCall([&] { return morvane::com::CreateClassTypeInfo(ZEMButtonClass(), ppTI); });
 }
 
 HRESULT CZEMButton::SetRect(int32_t StartX, int32_t StartY, int32_t Width, int32_t Height) {
@@ -174,7 +174,7 @@ HRESULT CZEMButton::get_BorderPicture(BSTR* pVal) {
     }
     return ComCall([&] {
         *pVal = nullptr;
-        *pVal = borderPicture_.copy();
+        *pVal = borderPicture_.Copy();
         return S_OK;
     });
 }

@@ -208,14 +208,14 @@ int RunBurn(Session& s, const std::shared_ptr<burnengine::IDeviceX>& device,
     std::signal(SIGTERM, OnInterrupt);
     TBurnJob& job = main.Job();
     TProgressWindow& progress = main.Progress();
-    job.btnBurnClick();
+    job.Burn();
     bool stopWanted = false;
     int interruptsSeen = 0;
     while (job.Running()) {
         main.Engine().WaitForEvents(std::chrono::milliseconds(100));
         main.Engine().ProcessEvents();
         if (s.view.TimerDue())
-            job.tmErasingCompleteTimer();
+            job.ContinueAfterErase();
         if (int n = g_interrupts.load(); n != interruptsSeen) {
             interruptsSeen = n;
             if (!stopWanted && progress.Busy() && !progress.CloseEnabled())
@@ -225,7 +225,7 @@ int RunBurn(Session& s, const std::shared_ptr<burnengine::IDeviceX>& device,
         }
         // "Stop" is only available once the write has started.
         if (stopWanted && job.Running() && progress.Busy() && progress.CloseEnabled()) {
-            progress.btnCloseClick();
+            progress.PressClose();
             stopWanted = false;
             std::cerr << "\nStopping...\n";
         }

@@ -118,7 +118,7 @@ int AddVideos(ConverterSession& session, ConverterUser& user,
     for (const RefusedFile& refused : result.refused) {
         if (refused.key.empty())
             PrintError(refused.path + ": the DVD project did not accept this file (" +
-                       morvane::com::hresultName(refused.status) + ")");
+                       morvane::com::HresultName(refused.status) + ")");
     }
     if (StopSignal())
         return StoppedStatus();
@@ -181,7 +181,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
         HRESULT hr = AddChaptersEvery(session.Project(), *options.chaptersEvery);
         if (FAILED(hr))
             PrintError(std::string("chapters could not be added: ") +
-                       morvane::com::hresultName(hr));
+                       morvane::com::HresultName(hr));
     }
 
     CreateDvdRun run(session, user);
@@ -221,8 +221,8 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
                     titles.At(i).durationText.c_str());
     if (std::optional<morvane::process::Child> burner = run.TakeBurner()) {
         std::fprintf(stderr, "ambrel-cli: the burner runs on the folder (process %d)\n",
-                     static_cast<int>(burner->pid()));
-        burner->wait();
+                     static_cast<int>(burner->Pid()));
+        burner->Wait();
     }
     std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
                 titles.Count() == 1 ? "" : "s");

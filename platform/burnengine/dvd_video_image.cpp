@@ -51,8 +51,8 @@ process::SpawnOptions ToolOptions(const ImageTool& tool, const std::string& labe
     options.argv = ImageToolArguments(tool, label, staging.Root());
     if (printSize)
         options.argv.insert(options.argv.end() - 1, "-print-size");
-    options.stdIn = process::Redirect::null();
-    options.stdErr = process::Redirect::writeFile(staging.LogFile());
+    options.stdIn = process::Redirect::Null();
+    options.stdErr = process::Redirect::WriteFile(staging.LogFile());
     // Its own process group: a Ctrl+C in the terminal reaches the program,
     // which stops the write in order, not the tool in the middle of it.
     options.newProcessGroup = true;
@@ -132,7 +132,7 @@ std::optional<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string&
     if (!staging)
         return std::nullopt;
     std::string spawnError;
-    auto run = process::runAndCapture(ToolOptions(tool, label, *staging, true), false, &spawnError);
+    auto run = process::RunAndCapture(ToolOptions(tool, label, *staging, true), false, &spawnError);
     if (!run) {
         SetError(error, spawnError);
         return std::nullopt;
@@ -143,7 +143,7 @@ std::optional<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string&
     size_t lineStart = out.find_last_of('\n');
     std::string last = lineStart == std::string::npos ? out : out.substr(lineStart + 1);
     bool numeric = !last.empty() && last.find_first_not_of("0123456789") == std::string::npos;
-    if (!run->status.success() || !numeric || last.size() > 15) {
+    if (!run->status.Success() || !numeric || last.size() > 15) {
         SetError(error, ToolMessages(staging->LogFile()));
         return std::nullopt;
     }
@@ -161,15 +161,15 @@ std::unique_ptr<ImageStream> ImageStream::Open(const ImageTool& tool,
     stream->staging_ = StagingFolder::Create(videoTsFolder, error);
     if (!stream->staging_)
         return nullptr;
-    auto pipe = process::makePipe(1 << 20);
+    auto pipe = process::MakePipe(1 << 20);
     if (!pipe) {
         SetError(error, std::string("cannot create a pipe: ") + std::strerror(errno));
         return nullptr;
     }
     auto options = ToolOptions(tool, label, *stream->staging_, false);
-    options.stdOut = process::Redirect::toFd(pipe->write.get());
+    options.stdOut = process::Redirect::ToFd(pipe->write.get());
     std::string spawnError;
-    stream->child_ = process::spawn(options, &spawnError);
+    stream->child_ = process::Spawn(options, &spawnError);
     pipe->write.reset();
     if (!stream->child_) {
         SetError(error, spawnError);
@@ -230,30 +230,30 @@ bool ImageStream::Finish(std::string* error) {
         overlong = n != 0;
     }
     if (!whole || overlong)
-        child_->kill(SIGKILL);
+        child_->Kill(SIGKILL);
     fd_.reset();
-    process::ExitStatus status = child_->wait();
+    process::ExitStatus status = child_->Wait();
 
     if (cancelled_) {
         SetError(error, "the write was cancelled");
         return false;
     }
-    if (overlong || (failed_ && status.success())) {
+    if (overlong || (failed_ && status.Success())) {
         SetError(error, "the DVD folder changed while its image was written");
         return false;
     }
     if (failed_) {
         SetError(error, "genisoimage: " + ToolMessages(staging_->LogFile()) + " (" +
-                            status.describe() + ")");
+                            status.Describe() + ")");
         return false;
     }
     if (!whole) {
         SetError(error, "the image was not written completely");
         return false;
     }
-    if (!status.success()) {
+    if (!status.Success()) {
         SetError(error, "genisoimage: " + ToolMessages(staging_->LogFile()) + " (" +
-                            status.describe() + ")");
+                            status.Describe() + ")");
         return false;
     }
     return true;

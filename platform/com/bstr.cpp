@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kHeader = sizeof(uint32_t);
 constexpr uint32_t kMaxUnits = (UINT32_MAX - kHeader - sizeof(OLECHAR)) / sizeof(OLECHAR);
 
-uint32_t* headerOf(BSTR bstr) {
+uint32_t* HeaderOf(BSTR bstr) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(bstr) - kHeader);
 }
 
@@ -38,7 +38,7 @@ BSTR SysAllocStringLen(const OLECHAR* pch, uint32_t len) {
 BSTR SysAllocString(const OLECHAR* psz) {
     if (!psz)
         return nullptr;
-    size_t len = morvane::com::olestrLen(psz);
+    size_t len = morvane::com::OlestrLen(psz);
     if (len > kMaxUnits)
         return nullptr;
     return SysAllocStringLen(psz, static_cast<uint32_t>(len));
@@ -46,14 +46,14 @@ BSTR SysAllocString(const OLECHAR* psz) {
 
 void SysFreeString(BSTR bstr) {
     if (bstr)
-        std::free(headerOf(bstr));
+        std::free(HeaderOf(bstr));
 }
 
 uint32_t SysStringByteLen(BSTR bstr) {
     if (!bstr)
         return 0;
     uint32_t bytes;
-    std::memcpy(&bytes, headerOf(bstr), kHeader);
+    std::memcpy(&bytes, HeaderOf(bstr), kHeader);
     return bytes;
 }
 
@@ -67,7 +67,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -85,7 +85,7 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void appendUtf16(std::u16string& out, char32_t c) {
+void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out += static_cast<char16_t>(c);
     } else {
@@ -97,7 +97,7 @@ void appendUtf16(std::u16string& out, char32_t c) {
 
 // Decodes one code point at `i` (advancing it); malformed, overlong and
 // surrogate encodings give U+FFFD and consume one byte.
-char32_t decodeUtf8(std::string_view s, size_t& i) {
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b0 = byte(i);
     if (b0 < 0x80) {
@@ -145,15 +145,15 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
 
 } // namespace
 
-std::u16string utf8ToUtf16(std::string_view utf8) {
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();)
-        appendUtf16(out, decodeUtf8(utf8, i));
+        AppendUtf16(out, DecodeUtf8(utf8, i));
     return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view utf16) {
+std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
@@ -165,12 +165,12 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        appendUtf8(out, c);
+        AppendUtf8(out, c);
     }
     return out;
 }
 
-size_t olestrLen(const OLECHAR* text) {
+size_t OlestrLen(const OLECHAR* text) {
     if (!text)
         return 0;
     size_t n = 0;
@@ -179,9 +179,9 @@ size_t olestrLen(const OLECHAR* text) {
     return n;
 }
 
-BSTR bstrFromUtf8(std::string_view utf8) {
+BSTR BstrFromUtf8(std::string_view utf8) {
     try {
-        std::u16string wide = utf8ToUtf16(utf8);
+        std::u16string wide = Utf8ToUtf16(utf8);
         if (wide.size() > UINT32_MAX)
             return nullptr;
         return SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
@@ -190,13 +190,13 @@ BSTR bstrFromUtf8(std::string_view utf8) {
     }
 }
 
-std::string bstrToUtf8(const OLECHAR* text) {
+std::string BstrToUtf8(const OLECHAR* text) {
     if (!text)
         return {};
-    return utf16ToUtf8(std::u16string_view(text, olestrLen(text)));
+    return Utf16ToUtf8(std::u16string_view(text, OlestrLen(text)));
 }
 
-Bstr::Bstr(std::string_view utf8) : p_(bstrFromUtf8(utf8)) {
+Bstr::Bstr(std::string_view utf8) : p_(BstrFromUtf8(utf8)) {
     if (!p_)
         throw std::bad_alloc();
 }
@@ -206,11 +206,11 @@ Bstr::Bstr(const OLECHAR* text) : p_(SysAllocString(text)) {
         throw std::bad_alloc();
 }
 
-Bstr::Bstr(const Bstr& other) : p_(other.copy()) {}
+Bstr::Bstr(const Bstr& other) : p_(other.Copy()) {}
 
 Bstr& Bstr::operator=(const Bstr& other) {
     if (this != &other)
-        reset(other.copy());
+        reset(other.Copy());
     return *this;
 }
 
@@ -220,7 +220,7 @@ Bstr& Bstr::operator=(Bstr&& other) noexcept {
     return *this;
 }
 
-BSTR Bstr::copy() const {
+BSTR Bstr::Copy() const {
     if (!p_)
         return nullptr;
     BSTR c = SysAllocStringLen(p_, SysStringLen(p_));

@@ -28,18 +28,18 @@ namespace morvane::com {
 
 // UTF-8 <-> UTF-16. Malformed input becomes U+FFFD; nothing is dropped
 // silently beyond that.
-std::u16string utf8ToUtf16(std::string_view utf8);
-std::string utf16ToUtf8(std::u16string_view utf16);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // A new BSTR from UTF-8 text; "" gives an empty (non-null) BSTR. Null only
 // when memory runs out.
-BSTR bstrFromUtf8(std::string_view utf8);
+BSTR BstrFromUtf8(std::string_view utf8);
 // UTF-8 text of a zero-terminated UTF-16 string (a BSTR or a literal); null
 // gives "".
-std::string bstrToUtf8(const OLECHAR* text);
+std::string BstrToUtf8(const OLECHAR* text);
 
 // The zero-terminated length of a UTF-16 string; 0 for null.
-size_t olestrLen(const OLECHAR* text);
+size_t OlestrLen(const OLECHAR* text);
 
 // Owns one BSTR (or null). Copies deep-copy; moves transfer.
 class Bstr {
@@ -56,7 +56,7 @@ public:
     ~Bstr() { SysFreeString(p_); }
 
     // Takes ownership of an existing BSTR.
-    static Bstr adopt(BSTR owned) noexcept {
+    static Bstr Adopt(BSTR owned) noexcept {
         Bstr b;
         b.p_ = owned;
         return b;
@@ -64,7 +64,7 @@ public:
 
     BSTR get() const noexcept { return p_; }
     // Frees the current string and returns the slot for an [out] BSTR*.
-    BSTR* out() noexcept {
+    BSTR* Out() noexcept {
         reset();
         return &p_;
     }
@@ -75,12 +75,12 @@ public:
     }
     // A new BSTR copy for handing out ([out] results); null stays null.
     // Throws std::bad_alloc when memory runs out.
-    BSTR copy() const;
+    BSTR Copy() const;
 
-    bool isNull() const noexcept { return p_ == nullptr; }
-    uint32_t length() const noexcept { return SysStringLen(p_); }
-    std::u16string_view view() const noexcept { return {p_ ? p_ : u"", SysStringLen(p_)}; }
-    std::string utf8() const { return utf16ToUtf8(view()); }
+    bool IsNull() const noexcept { return p_ == nullptr; }
+    uint32_t Length() const noexcept { return SysStringLen(p_); }
+    std::u16string_view View() const noexcept { return {p_ ? p_ : u"", SysStringLen(p_)}; }
+    std::string Utf8() const { return Utf16ToUtf8(View()); }
 
 private:
     BSTR p_ = nullptr;

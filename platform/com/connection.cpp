@@ -9,7 +9,7 @@ ConnectionPoint::ConnectionPoint(IConnectionPointContainer* container, const IID
     : container_(container), eventIid_(eventIid), maxConnections_(maxConnections) {}
 
 ConnectionPoint::~ConnectionPoint() {
-    unadviseAll();
+    UnadviseAll();
 }
 
 HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
@@ -54,7 +54,7 @@ HRESULT ConnectionPoint::Advise(IUnknown* pUnkSink, uint32_t* pdwCookie) {
     if (!pUnkSink)
         return E_POINTER;
     ComPtr<IUnknown> sink;
-    if (FAILED(pUnkSink->QueryInterface(eventIid_, sink.putVoid())) || !sink)
+    if (FAILED(pUnkSink->QueryInterface(eventIid_, sink.PutVoid())) || !sink)
         return CONNECT_E_CANNOTCONNECT;
     std::lock_guard lock(mutex_);
     size_t live = 0;
@@ -98,7 +98,7 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
     return E_NOTIMPL;
 }
 
-size_t ConnectionPoint::connectionCount() const {
+size_t ConnectionPoint::ConnectionCount() const {
     std::lock_guard lock(mutex_);
     size_t live = 0;
     for (const ComPtr<IUnknown>& s : slots_) {
@@ -108,7 +108,7 @@ size_t ConnectionPoint::connectionCount() const {
     return live;
 }
 
-std::vector<ComPtr<IUnknown>> ConnectionPoint::sinks() const {
+std::vector<ComPtr<IUnknown>> ConnectionPoint::Sinks() const {
     std::lock_guard lock(mutex_);
     std::vector<ComPtr<IUnknown>> live;
     for (const ComPtr<IUnknown>& s : slots_) {
@@ -118,12 +118,12 @@ std::vector<ComPtr<IUnknown>> ConnectionPoint::sinks() const {
     return live;
 }
 
-HRESULT ConnectionPoint::invokeEach(DISPID dispid, std::span<VARIANT> argsInOrder) {
+HRESULT ConnectionPoint::InvokeEach(DISPID dispid, std::span<VARIANT> argsInOrder) {
     try {
         std::vector<VARIANT> reversed(argsInOrder.rbegin(), argsInOrder.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
         // A copy: sinks may advise or unadvise from inside the event.
-        for (const ComPtr<IUnknown>& sink : sinks()) {
+        for (const ComPtr<IUnknown>& sink : Sinks()) {
             auto* dispatch = static_cast<IDispatch*>(sink.get());
             HRESULT hr = dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
                                           &params, nullptr, nullptr, nullptr);
@@ -132,23 +132,23 @@ HRESULT ConnectionPoint::invokeEach(DISPID dispid, std::span<VARIANT> argsInOrde
         }
         return S_OK;
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
-HRESULT ConnectionPoint::invokeEach(DISPID dispid, std::initializer_list<VARIANT*> argsInOrder) {
+HRESULT ConnectionPoint::InvokeEach(DISPID dispid, std::initializer_list<VARIANT*> argsInOrder) {
     try {
         std::vector<VARIANT> args;
         args.reserve(argsInOrder.size());
         for (VARIANT* v : argsInOrder)
             args.push_back(*v);
-        return invokeEach(dispid, std::span<VARIANT>(args));
+        return InvokeEach(dispid, std::span<VARIANT>(args));
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
-void ConnectionPoint::unadviseAll() {
+void ConnectionPoint::UnadviseAll() {
     std::vector<ComPtr<IUnknown>> released;
     {
         std::lock_guard lock(mutex_);
@@ -156,13 +156,13 @@ void ConnectionPoint::unadviseAll() {
     }
 }
 
-HRESULT findConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFIID riid,
+HRESULT FindConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFIID riid,
                             IConnectionPoint** ppCP) {
     if (!ppCP)
         return E_POINTER;
     *ppCP = nullptr;
     for (ConnectionPoint* point : points) {
-        if (point && point->eventInterface() == riid) {
+        if (point && point->EventInterface() == riid) {
             *ppCP = point;
             point->AddRef();
             return S_OK;

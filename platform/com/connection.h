@@ -4,11 +4,11 @@
 //   class CDVDCreater : public Object<CDVDCreater, IDVDCreater, IConnectionPointContainer> {
 //       ConnectionPoint events_{this, DIID__IDVDCreaterEvents};
 //       HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override {
-//           return findConnectionPoint({&events_}, riid, ppCP);
+//           return FindConnectionPoint({&events_}, riid, ppCP);
 //       }
 //       void fireProgress() {
-//           Variant arg = Variant::byRef(&state_);   // VT_I2 | VT_BYREF
-//           events_.invokeEach(1, {&arg});
+//           Variant arg = Variant::ByRef(&state_);   // VT_I2 | VT_BYREF
+//           events_.InvokeEach(1, {&arg});
 //       }
 //   };
 //
@@ -77,10 +77,10 @@ public:
     HRESULT Unadvise(uint32_t dwCookie) override;
     HRESULT EnumConnections(IEnumConnections** ppEnum) override;
 
-    const IID& eventInterface() const noexcept { return eventIid_; }
-    size_t connectionCount() const;
+    const IID& EventInterface() const noexcept { return eventIid_; }
+    size_t ConnectionCount() const;
     // The connected sinks (each the event interface), in slot order.
-    std::vector<ComPtr<IUnknown>> sinks() const;
+    std::vector<ComPtr<IUnknown>> Sinks() const;
 
     // For a dispatch event interface: calls
     //   Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args)
@@ -89,11 +89,11 @@ public:
     // are the event's arguments first to last (DISPPARAMS order is made
     // here). Sinks advised or unadvised by a sink during the call take effect
     // from the next event.
-    HRESULT invokeEach(DISPID dispid, std::span<VARIANT> argsInOrder);
-    HRESULT invokeEach(DISPID dispid, std::initializer_list<VARIANT*> argsInOrder);
+    HRESULT InvokeEach(DISPID dispid, std::span<VARIANT> argsInOrder);
+    HRESULT InvokeEach(DISPID dispid, std::initializer_list<VARIANT*> argsInOrder);
 
     // Releases every sink (also done on destruction).
-    void unadviseAll();
+    void UnadviseAll();
 
 private:
     IConnectionPointContainer* container_;
@@ -106,7 +106,7 @@ private:
 // IConnectionPointContainer::FindConnectionPoint over an object's points:
 // the point whose event interface is riid, with a new reference;
 // CONNECT_E_NOCONNECTION when none is.
-HRESULT findConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFIID riid,
+HRESULT FindConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFIID riid,
                             IConnectionPoint** ppCP);
 
 } // namespace morvane::com

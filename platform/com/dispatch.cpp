@@ -6,7 +6,7 @@ namespace morvane::com::detail {
 
 namespace {
 
-bool compatible(VARTYPE declared, VARTYPE signature) {
+bool Compatible(VARTYPE declared, VARTYPE signature) {
     if (declared == signature)
         return true;
     // A VARIANT_BOOL is an int16_t in C++.
@@ -31,7 +31,7 @@ struct Slot {
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
-    void passHolderByRef(VARTYPE base) {
+    void PassHolderByRef(VARTYPE base) {
         pass.vt = base | VT_BYREF;
         if (base == VT_VARIANT)
             pass.pvarVal = &holder;
@@ -43,7 +43,7 @@ struct Slot {
 
 // Stores `value` (taking it over) through a typed by-reference variant,
 // freeing what the reference held before.
-void storeThrough(VARIANT& ref, VARIANT& value) {
+void StoreThrough(VARIANT& ref, VARIANT& value) {
     switch (ref.vt & ~VT_BYREF) {
     case VT_I2:
         *ref.piVal = value.iVal;
@@ -90,13 +90,13 @@ void storeThrough(VARIANT& ref, VARIANT& value) {
     VariantInit(&value);
 }
 
-HRESULT conversionFailure(HRESULT hr) {
+HRESULT ConversionFailure(HRESULT hr) {
     return hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH;
 }
 
 } // namespace
 
-MemberDescription describeMember(const char* name, DISPID dispid, MemberKind kind,
+MemberDescription DescribeMember(const char* name, DISPID dispid, MemberKind kind,
                                  std::initializer_list<Param> params,
                                  std::span<const VARTYPE> signatureTypes, bool lastIsRetval) {
     MemberDescription m;
@@ -112,7 +112,7 @@ MemberDescription describeMember(const char* name, DISPID dispid, MemberKind kin
     for (const Param& p : params) {
         VARTYPE signature = signatureTypes[i++];
         VARTYPE type = p.type == VT_EMPTY ? signature : p.type;
-        if (!compatible(type, signature))
+        if (!Compatible(type, signature))
             throw std::logic_error("dispatch member " + m.name + ": argument " +
                                    (p.name ? p.name : "") +
                                    " is declared with a type its C++ type cannot carry");
@@ -129,14 +129,14 @@ MemberDescription describeMember(const char* name, DISPID dispid, MemberKind kin
     return m;
 }
 
-HRESULT invokeMember(const InterfaceDescription& description, std::span<const Invoker> invokers,
+HRESULT InvokeMember(const InterfaceDescription& description, std::span<const Invoker> invokers,
                      void* self, DISPID dispid, REFIID riid, uint16_t flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO*, uint32_t* argErr) {
     if (riid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
     if (!params)
         return E_POINTER;
-    const MemberDescription* member = description.find(dispid, flags);
+    const MemberDescription* member = description.Find(dispid, flags);
     if (!member)
         return DISP_E_MEMBERNOTFOUND;
     const size_t index = static_cast<size_t>(member - description.members.data());
@@ -193,7 +193,7 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
         if (source[pos] < 0) {
             // The [out, retval] value, returned in pVarResult.
             s.holder.vt = base == VT_VARIANT ? VT_EMPTY : base;
-            s.passHolderByRef(base);
+            s.PassHolderByRef(base);
             s.isResult = true;
             continue;
         }
@@ -214,7 +214,7 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
                     HRESULT hr = VariantCopy(&s.holder, src);
                     if (FAILED(hr))
                         return fail(hr);
-                    s.passHolderByRef(VT_VARIANT);
+                    s.PassHolderByRef(VT_VARIANT);
                 }
                 continue;
             }
@@ -229,9 +229,9 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
             } else {
                 HRESULT hr = VariantChangeType(&s.holder, src, 0, base);
                 if (FAILED(hr))
-                    return fail(conversionFailure(hr));
+                    return fail(ConversionFailure(hr));
             }
-            s.passHolderByRef(base);
+            s.PassHolderByRef(base);
             s.writeBack = true;
             continue;
         }
@@ -245,7 +245,7 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
         }
         HRESULT hr = VariantChangeType(&s.holder, src, 0, declared);
         if (FAILED(hr))
-            return fail(conversionFailure(hr));
+            return fail(ConversionFailure(hr));
         s.arg = &s.holder;
     }
 
@@ -256,7 +256,7 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
     try {
         hr = invokers[index](self, args.data());
     } catch (...) {
-        hr = hresultFromException();
+        hr = HresultFromException();
     }
     if (FAILED(hr))
         return hr;
@@ -284,10 +284,10 @@ HRESULT invokeMember(const InterfaceDescription& description, std::span<const In
         if (FAILED(converted)) {
             if (argErr)
                 *argErr = s.source;
-            hr = conversionFailure(converted);
+            hr = ConversionFailure(converted);
             continue;
         }
-        storeThrough(ref, back);
+        StoreThrough(ref, back);
     }
     return hr;
 }

@@ -10,8 +10,8 @@
 //               "SetMovieCaption", 104, {"nIndex", "Caption"}),
 //           Table::method<&IWizardDVDSimpleTextMenu::GetMovieCaption>(
 //               "GetMovieCaption", 105, {"nIndex", "Caption"}, morvane::com::Retval::Last),
-//           Table::propertyGet<&IWizardDVDSimpleTextMenu::get_FontSize>("FontSize", 106, {"pVal"}),
-//           Table::propertyPut<&IWizardDVDSimpleTextMenu::put_FontSize>("FontSize", 106, {"pVal"}),
+//           Table::PropertyGet<&IWizardDVDSimpleTextMenu::get_FontSize>("FontSize", 106, {"pVal"}),
+//           Table::PropertyPut<&IWizardDVDSimpleTextMenu::put_FontSize>("FontSize", 106, {"pVal"}),
 //       });
 //       return table;
 //   }
@@ -74,14 +74,14 @@ using Invoker = HRESULT (*)(void* self, VARIANT* const* args);
 
 // The shared part of Invoke: finds the member, orders and converts the
 // arguments, calls invokers[index of the member] and hands back the result.
-HRESULT invokeMember(const InterfaceDescription& description, std::span<const Invoker> invokers,
+HRESULT InvokeMember(const InterfaceDescription& description, std::span<const Invoker> invokers,
                      void* self, DISPID dispid, REFIID riid, uint16_t flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO* excepInfo, uint32_t* argErr);
 
 // Builds a member description and checks the declared names and types
 // against the C++ signature's (std::logic_error on a mismatch: a mistake in
 // a table, found the first time the table is built).
-MemberDescription describeMember(const char* name, DISPID dispid, MemberKind kind,
+MemberDescription DescribeMember(const char* name, DISPID dispid, MemberKind kind,
                                  std::initializer_list<Param> params,
                                  std::span<const VARTYPE> signatureTypes, bool lastIsRetval);
 
@@ -90,23 +90,23 @@ template <class A> struct Arg; // no definition: an argument type the table cann
 template <class A, VARTYPE Vt, A VARIANT::*Field> struct ValueArg {
     static constexpr VARTYPE vt = Vt;
     using Holder = A;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         h = v->*Field;
         return S_OK;
     }
-    static A pass(Holder& h) { return h; }
-    static void finish(VARIANT*, Holder&, bool) {}
+    static A Pass(Holder& h) { return h; }
+    static void Finish(VARIANT*, Holder&, bool) {}
 };
 
 template <class A, VARTYPE Vt, A* VARIANT::*Field> struct RefArg {
     static constexpr VARTYPE vt = Vt | VT_BYREF;
     using Holder = A*;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         h = v->*Field;
         return h ? S_OK : E_POINTER;
     }
-    static A* pass(Holder& h) { return h; }
-    static void finish(VARIANT*, Holder&, bool) {}
+    static A* Pass(Holder& h) { return h; }
+    static void Finish(VARIANT*, Holder&, bool) {}
 };
 
 template <> struct Arg<int32_t> : ValueArg<int32_t, VT_I4, &VARIANT::lVal> {};
@@ -128,23 +128,23 @@ template <> struct Arg<VARIANT*> : RefArg<VARIANT, VT_VARIANT, &VARIANT::pvarVal
 template <> struct Arg<const OLECHAR*> {
     static constexpr VARTYPE vt = VT_BSTR;
     using Holder = const OLECHAR*;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         h = v->bstrVal;
         return S_OK;
     }
-    static const OLECHAR* pass(Holder& h) { return h; }
-    static void finish(VARIANT*, Holder&, bool) {}
+    static const OLECHAR* Pass(Holder& h) { return h; }
+    static void Finish(VARIANT*, Holder&, bool) {}
 };
 
 template <> struct Arg<VARIANT> {
     static constexpr VARTYPE vt = VT_VARIANT;
     using Holder = VARIANT*;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         h = v;
         return S_OK;
     }
-    static VARIANT pass(Holder& h) { return *h; }
-    static void finish(VARIANT*, Holder&, bool) {}
+    static VARIANT Pass(Holder& h) { return *h; }
+    static void Finish(VARIANT*, Holder&, bool) {}
 };
 
 // Interface arguments: the variant holds IUnknown* or IDispatch*; any other
@@ -154,7 +154,7 @@ requires std::is_base_of_v<IUnknown, I>
 struct Arg<I*> {
     static constexpr VARTYPE vt = std::is_base_of_v<IDispatch, I> ? VT_DISPATCH : VT_UNKNOWN;
     using Holder = ComPtr<I>;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         IUnknown* p = vt == VT_DISPATCH ? static_cast<IUnknown*>(v->pdispVal) : v->punkVal;
         if (!p)
             return S_OK;
@@ -165,12 +165,12 @@ struct Arg<I*> {
             h = v->pdispVal;
             return S_OK;
         } else {
-            HRESULT hr = p->QueryInterface(iidOf<I>(), h.putVoid());
+            HRESULT hr = p->QueryInterface(IidOf<I>(), h.PutVoid());
             return SUCCEEDED(hr) ? S_OK : DISP_E_TYPEMISMATCH;
         }
     }
-    static I* pass(Holder& h) { return h.get(); }
-    static void finish(VARIANT*, Holder&, bool) {}
+    static I* Pass(Holder& h) { return h.get(); }
+    static void Finish(VARIANT*, Holder&, bool) {}
 };
 
 // [out] interface arguments: the member's new reference goes to the caller.
@@ -180,12 +180,12 @@ struct Arg<I**> {
     static constexpr bool isDispatch = std::is_base_of_v<IDispatch, I>;
     static constexpr VARTYPE vt = (isDispatch ? VT_DISPATCH : VT_UNKNOWN) | VT_BYREF;
     using Holder = I*;
-    static HRESULT load(VARIANT* v, Holder& h) {
+    static HRESULT Load(VARIANT* v, Holder& h) {
         h = nullptr;
         return v->byref ? S_OK : E_POINTER;
     }
-    static I** pass(Holder& h) { return &h; }
-    static void finish(VARIANT* v, Holder& h, bool ok) {
+    static I** Pass(Holder& h) { return &h; }
+    static void Finish(VARIANT* v, Holder& h, bool ok) {
         if (!ok) {
             if (h)
                 h->Release();
@@ -207,22 +207,22 @@ template <class C, class... A>
 struct MemberTraits<HRESULT (C::*)(A...) noexcept> : MemberTraits<HRESULT (C::*)(A...)> {};
 
 template <class T, auto M, class... A, size_t... I>
-HRESULT callMember(void* self, VARIANT* const* args, std::tuple<A...>*, std::index_sequence<I...>) {
+HRESULT CallMember(void* self, VARIANT* const* args, std::tuple<A...>*, std::index_sequence<I...>) {
     using C = typename MemberTraits<decltype(M)>::Class;
     std::tuple<typename Arg<A>::Holder...> holders{};
     HRESULT hr = S_OK;
-    ((hr = SUCCEEDED(hr) ? Arg<A>::load(args[I], std::get<I>(holders)) : hr), ...);
+    ((hr = SUCCEEDED(hr) ? Arg<A>::Load(args[I], std::get<I>(holders)) : hr), ...);
     if (FAILED(hr))
         return hr;
     C& object = static_cast<C&>(*static_cast<T*>(self));
-    hr = (object.*M)(Arg<A>::pass(std::get<I>(holders))...);
-    (Arg<A>::finish(args[I], std::get<I>(holders), SUCCEEDED(hr)), ...);
+    hr = (object.*M)(Arg<A>::Pass(std::get<I>(holders))...);
+    (Arg<A>::Finish(args[I], std::get<I>(holders), SUCCEEDED(hr)), ...);
     return hr;
 }
 
-template <class T, auto M> HRESULT invokeThunk(void* self, VARIANT* const* args) {
+template <class T, auto M> HRESULT InvokeThunk(void* self, VARIANT* const* args) {
     using Args = typename MemberTraits<decltype(M)>::Args;
-    return callMember<T, M>(self, args, static_cast<Args*>(nullptr),
+    return CallMember<T, M>(self, args, static_cast<Args*>(nullptr),
                             std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
 
@@ -253,64 +253,64 @@ public:
             d.members.push_back(e.description);
             invokers_.push_back(e.invoker);
         }
-        description_ = shareDescription(std::move(d));
+        description_ = ShareDescription(std::move(d));
     }
 
     template <auto M>
-    static Entry method(const char* name, DISPID dispid, std::initializer_list<Param> params = {},
+    static Entry Method(const char* name, DISPID dispid, std::initializer_list<Param> params = {},
                         Retval retval = Retval::None) {
-        return make<M>(name, dispid, MemberKind::Method, params, retval == Retval::Last);
+        return Make<M>(name, dispid, MemberKind::Method, params, retval == Retval::Last);
     }
     // The last argument is the [out, retval] value.
     template <auto M>
-    static Entry propertyGet(const char* name, DISPID dispid, std::initializer_list<Param> params) {
-        return make<M>(name, dispid, MemberKind::PropertyGet, params, true);
+    static Entry PropertyGet(const char* name, DISPID dispid, std::initializer_list<Param> params) {
+        return Make<M>(name, dispid, MemberKind::PropertyGet, params, true);
     }
     // The last argument is the new value.
     template <auto M>
-    static Entry propertyPut(const char* name, DISPID dispid, std::initializer_list<Param> params) {
-        return make<M>(name, dispid, MemberKind::PropertyPut, params, false);
+    static Entry PropertyPut(const char* name, DISPID dispid, std::initializer_list<Param> params) {
+        return Make<M>(name, dispid, MemberKind::PropertyPut, params, false);
     }
 
-    const std::shared_ptr<const InterfaceDescription>& description() const { return description_; }
+    const std::shared_ptr<const InterfaceDescription>& Description() const { return description_; }
 
-    HRESULT getTypeInfoCount(uint32_t* count) const {
+    HRESULT GetTypeInfoCount(uint32_t* count) const {
         if (!count)
             return E_POINTER;
         *count = 1;
         return S_OK;
     }
-    HRESULT getTypeInfo(uint32_t index, LCID, ITypeInfo** out) const {
+    HRESULT GetTypeInfo(uint32_t index, LCID, ITypeInfo** out) const {
         if (!out)
             return E_POINTER;
         *out = nullptr;
         if (index != 0)
             return DISP_E_BADINDEX;
-        return createInterfaceTypeInfo(description_, out);
+        return CreateInterfaceTypeInfo(description_, out);
     }
-    HRESULT getIDsOfNames(REFIID riid, OLECHAR** names, uint32_t count, LCID, DISPID* ids) const {
+    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, uint32_t count, LCID, DISPID* ids) const {
         if (riid != IID_NULL)
             return DISP_E_UNKNOWNINTERFACE;
-        return description_->idsOfNames(names, count, ids);
+        return description_->IdsOfNames(names, count, ids);
     }
-    HRESULT invoke(T& self, DISPID dispid, REFIID riid, LCID, uint16_t flags, DISPPARAMS* params,
+    HRESULT Invoke(T& self, DISPID dispid, REFIID riid, LCID, uint16_t flags, DISPPARAMS* params,
                    VARIANT* result, EXCEPINFO* excepInfo, uint32_t* argErr) const {
-        return detail::invokeMember(*description_, invokers_, static_cast<void*>(&self), dispid,
+        return detail::InvokeMember(*description_, invokers_, static_cast<void*>(&self), dispid,
                                     riid, flags, params, result, excepInfo, argErr);
     }
 
 private:
     template <auto M>
-    static Entry make(const char* name, DISPID dispid, MemberKind kind,
+    static Entry Make(const char* name, DISPID dispid, MemberKind kind,
                       std::initializer_list<Param> params, bool lastIsRetval) {
         using Traits = detail::MemberTraits<decltype(M)>;
         static_assert(std::is_base_of_v<typename Traits::Class, T>,
                       "the member must belong to the table's class or one of its bases");
         using Sig = detail::SignatureTypes<typename Traits::Args>;
-        return Entry{detail::describeMember(name, dispid, kind, params,
+        return Entry{detail::DescribeMember(name, dispid, kind, params,
                                             std::span<const VARTYPE>(Sig::types, Sig::count),
                                             lastIsRetval),
-                     &detail::invokeThunk<T, M>};
+                     &detail::InvokeThunk<T, M>};
     }
 
     std::shared_ptr<const InterfaceDescription> description_;
@@ -324,24 +324,24 @@ private:
 #define MORVANE_COM_DISPATCH(tableExpression)                                                      \
     HRESULT GetTypeInfoCount(uint32_t* pctinfo) override {                                         \
         try {                                                                                      \
-            return (tableExpression).getTypeInfoCount(pctinfo);                                    \
+            return (tableExpression).GetTypeInfoCount(pctinfo);                                    \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }                                                                                              \
     HRESULT GetTypeInfo(uint32_t iTInfo, LCID lcid, ITypeInfo** ppTInfo) override {                \
         try {                                                                                      \
-            return (tableExpression).getTypeInfo(iTInfo, lcid, ppTInfo);                           \
+            return (tableExpression).GetTypeInfo(iTInfo, lcid, ppTInfo);                           \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }                                                                                              \
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** rgszNames, uint32_t cNames, LCID lcid,            \
                           DISPID* rgDispId) override {                                             \
         try {                                                                                      \
-            return (tableExpression).getIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);       \
+            return (tableExpression).GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);       \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }                                                                                              \
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, uint16_t wFlags,                   \
@@ -349,9 +349,9 @@ private:
                    uint32_t* puArgErr) override {                                                  \
         try {                                                                                      \
             return (tableExpression)                                                               \
-                .invoke(*this, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,          \
+                .Invoke(*this, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,          \
                         pExcepInfo, puArgErr);                                                     \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }

@@ -4,14 +4,14 @@
 
 namespace morvane::com {
 
-std::optional<GUID> parseGuid(std::string_view text) {
+std::optional<GUID> ParseGuid(std::string_view text) {
     GUID g{};
-    if (!detail::parseGuidInto(text, g))
+    if (!detail::ParseGuidInto(text, g))
         return std::nullopt;
     return g;
 }
 
-std::string toString(const GUID& g) {
+std::string ToString(const GUID& g) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                   static_cast<unsigned>(g.Data1), unsigned{g.Data2}, unsigned{g.Data3},

@@ -35,7 +35,7 @@ namespace morvane::com {
 
 namespace detail {
 
-constexpr int hexDigit(char c) {
+constexpr int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -46,10 +46,10 @@ constexpr int hexDigit(char c) {
 }
 
 // Reads `count` hex digits at `pos`; false when one is not a hex digit.
-constexpr bool readHex(std::string_view text, size_t pos, size_t count, uint64_t& out) {
+constexpr bool ReadHex(std::string_view text, size_t pos, size_t count, uint64_t& out) {
     out = 0;
     for (size_t i = 0; i < count; ++i) {
-        int d = hexDigit(text[pos + i]);
+        int d = HexDigit(text[pos + i]);
         if (d < 0)
             return false;
         out = out * 16 + static_cast<uint64_t>(d);
@@ -58,7 +58,7 @@ constexpr bool readHex(std::string_view text, size_t pos, size_t count, uint64_t
 }
 
 // Parses "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", with or without braces.
-constexpr bool parseGuidInto(std::string_view text, GUID& out) {
+constexpr bool ParseGuidInto(std::string_view text, GUID& out) {
     if (text.size() == 38) {
         if (text.front() != '{' || text.back() != '}')
             return false;
@@ -69,22 +69,22 @@ constexpr bool parseGuidInto(std::string_view text, GUID& out) {
     if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return false;
     uint64_t v = 0;
-    if (!readHex(text, 0, 8, v))
+    if (!ReadHex(text, 0, 8, v))
         return false;
     out.Data1 = static_cast<uint32_t>(v);
-    if (!readHex(text, 9, 4, v))
+    if (!ReadHex(text, 9, 4, v))
         return false;
     out.Data2 = static_cast<uint16_t>(v);
-    if (!readHex(text, 14, 4, v))
+    if (!ReadHex(text, 14, 4, v))
         return false;
     out.Data3 = static_cast<uint16_t>(v);
     for (size_t i = 0; i < 2; ++i) {
-        if (!readHex(text, 19 + 2 * i, 2, v))
+        if (!ReadHex(text, 19 + 2 * i, 2, v))
             return false;
         out.Data4[i] = static_cast<uint8_t>(v);
     }
     for (size_t i = 0; i < 6; ++i) {
-        if (!readHex(text, 24 + 2 * i, 2, v))
+        if (!ReadHex(text, 24 + 2 * i, 2, v))
             return false;
         out.Data4[2 + i] = static_cast<uint8_t>(v);
     }
@@ -94,22 +94,22 @@ constexpr bool parseGuidInto(std::string_view text, GUID& out) {
 } // namespace detail
 
 // A GUID from its text form, usable in constant expressions:
-//   inline constexpr CLSID CLSID_X = morvane::com::guid("{...}");
+//   inline constexpr CLSID CLSID_X = morvane::com::Guid("{...}");
 // Malformed text is a compile error in a constant expression and throws
 // std::invalid_argument otherwise.
-constexpr GUID guid(std::string_view text) {
+constexpr GUID Guid(std::string_view text) {
     GUID g{};
-    if (!detail::parseGuidInto(text, g))
+    if (!detail::ParseGuidInto(text, g))
         throw std::invalid_argument("malformed GUID");
     return g;
 }
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, hex digits
 // in either case); std::nullopt when the text is anything else.
-std::optional<GUID> parseGuid(std::string_view text);
+std::optional<GUID> ParseGuid(std::string_view text);
 
 // The upper-case braced form, as the registry holds it.
-std::string toString(const GUID& g);
+std::string ToString(const GUID& g);
 
 } // namespace morvane::com
 

@@ -54,7 +54,7 @@ constexpr Named kNames[] = {
 
 } // namespace
 
-const char* hresultName(HRESULT hr) {
+const char* HresultName(HRESULT hr) {
     for (const Named& n : kNames) {
         if (n.hr == hr)
             return n.name;
@@ -62,7 +62,7 @@ const char* hresultName(HRESULT hr) {
     return "unknown HRESULT";
 }
 
-std::string hresultText(HRESULT hr) {
+std::string HresultText(HRESULT hr) {
     for (const Named& n : kNames) {
         if (n.hr == hr)
             return n.name;
@@ -72,7 +72,7 @@ std::string hresultText(HRESULT hr) {
     return buffer;
 }
 
-HRESULT hresultFromException() noexcept {
+HRESULT HresultFromException() noexcept {
     try {
         throw;
     } catch (const std::bad_alloc&) {

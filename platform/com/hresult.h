@@ -72,13 +72,13 @@ namespace morvane::com {
 
 // The constant's name ("E_OUTOFMEMORY"), or "unknown HRESULT" for a code
 // this runtime does not name.
-const char* hresultName(HRESULT hr);
+const char* HresultName(HRESULT hr);
 
 // The name when known, else the code as "0x8004D00A".
-std::string hresultText(HRESULT hr);
+std::string HresultText(HRESULT hr);
 
 // For a catch (...) block at an interface or export boundary: E_OUTOFMEMORY
 // for std::bad_alloc, E_FAIL for anything else.
-HRESULT hresultFromException() noexcept;
+HRESULT HresultFromException() noexcept;
 
 } // namespace morvane::com

@@ -2,25 +2,25 @@
 
 namespace morvane::com {
 
-HRESULT moduleRegister(const ModuleDescription& module, const std::string& modulePath) noexcept {
+HRESULT ModuleRegister(const ModuleDescription& module, const std::string& modulePath) noexcept {
     if (modulePath.empty())
         return E_FAIL;
     if (module.appId) {
-        HRESULT hr = registerAppId(*module.appId);
+        HRESULT hr = RegisterAppId(*module.appId);
         if (FAILED(hr))
             return hr;
     }
     for (const ClassEntry& entry : module.classes) {
-        HRESULT hr = registerClass(entry.registration, modulePath);
+        HRESULT hr = RegisterClass(entry.registration, modulePath);
         if (FAILED(hr))
             return hr;
     }
     if (module.typeLib)
-        return registerTypeLib(*module.typeLib, modulePath);
+        return RegisterTypeLib(*module.typeLib, modulePath);
     return S_OK;
 }
 
-HRESULT moduleUnregister(const ModuleDescription& module) noexcept {
+HRESULT ModuleUnregister(const ModuleDescription& module) noexcept {
     // Every removal is tried; the first failure is the result.
     HRESULT result = S_OK;
     auto keep = [&](HRESULT hr) {
@@ -28,11 +28,11 @@ HRESULT moduleUnregister(const ModuleDescription& module) noexcept {
             result = hr;
     };
     for (const ClassEntry& entry : module.classes)
-        keep(unregisterClass(entry.registration));
+        keep(UnregisterClass(entry.registration));
     if (module.typeLib)
-        keep(unregisterTypeLib(*module.typeLib));
+        keep(UnregisterTypeLib(*module.typeLib));
     if (module.appId)
-        keep(unregisterAppId(*module.appId));
+        keep(UnregisterAppId(*module.appId));
     return result;
 }
 

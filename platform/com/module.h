@@ -2,16 +2,16 @@
 // registers, and the four exports that the runtime and the registration
 // tool call:
 //
-//   const morvane::com::ModuleDescription& vobrixModule() {
+//   const morvane::com::ModuleDescription& VobrixModule() {
 //       static const morvane::com::ClassEntry classes[] = {
-//           morvane::com::classEntry<CMovieParams>({CLSID_CMovieParams, "Vobrix.MovieParams.1",
+//           morvane::com::ClassEntryOf<CMovieParams>({CLSID_CMovieParams, "Vobrix.MovieParams.1",
 //               "Vobrix.MovieParams", "CMovieParams Object", "apartment", LIBID, LIBID}),
 //           ...
 //       };
 //       static const morvane::com::ModuleDescription module{classes, appId, typeLib};
 //       return module;
 //   }
-//   MORVANE_COM_EXPORTS(vobrixModule)
+//   MORVANE_COM_EXPORTS(VobrixModule)
 //
 // which defines, with C linkage and default visibility:
 //   HRESULT DllGetClassObject(REFCLSID, REFIID, void**)
@@ -33,7 +33,7 @@ namespace morvane::com {
 
 // The full path of the shared library (or program) that contains
 // `symbolInModule`, found with dladdr and made absolute; "" when unknown.
-std::string modulePath(const void* symbolInModule);
+std::string ModulePath(const void* symbolInModule);
 
 // How a class factory makes its objects: Create(outer, iid, out).
 using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
@@ -43,7 +43,7 @@ using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
 // `Creator::create(outer, iid, out)` makes the objects.
 template <class Creator> class ClassFactoryOf final : public IClassFactory {
 public:
-    static IClassFactory* instance() noexcept {
+    static IClassFactory* Instance() noexcept {
         static ClassFactoryOf factory;
         return &factory;
     }
@@ -60,11 +60,11 @@ public:
         return S_OK;
     }
     uint32_t AddRef() override {
-        lockModule();
+        LockModule();
         return 2;
     }
     uint32_t Release() override {
-        unlockModule();
+        UnlockModule();
         return 1;
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
@@ -72,15 +72,15 @@ public:
             return E_POINTER;
         *out = nullptr;
         try {
-            return Creator::create(outer, iid, out);
+            return Creator::Create(outer, iid, out);
         } catch (...) {
-            return hresultFromException();
+            return HresultFromException();
         }
     }
     HRESULT LockServer(int32_t lock) override {
         if (lock) {
             locks_.fetch_add(1, std::memory_order_relaxed);
-            lockModule();
+            LockModule();
             return S_OK;
         }
         // More unlocks than locks would let the library go while locked.
@@ -89,7 +89,7 @@ public:
             if (held <= 0)
                 return E_UNEXPECTED;
         } while (!locks_.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel));
-        unlockModule();
+        UnlockModule();
         return S_OK;
     }
 
@@ -101,18 +101,18 @@ private:
 // Makes objects of class T (Object-based). Aggregation is not offered: a
 // non-null outer gives CLASS_E_NOAGGREGATION.
 template <class T> struct CreateObjectOf {
-    static HRESULT create(IUnknown* outer, REFIID iid, void** out) {
+    static HRESULT Create(IUnknown* outer, REFIID iid, void** out) {
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        return createObject<T>(iid, out);
+        return CreateObject<T>(iid, out);
     }
 };
 
 // Makes objects through a creation function, for classes whose definition
 // is not visible where the class table is.
-template <CreateFunction Create> struct CreateByFunction {
-    static HRESULT create(IUnknown* outer, REFIID iid, void** out) {
-        return Create(outer, iid, out);
+template <CreateFunction CreateFn> struct CreateByFunction {
+    static HRESULT Create(IUnknown* outer, REFIID iid, void** out) {
+        return CreateFn(outer, iid, out);
     }
 };
 
@@ -124,14 +124,14 @@ struct ClassEntry {
     IClassFactory* (*factory)() = nullptr;
 };
 
-template <class T> constexpr ClassEntry classEntry(const ClassRegistration& registration) {
-    return ClassEntry{registration, &ClassFactory<T>::instance};
+template <class T> constexpr ClassEntry ClassEntryOf(const ClassRegistration& registration) {
+    return ClassEntry{registration, &ClassFactory<T>::Instance};
 }
 
-// A class made by a creation function: Create(outer, iid, out).
-template <CreateFunction Create>
-constexpr ClassEntry functionClassEntry(const ClassRegistration& registration) {
-    return ClassEntry{registration, &ClassFactoryOf<CreateByFunction<Create>>::instance};
+// A class made by a creation function: CreateFn(outer, iid, out).
+template <CreateFunction CreateFn>
+constexpr ClassEntry FunctionClassEntry(const ClassRegistration& registration) {
+    return ClassEntry{registration, &ClassFactoryOf<CreateByFunction<CreateFn>>::Instance};
 }
 
 struct ModuleDescription {
@@ -142,7 +142,7 @@ struct ModuleDescription {
 
 // DllGetClassObject: the factory of a class of the table, for IClassFactory
 // or IUnknown; CLASS_E_CLASSNOTAVAILABLE for any other CLSID.
-inline HRESULT moduleGetClassObject(const ModuleDescription& module, REFCLSID clsid, REFIID iid,
+inline HRESULT ModuleGetClassObject(const ModuleDescription& module, REFCLSID clsid, REFIID iid,
                                     void** out) noexcept {
     if (!out)
         return E_POINTER;
@@ -156,15 +156,15 @@ inline HRESULT moduleGetClassObject(const ModuleDescription& module, REFCLSID cl
 
 // DllCanUnloadNow: S_OK when no object, factory reference or server lock of
 // this library is alive, else S_FALSE.
-inline HRESULT moduleCanUnloadNow() noexcept {
-    return moduleLockCount() == 0 ? S_OK : S_FALSE;
+inline HRESULT ModuleCanUnloadNow() noexcept {
+    return ModuleLockCount() == 0 ? S_OK : S_FALSE;
 }
 
 // DllRegisterServer: the application id, then every class, then the type
 // library; stops at the first failure and returns it.
-HRESULT moduleRegister(const ModuleDescription& module, const std::string& modulePath) noexcept;
+HRESULT ModuleRegister(const ModuleDescription& module, const std::string& modulePath) noexcept;
 // DllUnregisterServer: the classes, the type library, then the application id.
-HRESULT moduleUnregister(const ModuleDescription& module) noexcept;
+HRESULT ModuleUnregister(const ModuleDescription& module) noexcept;
 
 } // namespace morvane::com
 
@@ -172,27 +172,27 @@ HRESULT moduleUnregister(const ModuleDescription& module) noexcept;
     extern "C" [[gnu::visibility("default")]] HRESULT DllGetClassObject(REFCLSID rclsid,           \
                                                                         REFIID riid, void** ppv) { \
         try {                                                                                      \
-            return ::morvane::com::moduleGetClassObject(describeModule(), rclsid, riid, ppv);      \
+            return ::morvane::com::ModuleGetClassObject(describeModule(), rclsid, riid, ppv);      \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllCanUnloadNow() {                          \
-        return ::morvane::com::moduleCanUnloadNow();                                               \
+        return ::morvane::com::ModuleCanUnloadNow();                                               \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllRegisterServer() {                        \
         try {                                                                                      \
-            return ::morvane::com::moduleRegister(                                                 \
+            return ::morvane::com::ModuleRegister(                                                 \
                 describeModule(),                                                                  \
-                ::morvane::com::modulePath(reinterpret_cast<const void*>(&DllGetClassObject)));    \
+                ::morvane::com::ModulePath(reinterpret_cast<const void*>(&DllGetClassObject)));    \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllUnregisterServer() {                      \
         try {                                                                                      \
-            return ::morvane::com::moduleUnregister(describeModule());                             \
+            return ::morvane::com::ModuleUnregister(describeModule());                             \
         } catch (...) {                                                                            \
-            return ::morvane::com::hresultFromException();                                         \
+            return ::morvane::com::HresultFromException();                                         \
         }                                                                                          \
     }

@@ -3,7 +3,7 @@
 //
 //   class CMovieParams : public morvane::com::Object<CMovieParams, IMovieParams> {
 //   public:
-//       MORVANE_COM_DISPATCH(movieParamsTable())
+//       MORVANE_COM_DISPATCH(MovieParamsTable())
 //       HRESULT ChapterAdd(double Time) override;
 //       ...
 //   };
@@ -12,9 +12,9 @@
 // listed interface derives from it, and each Inherited<I> (a base interface
 // of a listed one: Object<C, IWizardDVDSimpleTextMenu, Inherited<IWizardDVDBase>>).
 // A class may answer more by defining
-//   HRESULT queryExtra(REFIID iid, void** out);
+//   HRESULT QueryExtra(REFIID iid, void** out);
 // which stores a pointer without adding a reference (Object adds it) or
-// returns E_NOINTERFACE. An optional `HRESULT finalConstruct()` runs after
+// returns E_NOINTERFACE. An optional `HRESULT FinalConstruct()` runs after
 // construction with one reference held; a failure ends the creation.
 //
 // Every live object holds one lock on the library it was compiled into, so
@@ -41,13 +41,13 @@ namespace detail {
 
 // The lock count of the library (or program) this code is compiled into:
 // live objects, live class factory references and LockServer locks.
-inline void lockModule() noexcept {
+inline void LockModule() noexcept {
     detail::moduleLockCount.fetch_add(1, std::memory_order_relaxed);
 }
-inline void unlockModule() noexcept {
+inline void UnlockModule() noexcept {
     detail::moduleLockCount.fetch_sub(1, std::memory_order_acq_rel);
 }
-inline int32_t moduleLockCount() noexcept {
+inline int32_t ModuleLockCount() noexcept {
     return detail::moduleLockCount.load(std::memory_order_acquire);
 }
 
@@ -92,10 +92,10 @@ public:
                 *out = static_cast<IDispatch*>(static_cast<DispatchBase*>(&self));
         }
         if (!*out)
-            (findInterface<Interfaces>(self, iid, out) || ...);
+            (FindInterface<Interfaces>(self, iid, out) || ...);
         if (!*out) {
-            if constexpr (requires { self.queryExtra(iid, out); }) {
-                HRESULT hr = self.queryExtra(iid, out);
+            if constexpr (requires { self.QueryExtra(iid, out); }) {
+                HRESULT hr = self.QueryExtra(iid, out);
                 if (FAILED(hr) || !*out) {
                     *out = nullptr;
                     return FAILED(hr) ? hr : E_NOINTERFACE;
@@ -116,30 +116,30 @@ public:
     }
 
     // This object's own IUnknown (its identity).
-    IUnknown* identity() noexcept {
+    IUnknown* Identity() noexcept {
         return static_cast<IUnknown*>(static_cast<Primary*>(static_cast<Derived*>(this)));
     }
 
 protected:
-    Object() noexcept { lockModule(); }
-    virtual ~Object() { unlockModule(); }
+    Object() noexcept { LockModule(); }
+    virtual ~Object() { UnlockModule(); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
 private:
-    template <class B> static bool findInterface(Derived& self, REFIID iid, void** out) {
+    template <class B> static bool FindInterface(Derived& self, REFIID iid, void** out) {
         if constexpr (detail::IsInherited<B>::value) {
-            return findInherited(self, iid, out, static_cast<B*>(nullptr));
+            return FindInherited(self, iid, out, static_cast<B*>(nullptr));
         } else {
-            if (iid != iidOf<B>())
+            if (iid != IidOf<B>())
                 return false;
             *out = static_cast<B*>(&self);
             return true;
         }
     }
     template <class I>
-    static bool findInherited(Derived& self, REFIID iid, void** out, Inherited<I>*) {
-        if (iid != iidOf<I>())
+    static bool FindInherited(Derived& self, REFIID iid, void** out, Inherited<I>*) {
+        if (iid != IidOf<I>())
             return false;
         *out = static_cast<I*>(&self);
         return true;
@@ -150,8 +150,8 @@ private:
 
 // Makes a new object of class T (constructed from `args`) and returns its
 // interface `iid` in `out`: E_OUTOFMEMORY when it cannot be made, the
-// result of finalConstruct when that fails, E_NOINTERFACE.
-template <class T, class... A> HRESULT createObject(REFIID iid, void** out, A&&... args) noexcept {
+// result of FinalConstruct when that fails, E_NOINTERFACE.
+template <class T, class... A> HRESULT CreateObject(REFIID iid, void** out, A&&... args) noexcept {
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -159,15 +159,15 @@ template <class T, class... A> HRESULT createObject(REFIID iid, void** out, A&&.
     try {
         object = new T(std::forward<A>(args)...);
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
     object->AddRef();
     HRESULT hr = S_OK;
-    if constexpr (requires { object->finalConstruct(); }) {
+    if constexpr (requires { object->FinalConstruct(); }) {
         try {
-            hr = object->finalConstruct();
+            hr = object->FinalConstruct();
         } catch (...) {
-            hr = hresultFromException();
+            hr = HresultFromException();
         }
     }
     if (SUCCEEDED(hr))
@@ -178,34 +178,34 @@ template <class T, class... A> HRESULT createObject(REFIID iid, void** out, A&&.
 
 // Makes a new object and hands out a reference to the class itself, for
 // the code that implements it (a container keeping its own children).
-template <class T, class... A> HRESULT makeObject(ComPtr<T>& out, A&&... args) noexcept {
+template <class T, class... A> HRESULT MakeObject(ComPtr<T>& out, A&&... args) noexcept {
     out.reset();
     T* object = nullptr;
     try {
         object = new T(std::forward<A>(args)...);
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
     object->AddRef();
-    if constexpr (requires { object->finalConstruct(); }) {
+    if constexpr (requires { object->FinalConstruct(); }) {
         HRESULT hr = S_OK;
         try {
-            hr = object->finalConstruct();
+            hr = object->FinalConstruct();
         } catch (...) {
-            hr = hresultFromException();
+            hr = HresultFromException();
         }
         if (FAILED(hr)) {
             object->Release();
             return hr;
         }
     }
-    out.attach(object);
+    out.Attach(object);
     return S_OK;
 }
 
-// The same as createObject, into a smart pointer of the interface's own type.
-template <class T, class I, class... A> HRESULT createObject(ComPtr<I>& out, A&&... args) noexcept {
-    return createObject<T>(iidOf<I>(), out.putVoid(), std::forward<A>(args)...);
+// The same as CreateObject, into a smart pointer of the interface's own type.
+template <class T, class I, class... A> HRESULT CreateObject(ComPtr<I>& out, A&&... args) noexcept {
+    return CreateObject<T>(IidOf<I>(), out.PutVoid(), std::forward<A>(args)...);
 }
 
 } // namespace morvane::com

@@ -20,26 +20,26 @@ constexpr const char* kAutomationProxy = "{00020424-0000-0000-C000-000000000046}
 
 struct AccessDenied {};
 
-Key createKey(const std::string& path) {
-    auto key = Key::open(Root::ClassesRoot, path, Key::Access::ReadWrite, true);
+Key CreateKey(const std::string& path) {
+    auto key = Key::Open(Root::ClassesRoot, path, Key::Access::ReadWrite, true);
     if (!key)
         throw AccessDenied{};
     return std::move(*key);
 }
 
-void writeKey(const std::string& path, std::string_view defaultValue) {
-    createKey(path).setString("", defaultValue);
+void WriteKey(const std::string& path, std::string_view defaultValue) {
+    CreateKey(path).SetString("", defaultValue);
 }
 
 // Runs a registry edit, turning its failures into HRESULTs.
-template <class F> HRESULT edit(F&& f) noexcept {
+template <class F> HRESULT Edit(F&& f) noexcept {
     try {
         f();
         return S_OK;
     } catch (const AccessDenied&) {
         return E_ACCESSDENIED;
     } catch (const registry::Error& e) {
-        switch (e.code()) {
+        switch (e.Code()) {
         case registry::ErrorCode::AccessDenied:
             return E_ACCESSDENIED;
         case registry::ErrorCode::BadPath:
@@ -55,38 +55,38 @@ template <class F> HRESULT edit(F&& f) noexcept {
 }
 
 // A name used as one key: not empty and without separators.
-bool isKeyName(std::string_view name) {
+bool IsKeyName(std::string_view name) {
     return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
 }
 
 // The default value of HKCR\<path>, or "" when there is none.
-std::string defaultValueOf(const std::string& path) {
-    auto key = Key::open(Root::ClassesRoot, path);
+std::string DefaultValueOf(const std::string& path) {
+    auto key = Key::Open(Root::ClassesRoot, path);
     if (!key)
         return {};
-    auto value = key->value("");
+    auto value = key->GetValue("");
     return value && value->type == registry::ValueType::String ? value->string : std::string();
 }
 
 // Removes HKCR\<path> only while <path>\<subkey> still names `owner` (or
 // names nothing): a key taken over by a later registration stays.
-void removeIfOwned(const std::string& path, const std::string& subkey, const GUID& owner) {
-    if (!Key::open(Root::ClassesRoot, path))
+void RemoveIfOwned(const std::string& path, const std::string& subkey, const GUID& owner) {
+    if (!Key::Open(Root::ClassesRoot, path))
         return;
-    std::string named = defaultValueOf(path + "\\" + subkey);
-    auto id = parseGuid(named);
+    std::string named = DefaultValueOf(path + "\\" + subkey);
+    auto id = ParseGuid(named);
     if (!named.empty() && (!id || *id != owner))
         return;
-    registry::deleteKeyTree(Root::ClassesRoot, path);
+    registry::DeleteKeyTree(Root::ClassesRoot, path);
 }
 
-std::string versionKey(uint16_t major, uint16_t minor) {
+std::string VersionKey(uint16_t major, uint16_t minor) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%x.%x", unsigned{major}, unsigned{minor});
     return buffer;
 }
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
@@ -95,131 +95,131 @@ std::string folderOf(const std::string& path) {
 
 } // namespace
 
-HRESULT registerClass(const ClassRegistration& cls, const std::string& modulePath) {
+HRESULT RegisterClass(const ClassRegistration& cls, const std::string& modulePath) {
     if (modulePath.empty())
         return E_INVALIDARG;
-    if ((!cls.progId.empty() && !isKeyName(cls.progId)) ||
-        (!cls.versionIndependentProgId.empty() && !isKeyName(cls.versionIndependentProgId)))
+    if ((!cls.progId.empty() && !IsKeyName(cls.progId)) ||
+        (!cls.versionIndependentProgId.empty() && !IsKeyName(cls.versionIndependentProgId)))
         return E_INVALIDARG;
-    return edit([&] {
-        const std::string clsid = toString(cls.clsid);
+    return Edit([&] {
+        const std::string clsid = ToString(cls.clsid);
         if (!cls.progId.empty()) {
             const std::string progId(cls.progId);
-            writeKey(progId, cls.friendlyName);
-            writeKey(progId + "\\CLSID", clsid);
+            WriteKey(progId, cls.friendlyName);
+            WriteKey(progId + "\\CLSID", clsid);
         }
         if (!cls.versionIndependentProgId.empty()) {
             const std::string vi(cls.versionIndependentProgId);
-            writeKey(vi, cls.friendlyName);
-            writeKey(vi + "\\CLSID", clsid);
+            WriteKey(vi, cls.friendlyName);
+            WriteKey(vi + "\\CLSID", clsid);
             if (!cls.progId.empty())
-                writeKey(vi + "\\CurVer", cls.progId);
+                WriteKey(vi + "\\CurVer", cls.progId);
         }
         // The class key is replaced whole.
         const std::string classKey = "CLSID\\" + clsid;
-        registry::deleteKeyTree(Root::ClassesRoot, classKey);
-        Key key = createKey(classKey);
-        key.setString("", cls.friendlyName);
+        registry::DeleteKeyTree(Root::ClassesRoot, classKey);
+        Key key = CreateKey(classKey);
+        key.SetString("", cls.friendlyName);
         if (cls.appId)
-            key.setString("AppID", toString(*cls.appId));
+            key.SetString("AppID", ToString(*cls.appId));
         if (!cls.progId.empty())
-            writeKey(classKey + "\\ProgID", cls.progId);
+            WriteKey(classKey + "\\ProgID", cls.progId);
         if (!cls.versionIndependentProgId.empty())
-            writeKey(classKey + "\\VersionIndependentProgID", cls.versionIndependentProgId);
+            WriteKey(classKey + "\\VersionIndependentProgID", cls.versionIndependentProgId);
         if (cls.programmable)
-            createKey(classKey + "\\Programmable");
-        Key server = createKey(classKey + "\\InprocServer32");
-        server.setString("", modulePath);
+            CreateKey(classKey + "\\Programmable");
+        Key server = CreateKey(classKey + "\\InprocServer32");
+        server.SetString("", modulePath);
         if (!cls.threadingModel.empty())
-            server.setString("ThreadingModel", cls.threadingModel);
+            server.SetString("ThreadingModel", cls.threadingModel);
         if (cls.typeLib)
-            writeKey(classKey + "\\TypeLib", toString(*cls.typeLib));
+            WriteKey(classKey + "\\TypeLib", ToString(*cls.typeLib));
     });
 }
 
-HRESULT unregisterClass(const ClassRegistration& cls) {
-    return edit([&] {
-        if (isKeyName(cls.progId))
-            removeIfOwned(std::string(cls.progId), "CLSID", cls.clsid);
-        if (isKeyName(cls.versionIndependentProgId))
-            removeIfOwned(std::string(cls.versionIndependentProgId), "CLSID", cls.clsid);
-        registry::deleteKeyTree(Root::ClassesRoot, "CLSID\\" + toString(cls.clsid));
+HRESULT UnregisterClass(const ClassRegistration& cls) {
+    return Edit([&] {
+        if (IsKeyName(cls.progId))
+            RemoveIfOwned(std::string(cls.progId), "CLSID", cls.clsid);
+        if (IsKeyName(cls.versionIndependentProgId))
+            RemoveIfOwned(std::string(cls.versionIndependentProgId), "CLSID", cls.clsid);
+        registry::DeleteKeyTree(Root::ClassesRoot, "CLSID\\" + ToString(cls.clsid));
     });
 }
 
-HRESULT registerAppId(const AppIdRegistration& app) {
-    if (!app.moduleFileName.empty() && !isKeyName(app.moduleFileName))
+HRESULT RegisterAppId(const AppIdRegistration& app) {
+    if (!app.moduleFileName.empty() && !IsKeyName(app.moduleFileName))
         return E_INVALIDARG;
-    return edit([&] {
-        const std::string appId = toString(app.appId);
-        writeKey("AppID\\" + appId, app.name);
+    return Edit([&] {
+        const std::string appId = ToString(app.appId);
+        WriteKey("AppID\\" + appId, app.name);
         if (!app.moduleFileName.empty())
-            createKey("AppID\\" + std::string(app.moduleFileName)).setString("AppID", appId);
+            CreateKey("AppID\\" + std::string(app.moduleFileName)).SetString("AppID", appId);
     });
 }
 
-HRESULT unregisterAppId(const AppIdRegistration& app) {
-    return edit([&] {
-        registry::deleteKeyTree(Root::ClassesRoot, "AppID\\" + toString(app.appId));
-        if (isKeyName(app.moduleFileName)) {
+HRESULT UnregisterAppId(const AppIdRegistration& app) {
+    return Edit([&] {
+        registry::DeleteKeyTree(Root::ClassesRoot, "AppID\\" + ToString(app.appId));
+        if (IsKeyName(app.moduleFileName)) {
             const std::string path = "AppID\\" + std::string(app.moduleFileName);
-            auto key = Key::open(Root::ClassesRoot, path);
+            auto key = Key::Open(Root::ClassesRoot, path);
             if (key) {
-                auto value = key->value("AppID");
+                auto value = key->GetValue("AppID");
                 auto id = value && value->type == registry::ValueType::String
-                              ? parseGuid(value->string)
+                              ? ParseGuid(value->string)
                               : std::nullopt;
                 if (!id || *id == app.appId)
-                    registry::deleteKeyTree(Root::ClassesRoot, path);
+                    registry::DeleteKeyTree(Root::ClassesRoot, path);
             }
         }
     });
 }
 
-HRESULT registerTypeLib(const TypeLibRegistration& lib, const std::string& modulePath) {
+HRESULT RegisterTypeLib(const TypeLibRegistration& lib, const std::string& modulePath) {
     if (modulePath.empty())
         return E_INVALIDARG;
-    return edit([&] {
-        const std::string libId = toString(lib.libId);
-        const std::string version = versionKey(lib.majorVersion, lib.minorVersion);
+    return Edit([&] {
+        const std::string libId = ToString(lib.libId);
+        const std::string version = VersionKey(lib.majorVersion, lib.minorVersion);
         const std::string versionPath = "TypeLib\\" + libId + "\\" + version;
-        registry::deleteKeyTree(Root::ClassesRoot, versionPath);
-        writeKey(versionPath, lib.name);
-        writeKey(versionPath + "\\0\\linux64", modulePath);
-        writeKey(versionPath + "\\FLAGS", std::to_string(lib.flags));
-        writeKey(versionPath + "\\HELPDIR",
-                 lib.helpDir.empty() ? folderOf(modulePath) : std::string(lib.helpDir));
+        registry::DeleteKeyTree(Root::ClassesRoot, versionPath);
+        WriteKey(versionPath, lib.name);
+        WriteKey(versionPath + "\\0\\linux64", modulePath);
+        WriteKey(versionPath + "\\FLAGS", std::to_string(lib.flags));
+        WriteKey(versionPath + "\\HELPDIR",
+                 lib.helpDir.empty() ? FolderOf(modulePath) : std::string(lib.helpDir));
         for (const InterfaceRegistration& itf : lib.interfaces) {
-            const std::string path = "Interface\\" + toString(itf.iid);
-            registry::deleteKeyTree(Root::ClassesRoot, path);
-            writeKey(path, itf.name);
-            writeKey(path + "\\ProxyStubClsid32", kAutomationProxy);
-            Key typeLib = createKey(path + "\\TypeLib");
-            typeLib.setString("", libId);
-            typeLib.setString("Version", version);
+            const std::string path = "Interface\\" + ToString(itf.iid);
+            registry::DeleteKeyTree(Root::ClassesRoot, path);
+            WriteKey(path, itf.name);
+            WriteKey(path + "\\ProxyStubClsid32", kAutomationProxy);
+            Key typeLib = CreateKey(path + "\\TypeLib");
+            typeLib.SetString("", libId);
+            typeLib.SetString("Version", version);
         }
     });
 }
 
-HRESULT unregisterTypeLib(const TypeLibRegistration& lib) {
-    return edit([&] {
-        const std::string libId = toString(lib.libId);
+HRESULT UnregisterTypeLib(const TypeLibRegistration& lib) {
+    return Edit([&] {
+        const std::string libId = ToString(lib.libId);
         for (const InterfaceRegistration& itf : lib.interfaces)
-            removeIfOwned("Interface\\" + toString(itf.iid), "TypeLib", lib.libId);
+            RemoveIfOwned("Interface\\" + ToString(itf.iid), "TypeLib", lib.libId);
         const std::string libPath = "TypeLib\\" + libId;
-        registry::deleteKeyTree(Root::ClassesRoot,
-                                libPath + "\\" + versionKey(lib.majorVersion, lib.minorVersion));
-        auto key = Key::open(Root::ClassesRoot, libPath);
-        if (key && key->subkeyNames().empty())
-            registry::deleteKeyTree(Root::ClassesRoot, libPath);
+        registry::DeleteKeyTree(Root::ClassesRoot,
+                                libPath + "\\" + VersionKey(lib.majorVersion, lib.minorVersion));
+        auto key = Key::Open(Root::ClassesRoot, libPath);
+        if (key && key->SubkeyNames().empty())
+            registry::DeleteKeyTree(Root::ClassesRoot, libPath);
     });
 }
 
-HRESULT registerLibrary(const std::string& path, bool unregister) {
-    return registerLibrary(path, unregister, nullptr);
+HRESULT RegisterLibrary(const std::string& path, bool unregister) {
+    return RegisterLibrary(path, unregister, nullptr);
 }
 
-HRESULT registerLibrary(const std::string& path, bool unregister, std::string* error) {
+HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* error) {
     using EntryPoint = HRESULT (*)();
     if (error)
         error->clear();

@@ -74,19 +74,19 @@ struct TypeLibRegistration {
 // Each returns S_OK, E_ACCESSDENIED when the classes hive cannot be written,
 // REGDB_E_WRITEREGDB when the store fails, E_INVALIDARG for an empty module
 // path. A removal of keys that are not there is S_OK.
-HRESULT registerClass(const ClassRegistration& cls, const std::string& modulePath);
-HRESULT unregisterClass(const ClassRegistration& cls);
-HRESULT registerAppId(const AppIdRegistration& app);
-HRESULT unregisterAppId(const AppIdRegistration& app);
-HRESULT registerTypeLib(const TypeLibRegistration& lib, const std::string& modulePath);
-HRESULT unregisterTypeLib(const TypeLibRegistration& lib);
+HRESULT RegisterClass(const ClassRegistration& cls, const std::string& modulePath);
+HRESULT UnregisterClass(const ClassRegistration& cls);
+HRESULT RegisterAppId(const AppIdRegistration& app);
+HRESULT UnregisterAppId(const AppIdRegistration& app);
+HRESULT RegisterTypeLib(const TypeLibRegistration& lib, const std::string& modulePath);
+HRESULT UnregisterTypeLib(const TypeLibRegistration& lib);
 
 // Loads a component library and calls its DllRegisterServer (or
 // DllUnregisterServer), returning that result. A library that cannot be
 // loaded gives HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), one without the
 // entry point HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND); `error` (when given)
 // then receives the loader's message.
-HRESULT registerLibrary(const std::string& path, bool unregister);
-HRESULT registerLibrary(const std::string& path, bool unregister, std::string* error);
+HRESULT RegisterLibrary(const std::string& path, bool unregister);
+HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* error);
 
 } // namespace morvane::com

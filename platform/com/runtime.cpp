@@ -31,16 +31,16 @@ struct Library {
 
 // Recursive: a library's DllGetClassObject runs under the lock and may
 // itself create objects.
-std::recursive_mutex& libraryMutex() {
+std::recursive_mutex& LibraryMutex() {
     static std::recursive_mutex m;
     return m;
 }
-std::vector<Library>& libraries() {
+std::vector<Library>& Libraries() {
     static std::vector<Library> list;
     return list;
 }
 
-std::string canonicalPath(const std::string& path) {
+std::string CanonicalPath(const std::string& path) {
     char* resolved = realpath(path.c_str(), nullptr);
     if (!resolved)
         return path;
@@ -49,10 +49,10 @@ std::string canonicalPath(const std::string& path) {
     return result;
 }
 
-// Finds or loads the library; the caller holds libraryMutex().
-HRESULT loadLibrary(const std::string& registeredPath, Library*& out) {
-    std::string path = canonicalPath(registeredPath);
-    for (Library& lib : libraries()) {
+// Finds or loads the library; the caller holds LibraryMutex().
+HRESULT LoadLibrary(const std::string& registeredPath, Library*& out) {
+    std::string path = CanonicalPath(registeredPath);
+    for (Library& lib : Libraries()) {
         if (lib.path == path) {
             out = &lib;
             return S_OK;
@@ -67,19 +67,19 @@ HRESULT loadLibrary(const std::string& registeredPath, Library*& out) {
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
     auto canUnloadNow = reinterpret_cast<CanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"));
-    libraries().push_back(Library{path, handle, getClassObject, canUnloadNow});
-    out = &libraries().back();
+    Libraries().push_back(Library{path, handle, getClassObject, canUnloadNow});
+    out = &Libraries().back();
     return S_OK;
 }
 
 // The default value of HKCR\CLSID\{clsid}\InprocServer32, or "".
-std::string inprocServerPath(REFCLSID clsid) {
+std::string InprocServerPath(REFCLSID clsid) {
     using namespace morvane::registry;
-    auto key = Key::open(Root::ClassesRoot,
-                         "CLSID\\" + morvane::com::toString(clsid) + "\\InprocServer32");
+    auto key = Key::Open(Root::ClassesRoot,
+                         "CLSID\\" + morvane::com::ToString(clsid) + "\\InprocServer32");
     if (!key)
         return {};
-    auto value = key->value("");
+    auto value = key->GetValue("");
     if (!value || value->type != ValueType::String)
         return {};
     return value->string;
@@ -112,12 +112,12 @@ HRESULT CoGetClassObject(REFCLSID rclsid, uint32_t dwClsContext, void*, REFIID r
     if (!(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     try {
-        std::string path = inprocServerPath(rclsid);
+        std::string path = InprocServerPath(rclsid);
         if (path.empty())
             return REGDB_E_CLASSNOTREG;
-        std::lock_guard lock(libraryMutex());
+        std::lock_guard lock(LibraryMutex());
         Library* lib = nullptr;
-        HRESULT hr = loadLibrary(path, lib);
+        HRESULT hr = LoadLibrary(path, lib);
         if (FAILED(hr))
             return hr;
         // The returned reference holds the library, so it cannot be freed
@@ -126,7 +126,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, uint32_t dwClsContext, void*, REFIID r
     } catch (const morvane::registry::Error&) {
         return REGDB_E_READREGDB;
     } catch (...) {
-        return morvane::com::hresultFromException();
+        return morvane::com::HresultFromException();
     }
 }
 
@@ -137,7 +137,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, uint32_t dwClsCon
     *ppv = nullptr;
     morvane::com::ComPtr<IClassFactory> factory;
     HRESULT hr =
-        CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, factory.putVoid());
+        CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, factory.PutVoid());
     if (FAILED(hr))
         return hr;
     return factory->CreateInstance(pUnkOuter, riid, ppv);
@@ -148,33 +148,33 @@ HRESULT CLSIDFromProgID(const OLECHAR* lpszProgID, CLSID* lpclsid) {
         return E_INVALIDARG;
     *lpclsid = CLSID_NULL;
     try {
-        std::string progId = morvane::com::bstrToUtf8(lpszProgID);
+        std::string progId = morvane::com::BstrToUtf8(lpszProgID);
         // A ProgID is one key name directly under the classes root.
         if (progId.empty() || progId.find_first_of("\\/") != std::string::npos)
             return CO_E_CLASSSTRING;
         using namespace morvane::registry;
-        auto key = Key::open(Root::ClassesRoot, progId + "\\CLSID");
+        auto key = Key::Open(Root::ClassesRoot, progId + "\\CLSID");
         if (!key)
             return CO_E_CLASSSTRING;
-        auto value = key->value("");
+        auto value = key->GetValue("");
         if (!value || value->type != ValueType::String)
             return CO_E_CLASSSTRING;
-        auto clsid = morvane::com::parseGuid(value->string);
+        auto clsid = morvane::com::ParseGuid(value->string);
         if (!clsid)
             return CO_E_CLASSSTRING;
         *lpclsid = *clsid;
         return S_OK;
     } catch (const morvane::registry::Error& e) {
-        return e.code() == morvane::registry::ErrorCode::BadPath ? CO_E_CLASSSTRING
+        return e.Code() == morvane::registry::ErrorCode::BadPath ? CO_E_CLASSSTRING
                                                                  : REGDB_E_READREGDB;
     } catch (...) {
-        return morvane::com::hresultFromException();
+        return morvane::com::HresultFromException();
     }
 }
 
 void CoFreeUnusedLibraries() {
-    std::lock_guard lock(libraryMutex());
-    auto& list = libraries();
+    std::lock_guard lock(LibraryMutex());
+    auto& list = Libraries();
     for (size_t i = 0; i < list.size();) {
         Library& lib = list[i];
         if (lib.canUnloadNow && lib.canUnloadNow() == S_OK) {
@@ -188,12 +188,12 @@ void CoFreeUnusedLibraries() {
 
 namespace morvane::com {
 
-size_t loadedLibraryCount() {
-    std::lock_guard lock(libraryMutex());
-    return libraries().size();
+size_t LoadedLibraryCount() {
+    std::lock_guard lock(LibraryMutex());
+    return Libraries().size();
 }
 
-std::string modulePath(const void* symbolInModule) {
+std::string ModulePath(const void* symbolInModule) {
     Dl_info info{};
     if (!symbolInModule || dladdr(symbolInModule, &info) == 0 || !info.dli_fname ||
         !*info.dli_fname)

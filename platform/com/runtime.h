@@ -48,12 +48,12 @@ namespace morvane::com {
 
 // CoCreateInstance into a smart pointer of the interface's own type.
 template <class I>
-HRESULT createInstance(REFCLSID clsid, ComPtr<I>& out, uint32_t clsctx = CLSCTX_ALL) {
-    return CoCreateInstance(clsid, nullptr, clsctx, iidOf<I>(), out.putVoid());
+HRESULT CreateInstance(REFCLSID clsid, ComPtr<I>& out, uint32_t clsctx = CLSCTX_ALL) {
+    return CoCreateInstance(clsid, nullptr, clsctx, IidOf<I>(), out.PutVoid());
 }
 
 // How many component libraries the runtime holds loaded (tests, diagnostics).
-size_t loadedLibraryCount();
+size_t LoadedLibraryCount();
 
 // Enters the calling thread for the lifetime of the object.
 class ComInit {
@@ -65,7 +65,7 @@ public:
     }
     ComInit(const ComInit&) = delete;
     ComInit& operator=(const ComInit&) = delete;
-    HRESULT result() const { return hr_; }
+    HRESULT Result() const { return hr_; }
 
 private:
     HRESULT hr_;

@@ -8,25 +8,25 @@ namespace morvane::com {
 
 namespace {
 
-char lower(char c) {
+char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
+        if (Lower(a[i]) != Lower(b[i]))
             return false;
     }
     return true;
 }
 
 // Writes a new BSTR copy of `text` into *out when out is not null.
-HRESULT giveName(const std::string& text, BSTR* out) {
+HRESULT GiveName(const std::string& text, BSTR* out) {
     if (!out)
         return S_OK;
-    *out = bstrFromUtf8(text);
+    *out = BstrFromUtf8(text);
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -63,7 +63,7 @@ public:
                 for (const std::string* name : all) {
                     if (*count == maxNames)
                         break;
-                    HRESULT hr = giveName(*name, &names[*count]);
+                    HRESULT hr = GiveName(*name, &names[*count]);
                     if (FAILED(hr)) {
                         for (uint32_t i = 0; i < *count; ++i)
                             SysFreeString(names[i]);
@@ -73,7 +73,7 @@ public:
                     ++*count;
                 }
             } catch (...) {
-                return hresultFromException();
+                return HresultFromException();
             }
             return S_OK;
         }
@@ -83,9 +83,9 @@ public:
     HRESULT GetImplTypeFlags(uint32_t, int32_t*) override { return TYPE_E_ELEMENTNOTFOUND; }
     HRESULT GetIDsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) override {
         try {
-            return d_->idsOfNames(names, count, ids);
+            return d_->IdsOfNames(names, count, ids);
         } catch (...) {
-            return hresultFromException();
+            return HresultFromException();
         }
     }
     HRESULT GetDocumentation(DISPID memid, BSTR* name, BSTR* doc, uint32_t* helpContext,
@@ -97,10 +97,10 @@ public:
         if (helpFile)
             *helpFile = nullptr;
         if (memid == MEMBERID_NIL)
-            return giveName(d_->name, name);
+            return GiveName(d_->name, name);
         for (const MemberDescription& m : d_->members) {
             if (m.dispid == memid)
-                return giveName(m.name, name);
+                return GiveName(m.name, name);
         }
         return TYPE_E_ELEMENTNOTFOUND;
     }
@@ -170,7 +170,7 @@ public:
             *helpFile = nullptr;
         if (memid != MEMBERID_NIL)
             return TYPE_E_ELEMENTNOTFOUND;
-        return giveName(d_.name, name);
+        return GiveName(d_.name, name);
     }
     HRESULT GetRefTypeInfo(HREFTYPE handle, ITypeInfo** out) override {
         if (!out)
@@ -178,7 +178,7 @@ public:
         *out = nullptr;
         if (handle >= d_.interfaces.size() || !d_.interfaces[handle].description)
             return TYPE_E_ELEMENTNOTFOUND;
-        return createInterfaceTypeInfo(d_.interfaces[handle].description, out);
+        return CreateInterfaceTypeInfo(d_.interfaces[handle].description, out);
     }
     void ReleaseTypeAttr(TYPEATTR* attr) override { delete attr; }
 
@@ -188,7 +188,7 @@ private:
 
 } // namespace
 
-const MemberDescription* InterfaceDescription::find(DISPID dispid, uint16_t flags) const {
+const MemberDescription* InterfaceDescription::Find(DISPID dispid, uint16_t flags) const {
     auto lookup = [&](MemberKind kind) -> const MemberDescription* {
         for (const MemberDescription& m : members) {
             if (m.dispid == dispid && m.kind == kind)
@@ -206,17 +206,17 @@ const MemberDescription* InterfaceDescription::find(DISPID dispid, uint16_t flag
     return found;
 }
 
-HRESULT InterfaceDescription::idsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) const {
+HRESULT InterfaceDescription::IdsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) const {
     if (!names || !ids)
         return E_POINTER;
     if (count == 0)
         return E_INVALIDARG;
     for (uint32_t i = 0; i < count; ++i)
         ids[i] = DISPID_UNKNOWN;
-    std::string memberName = bstrToUtf8(names[0]);
+    std::string memberName = BstrToUtf8(names[0]);
     const MemberDescription* first = nullptr;
     for (const MemberDescription& m : members) {
-        if (sameName(m.name, memberName)) {
+        if (SameName(m.name, memberName)) {
             first = &m;
             break;
         }
@@ -226,13 +226,13 @@ HRESULT InterfaceDescription::idsOfNames(OLECHAR** names, uint32_t count, DISPID
     ids[0] = first->dispid;
     HRESULT result = S_OK;
     for (uint32_t i = 1; i < count; ++i) {
-        std::string argName = bstrToUtf8(names[i]);
+        std::string argName = BstrToUtf8(names[i]);
         // A property's get and put share the name; either may know the argument.
         for (const MemberDescription& m : members) {
-            if (m.dispid != first->dispid || !sameName(m.name, first->name))
+            if (m.dispid != first->dispid || !SameName(m.name, first->name))
                 continue;
             for (size_t k = 0; k < m.params.size() && ids[i] == DISPID_UNKNOWN; ++k) {
-                if (sameName(m.params[k].name, argName))
+                if (SameName(m.params[k].name, argName))
                     ids[i] = static_cast<DISPID>(k);
             }
         }
@@ -242,11 +242,11 @@ HRESULT InterfaceDescription::idsOfNames(OLECHAR** names, uint32_t count, DISPID
     return result;
 }
 
-std::shared_ptr<const InterfaceDescription> shareDescription(InterfaceDescription description) {
+std::shared_ptr<const InterfaceDescription> ShareDescription(InterfaceDescription description) {
     return std::make_shared<const InterfaceDescription>(std::move(description));
 }
 
-HRESULT createInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> description,
+HRESULT CreateInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> description,
                                 ITypeInfo** out) {
     if (!out)
         return E_POINTER;
@@ -255,14 +255,14 @@ HRESULT createInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> desc
         return E_INVALIDARG;
     try {
         // Hold a description made here, so it outlives the describing library.
-        return createObject<InterfaceTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
-                                               shareDescription(*description));
+        return CreateObject<InterfaceTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
+                                               ShareDescription(*description));
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 
-HRESULT createClassTypeInfo(const ClassDescription& description, ITypeInfo** out) {
+HRESULT CreateClassTypeInfo(const ClassDescription& description, ITypeInfo** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -271,12 +271,12 @@ HRESULT createClassTypeInfo(const ClassDescription& description, ITypeInfo** out
         // Hold descriptions made here, so they outlive the describing library.
         for (ImplementedInterface& i : copy.interfaces) {
             if (i.description)
-                i.description = shareDescription(*i.description);
+                i.description = ShareDescription(*i.description);
         }
-        return createObject<ClassTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
+        return CreateObject<ClassTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
                                            std::move(copy));
     } catch (...) {
-        return hresultFromException();
+        return HresultFromException();
     }
 }
 

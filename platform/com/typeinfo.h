@@ -44,13 +44,13 @@ struct InterfaceDescription {
 
     // The member with this id that answers `flags` (DISPATCH_METHOD and/or
     // DISPATCH_PROPERTYGET, or DISPATCH_PROPERTYPUT[REF]); null when none.
-    const MemberDescription* find(DISPID dispid, uint16_t flags) const;
+    const MemberDescription* Find(DISPID dispid, uint16_t flags) const;
     // IDispatch::GetIDsOfNames over the members: names[0] is matched
     // case-insensitively against member names, the rest against the
     // argument names of that member, which give their 0-based positions.
     // DISP_E_UNKNOWNNAME (with DISPID_UNKNOWN in the failed slots) when a
     // name is unknown.
-    HRESULT idsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) const;
+    HRESULT IdsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) const;
 };
 
 struct ImplementedInterface {
@@ -65,13 +65,13 @@ struct ClassDescription {
 };
 
 // A shared, immutable copy made inside the runtime library.
-std::shared_ptr<const InterfaceDescription> shareDescription(InterfaceDescription description);
+std::shared_ptr<const InterfaceDescription> ShareDescription(InterfaceDescription description);
 
 // Type information of one interface (TKIND_DISPATCH).
-HRESULT createInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> description,
+HRESULT CreateInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> description,
                                 ITypeInfo** out);
 // Type information of a class (TKIND_COCLASS) whose implemented interfaces
 // lead to their own type information; IProvideClassInfo::GetClassInfo.
-HRESULT createClassTypeInfo(const ClassDescription& description, ITypeInfo** out);
+HRESULT CreateClassTypeInfo(const ClassDescription& description, ITypeInfo** out);
 
 } // namespace morvane::com

@@ -9,9 +9,9 @@
 //   struct IMovieParams : IDispatch { ... };
 //   MORVANE_INTERFACE_ID(IMovieParams, "{93EFBC49-378E-48D6-B9AF-DD46C218C39A}")
 //
-// which defines `IID_IMovieParams` and lets morvane::com::iidOf<IMovieParams>()
+// which defines `IID_IMovieParams` and lets morvane::com::IidOf<IMovieParams>()
 // find it. A derived interface that names no IID of its own does not
-// silently inherit its base's: iidOf<> refuses to compile for it.
+// silently inherit its base's: IidOf<> refuses to compile for it.
 #pragma once
 
 #include <cstdint>
@@ -20,22 +20,22 @@
 #include "platform/com/hresult.h"
 
 #define MORVANE_INTERFACE_ID(Interface, text)                                                      \
-    inline constexpr IID IID_##Interface = ::morvane::com::guid(text);                             \
-    constexpr const IID& morvaneInterfaceId(Interface**) {                                         \
+    inline constexpr IID IID_##Interface = ::morvane::com::Guid(text);                             \
+    constexpr const IID& MorvaneInterfaceId(Interface**) {                                         \
         return IID_##Interface;                                                                    \
     }
 
 namespace morvane::com {
 
 // The IID of interface type I (declared with MORVANE_INTERFACE_ID).
-template <class I> constexpr const IID& iidOf() {
-    return morvaneInterfaceId(static_cast<I**>(nullptr));
+template <class I> constexpr const IID& IidOf() {
+    return MorvaneInterfaceId(static_cast<I**>(nullptr));
 }
 
 // True for interface types whose IID is declared.
 template <class I>
 concept HasInterfaceId = requires {
-    morvaneInterfaceId(static_cast<I**>(nullptr));
+    MorvaneInterfaceId(static_cast<I**>(nullptr));
 };
 
 } // namespace morvane::com

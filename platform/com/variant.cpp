@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isKnownBase(VARTYPE base) {
+bool IsKnownBase(VARTYPE base) {
     switch (base) {
     case VT_EMPTY:
     case VT_NULL:
@@ -35,15 +35,15 @@ bool isKnownBase(VARTYPE base) {
     }
 }
 
-bool isValidType(VARTYPE vt) {
+bool IsValidType(VARTYPE vt) {
     if (vt & VT_BYREF) {
         VARTYPE base = vt & ~VT_BYREF;
-        return base == VT_VARIANT || (isKnownBase(base) && base != VT_EMPTY && base != VT_NULL);
+        return base == VT_VARIANT || (IsKnownBase(base) && base != VT_EMPTY && base != VT_NULL);
     }
-    return isKnownBase(vt);
+    return IsKnownBase(vt);
 }
 
-bool isNumeric(VARTYPE vt) {
+bool IsNumeric(VARTYPE vt) {
     switch (vt) {
     case VT_I2:
     case VT_I4:
@@ -60,13 +60,13 @@ bool isNumeric(VARTYPE vt) {
 
 // A non-owning view of the value a variant holds, reading through VT_BYREF.
 // False when the variant is malformed (a null or unknown reference).
-bool readThrough(const VARIANT& src, VARIANT& view) {
+bool ReadThrough(const VARIANT& src, VARIANT& view) {
     const VARIANT* v = &src;
     // A VARIANT by reference may itself hold a reference; follow a few.
     for (int depth = 0; depth < 4; ++depth) {
         if (!(v->vt & VT_BYREF)) {
             view = *v;
-            return isKnownBase(v->vt);
+            return IsKnownBase(v->vt);
         }
         if (!v->byref)
             return false;
@@ -119,7 +119,7 @@ bool readThrough(const VARIANT& src, VARIANT& view) {
     return false;
 }
 
-double numberOf(const VARIANT& v) {
+double NumberOf(const VARIANT& v) {
     switch (v.vt) {
     case VT_I2:
         return v.iVal;
@@ -140,7 +140,7 @@ double numberOf(const VARIANT& v) {
     }
 }
 
-template <class I> HRESULT toInteger(double d, VARTYPE vt, I& out) {
+template <class I> HRESULT ToInteger(double d, VARTYPE vt, I& out) {
     if (vt != VT_R4 && vt != VT_R8) {
         // Integers and booleans are exact in a double.
     } else {
@@ -155,17 +155,17 @@ template <class I> HRESULT toInteger(double d, VARTYPE vt, I& out) {
     return S_OK;
 }
 
-HRESULT numberToTarget(double d, VARTYPE from, VARTYPE to, VARIANT& out) {
+HRESULT NumberToTarget(double d, VARTYPE from, VARTYPE to, VARIANT& out) {
     out.vt = to;
     switch (to) {
     case VT_I2:
-        return toInteger(d, from, out.iVal);
+        return ToInteger(d, from, out.iVal);
     case VT_I4:
-        return toInteger(d, from, out.lVal);
+        return ToInteger(d, from, out.lVal);
     case VT_UI1:
-        return toInteger(d, from, out.bVal);
+        return ToInteger(d, from, out.bVal);
     case VT_UI4:
-        return toInteger(d, from, out.ulVal);
+        return ToInteger(d, from, out.ulVal);
     case VT_R8:
         out.dblVal = d;
         return S_OK;
@@ -182,7 +182,7 @@ HRESULT numberToTarget(double d, VARTYPE from, VARTYPE to, VARIANT& out) {
     }
 }
 
-std::string numberText(const VARIANT& v) {
+std::string NumberText(const VARIANT& v) {
     char buffer[64];
     switch (v.vt) {
     case VT_BOOL:
@@ -197,13 +197,13 @@ std::string numberText(const VARIANT& v) {
         std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(v.ulVal));
         break;
     default:
-        std::snprintf(buffer, sizeof buffer, "%.0f", numberOf(v));
+        std::snprintf(buffer, sizeof buffer, "%.0f", NumberOf(v));
         break;
     }
     return buffer;
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n)
         return false;
@@ -217,18 +217,18 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
-HRESULT textToTarget(BSTR text, VARTYPE to, VARIANT& out) {
-    std::string s = morvane::com::bstrToUtf8(text);
+HRESULT TextToTarget(BSTR text, VARTYPE to, VARIANT& out) {
+    std::string s = morvane::com::BstrToUtf8(text);
     size_t first = s.find_first_not_of(" \t");
     size_t last = s.find_last_not_of(" \t");
     s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
     if (to == VT_BOOL) {
-        if (equalsIgnoringCase(s, "true")) {
+        if (EqualsIgnoringCase(s, "true")) {
             out.vt = VT_BOOL;
             out.boolVal = VARIANT_TRUE;
             return S_OK;
         }
-        if (equalsIgnoringCase(s, "false")) {
+        if (EqualsIgnoringCase(s, "false")) {
             out.vt = VT_BOOL;
             out.boolVal = VARIANT_FALSE;
             return S_OK;
@@ -243,7 +243,7 @@ HRESULT textToTarget(BSTR text, VARTYPE to, VARIANT& out) {
         return DISP_E_TYPEMISMATCH;
     if (errno == ERANGE && std::isinf(d))
         return DISP_E_OVERFLOW;
-    return numberToTarget(d, VT_R8, to, out);
+    return NumberToTarget(d, VT_R8, to, out);
 }
 
 } // namespace
@@ -258,7 +258,7 @@ void VariantInit(VARIANT* pvarg) {
 HRESULT VariantClear(VARIANT* pvarg) {
     if (!pvarg)
         return E_INVALIDARG;
-    if (!isValidType(pvarg->vt))
+    if (!IsValidType(pvarg->vt))
         return DISP_E_BADVARTYPE;
     switch (pvarg->vt) {
     case VT_BSTR:
@@ -284,7 +284,7 @@ HRESULT VariantCopy(VARIANT* pvargDest, const VARIANT* pvargSrc) {
         return E_INVALIDARG;
     if (pvargDest == pvargSrc)
         return S_OK;
-    if (!isValidType(pvargSrc->vt))
+    if (!IsValidType(pvargSrc->vt))
         return DISP_E_BADVARTYPE;
     VARIANT copy = *pvargSrc;
     if (copy.vt == VT_BSTR && copy.bstrVal) {
@@ -308,12 +308,12 @@ HRESULT VariantCopy(VARIANT* pvargDest, const VARIANT* pvargSrc) {
 HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, uint16_t, VARTYPE vt) {
     if (!pvargDest || !pvarSrc)
         return E_INVALIDARG;
-    if (!isValidType(pvarSrc->vt))
+    if (!IsValidType(pvarSrc->vt))
         return DISP_E_BADVARTYPE;
-    if ((vt & VT_BYREF) || !isKnownBase(vt))
+    if ((vt & VT_BYREF) || !IsKnownBase(vt))
         return DISP_E_BADVARTYPE;
     VARIANT src;
-    if (!readThrough(*pvarSrc, src))
+    if (!ReadThrough(*pvarSrc, src))
         return DISP_E_TYPEMISMATCH;
 
     VARIANT out;
@@ -333,16 +333,16 @@ HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, uint16_t, 
         } else if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
             hr = DISP_E_TYPEMISMATCH;
         } else {
-            hr = numberToTarget(0.0, VT_I4, vt, out);
+            hr = NumberToTarget(0.0, VT_I4, vt, out);
         }
-    } else if (isNumeric(src.vt) && isNumeric(vt)) {
-        hr = numberToTarget(numberOf(src), src.vt, vt, out);
-    } else if (isNumeric(src.vt) && vt == VT_BSTR) {
+    } else if (IsNumeric(src.vt) && IsNumeric(vt)) {
+        hr = NumberToTarget(NumberOf(src), src.vt, vt, out);
+    } else if (IsNumeric(src.vt) && vt == VT_BSTR) {
         out.vt = VT_BSTR;
-        out.bstrVal = morvane::com::bstrFromUtf8(numberText(src));
+        out.bstrVal = morvane::com::BstrFromUtf8(NumberText(src));
         hr = out.bstrVal ? S_OK : E_OUTOFMEMORY;
-    } else if (src.vt == VT_BSTR && isNumeric(vt)) {
-        hr = textToTarget(src.bstrVal, vt, out);
+    } else if (src.vt == VT_BSTR && IsNumeric(vt)) {
+        hr = TextToTarget(src.bstrVal, vt, out);
     } else if (src.vt == VT_DISPATCH && vt == VT_UNKNOWN) {
         out.vt = VT_UNKNOWN;
         out.punkVal = src.pdispVal;
@@ -375,7 +375,7 @@ HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, uint16_t, 
 namespace morvane::com {
 
 Variant::Variant(std::string_view utf8) : Variant() {
-    BSTR b = bstrFromUtf8(utf8);
+    BSTR b = BstrFromUtf8(utf8);
     if (!b)
         throw std::bad_alloc();
     vt = VT_BSTR;
@@ -431,42 +431,42 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     return *this;
 }
 
-Variant Variant::byRef(int16_t* p) noexcept {
+Variant Variant::ByRef(int16_t* p) noexcept {
     Variant v;
     v.vt = VT_I2 | VT_BYREF;
     v.piVal = p;
     return v;
 }
 
-Variant Variant::byRef(int32_t* p) noexcept {
+Variant Variant::ByRef(int32_t* p) noexcept {
     Variant v;
     v.vt = VT_I4 | VT_BYREF;
     v.plVal = p;
     return v;
 }
 
-Variant Variant::byRef(double* p) noexcept {
+Variant Variant::ByRef(double* p) noexcept {
     Variant v;
     v.vt = VT_R8 | VT_BYREF;
     v.pdblVal = p;
     return v;
 }
 
-Variant Variant::byRef(BSTR* p) noexcept {
+Variant Variant::ByRef(BSTR* p) noexcept {
     Variant v;
     v.vt = VT_BSTR | VT_BYREF;
     v.pbstrVal = p;
     return v;
 }
 
-Variant Variant::byRefBool(VARIANT_BOOL* p) noexcept {
+Variant Variant::ByRefBool(VARIANT_BOOL* p) noexcept {
     Variant v;
     v.vt = VT_BOOL | VT_BYREF;
     v.pboolVal = p;
     return v;
 }
 
-Variant Variant::byRef(VARIANT* p) noexcept {
+Variant Variant::ByRef(VARIANT* p) noexcept {
     Variant v;
     v.vt = VT_VARIANT | VT_BYREF;
     v.pvarVal = p;

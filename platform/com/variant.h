@@ -128,7 +128,7 @@ namespace morvane::com {
 class Variant : public VARIANT {
 public:
     Variant() noexcept { VariantInit(this); }
-    Variant(int32_t v) noexcept : Variant() { setI4(v); }
+    Variant(int32_t v) noexcept : Variant() { SetI4(v); }
     Variant(int16_t v) noexcept : Variant() {
         vt = VT_I2;
         iVal = v;
@@ -157,23 +157,23 @@ public:
     ~Variant() { VariantClear(this); }
 
     // By-reference arguments: the variant points at the caller's storage.
-    static Variant byRef(int16_t* p) noexcept;
-    static Variant byRef(int32_t* p) noexcept;
-    static Variant byRef(double* p) noexcept;
-    static Variant byRef(BSTR* p) noexcept;
-    static Variant byRefBool(VARIANT_BOOL* p) noexcept;
-    static Variant byRef(VARIANT* p) noexcept;
+    static Variant ByRef(int16_t* p) noexcept;
+    static Variant ByRef(int32_t* p) noexcept;
+    static Variant ByRef(double* p) noexcept;
+    static Variant ByRef(BSTR* p) noexcept;
+    static Variant ByRefBool(VARIANT_BOOL* p) noexcept;
+    static Variant ByRef(VARIANT* p) noexcept;
 
     void clear() noexcept { VariantClear(this); }
     // Gives up ownership: the caller now owns what the value holds.
     VARIANT release() noexcept;
-    VARIANT* out() noexcept {
+    VARIANT* Out() noexcept {
         clear();
         return this;
     }
 
 private:
-    void setI4(int32_t v) noexcept {
+    void SetI4(int32_t v) noexcept {
         vt = VT_I4;
         lVal = v;
     }

@@ -28,7 +28,7 @@ void UniqueFd::reset(int fd) noexcept {
     fd_ = fd;
 }
 
-std::optional<Pipe> makePipe(int capacity) {
+std::optional<Pipe> MakePipe(int capacity) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<Pipe> makePipe(int capacity) {
     return p;
 }
 
-std::string ExitStatus::describe() const {
+std::string ExitStatus::Describe() const {
     if (exited)
         return "exit code " + std::to_string(code);
     if (signaled)
@@ -48,7 +48,7 @@ std::string ExitStatus::describe() const {
 
 namespace {
 
-ExitStatus decodeStatus(int raw) {
+ExitStatus DecodeStatus(int raw) {
     ExitStatus s;
     if (WIFEXITED(raw)) {
         s.exited = true;
@@ -60,13 +60,14 @@ ExitStatus decodeStatus(int raw) {
     return s;
 }
 
-bool isExecutableFile(const std::string& path) {
+bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // The environment for the child: ours, with `extra` entries added or replaced.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
@@ -74,7 +75,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
         bool replaced = false;
         for (const auto& x : extra) {
             auto xeq = x.find('=');
-            if (eq != std::string_view::npos && xeq == eq && entry.substr(0, eq) == std::string_view(x).substr(0, xeq)) {
+            if (eq != std::string_view::npos && xeq == eq &&
+                entry.substr(0, eq) == std::string_view(x).substr(0, xeq)) {
                 replaced = true;
                 break;
             }
@@ -87,7 +89,7 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
     out.reserve(strings.size() + 1);
     for (auto& s : strings)
@@ -106,7 +108,7 @@ public:
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
     posix_spawn_file_actions_t* get() { return &a_; }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     posix_spawn_file_actions_t a_{};
@@ -123,7 +125,7 @@ public:
     SpawnAttr(const SpawnAttr&) = delete;
     SpawnAttr& operator=(const SpawnAttr&) = delete;
     posix_spawnattr_t* get() { return &a_; }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     posix_spawnattr_t a_{};
@@ -132,14 +134,15 @@ private:
 
 // Applies one redirection; files are opened here, in the parent, so that a
 // file that cannot be opened is reported before anything starts.
-bool addRedirect(SpawnActions& actions, const Redirect& r, int target, std::vector<UniqueFd>& keep,
+bool AddRedirect(SpawnActions& actions, const Redirect& r, int target, std::vector<UniqueFd>& keep,
                  std::string* error) {
     switch (r.kind) {
     case Redirect::Kind::Inherit:
         return true;
     case Redirect::Kind::Null: {
         int flags = target == 0 ? O_RDONLY : O_WRONLY;
-        return ::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", flags, 0) == 0;
+        return ::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", flags, 0) ==
+               0;
     }
     case Redirect::Kind::File: {
         int flags = r.write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
@@ -161,17 +164,17 @@ bool addRedirect(SpawnActions& actions, const Redirect& r, int target, std::vect
 
 } // namespace
 
-std::string findProgram(const std::string& name, const std::string& preferredFolder) {
+std::string FindProgram(const std::string& name, const std::string& preferredFolder) {
     if (name.empty())
         return {};
     if (name.find('/') != std::string::npos)
-        return isExecutableFile(name) ? name : std::string();
+        return IsExecutableFile(name) ? name : std::string();
     if (!preferredFolder.empty()) {
         std::string candidate = preferredFolder;
         if (candidate.back() != '/')
             candidate += '/';
         candidate += name;
-        if (isExecutableFile(candidate))
+        if (IsExecutableFile(candidate))
             return candidate;
     }
     const char* path = ::getenv("PATH");
@@ -183,19 +186,19 @@ std::string findProgram(const std::string& name, const std::string& preferredFol
         if (dir.empty())
             continue;
         std::string candidate = std::string(dir) + "/" + name;
-        if (isExecutableFile(candidate))
+        if (IsExecutableFile(candidate))
             return candidate;
     }
     return {};
 }
 
-std::optional<Child> spawn(const SpawnOptions& options, std::string* error) {
+std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
     if (options.argv.empty()) {
         if (error)
             *error = "no program given";
         return std::nullopt;
     }
-    std::string program = findProgram(options.argv[0]);
+    std::string program = FindProgram(options.argv[0]);
     if (program.empty()) {
         if (error)
             *error = "program not found or not executable: " + options.argv[0];
@@ -204,21 +207,22 @@ std::optional<Child> spawn(const SpawnOptions& options, std::string* error) {
 
     SpawnActions actions;
     SpawnAttr attr;
-    if (!actions.ok() || !attr.ok()) {
+    if (!actions.Ok() || !attr.Ok()) {
         if (error)
             *error = "out of memory";
         return std::nullopt;
     }
     std::vector<UniqueFd> keep; // files opened for the child, closed after the spawn
-    if (!addRedirect(actions, options.stdIn, 0, keep, error) ||
-        !addRedirect(actions, options.stdOut, 1, keep, error) ||
-        !addRedirect(actions, options.stdErr, 2, keep, error)) {
+    if (!AddRedirect(actions, options.stdIn, 0, keep, error) ||
+        !AddRedirect(actions, options.stdOut, 1, keep, error) ||
+        !AddRedirect(actions, options.stdErr, 2, keep, error)) {
         if (error && error->empty())
             *error = "cannot set up redirections";
         return std::nullopt;
     }
     if (!options.workingDirectory.empty() &&
-        ::posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str()) != 0) {
+        ::posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str()) !=
+            0) {
         if (error)
             *error = "cannot set working directory";
         return std::nullopt;
@@ -240,12 +244,13 @@ std::optional<Child> spawn(const SpawnOptions& options, std::string* error) {
 
     std::vector<std::string> argvStrings = options.argv;
     argvStrings[0] = program;
-    std::vector<std::string> envStrings = childEnvironment(options.extraEnv);
-    auto argv = pointers(argvStrings);
-    auto envp = pointers(envStrings);
+    std::vector<std::string> envStrings = ChildEnvironment(options.extraEnv);
+    auto argv = Pointers(argvStrings);
+    auto envp = Pointers(envStrings);
 
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
+    int rc =
+        ::posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
     if (rc != 0) {
         if (error)
             *error = "cannot start " + program + ": " + std::strerror(rc);
@@ -255,11 +260,12 @@ std::optional<Child> spawn(const SpawnOptions& options, std::string* error) {
 }
 
 Child::Child(Child&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), group_(other.group_), status_(std::move(other.status_)) {}
+    : pid_(std::exchange(other.pid_, -1)), group_(other.group_), status_(std::move(other.status_)) {
+}
 
 Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
-        reap();
+        Reap();
         pid_ = std::exchange(other.pid_, -1);
         group_ = other.group_;
         status_ = std::move(other.status_);
@@ -267,16 +273,18 @@ Child& Child::operator=(Child&& other) noexcept {
     return *this;
 }
 
-Child::~Child() { reap(); }
+Child::~Child() {
+    Reap();
+}
 
-void Child::reap() {
-    if (running()) {
-        kill(SIGKILL);
-        (void)wait();
+void Child::Reap() {
+    if (Running()) {
+        Kill(SIGKILL);
+        (void)Wait();
     }
 }
 
-ExitStatus Child::wait() {
+ExitStatus Child::Wait() {
     if (status_ || pid_ <= 0)
         return status_.value_or(ExitStatus{});
     int raw = 0;
@@ -284,26 +292,26 @@ ExitStatus Child::wait() {
     do {
         r = ::waitpid(pid_, &raw, 0);
     } while (r < 0 && errno == EINTR);
-    status_ = r == pid_ ? decodeStatus(raw) : ExitStatus{};
+    status_ = r == pid_ ? DecodeStatus(raw) : ExitStatus{};
     return *status_;
 }
 
-std::optional<ExitStatus> Child::poll() {
+std::optional<ExitStatus> Child::Poll() {
     if (status_ || pid_ <= 0)
         return status_;
     int raw = 0;
     pid_t r = ::waitpid(pid_, &raw, WNOHANG);
     if (r == pid_)
-        status_ = decodeStatus(raw);
+        status_ = DecodeStatus(raw);
     else if (r < 0 && errno != EINTR)
         status_ = ExitStatus{};
     return status_;
 }
 
-std::optional<ExitStatus> Child::waitFor(std::chrono::milliseconds limit) {
+std::optional<ExitStatus> Child::WaitFor(std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        if (auto s = poll())
+        if (auto s = Poll())
             return s;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
@@ -311,8 +319,8 @@ std::optional<ExitStatus> Child::waitFor(std::chrono::milliseconds limit) {
     }
 }
 
-void Child::kill(int signal) {
-    if (!running())
+void Child::Kill(int signal) {
+    if (!Running())
         return;
     if (group_)
         ::kill(-pid_, signal);
@@ -320,17 +328,17 @@ void Child::kill(int signal) {
         ::kill(pid_, signal);
 }
 
-std::optional<RunResult> runAndCapture(SpawnOptions options, bool mergeStderr, std::string* error) {
-    auto pipe = makePipe();
+std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr, std::string* error) {
+    auto pipe = MakePipe();
     if (!pipe) {
         if (error)
             *error = "cannot create a pipe";
         return std::nullopt;
     }
-    options.stdOut = Redirect::toFd(pipe->write.get());
+    options.stdOut = Redirect::ToFd(pipe->write.get());
     if (mergeStderr)
-        options.stdErr = Redirect::toFd(pipe->write.get());
-    auto child = spawn(options, error);
+        options.stdErr = Redirect::ToFd(pipe->write.get());
+    auto child = Spawn(options, error);
     pipe->write.reset();
     if (!child)
         return std::nullopt;
@@ -346,7 +354,7 @@ std::optional<RunResult> runAndCapture(SpawnOptions options, bool mergeStderr, s
             continue;
         break;
     }
-    result.status = child->wait();
+    result.status = child->Wait();
     return result;
 }
 

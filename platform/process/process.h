@@ -41,41 +41,42 @@ struct Pipe {
     UniqueFd read;
     UniqueFd write;
 };
-[[nodiscard]] std::optional<Pipe> makePipe(int capacity = 0);
+[[nodiscard]] std::optional<Pipe> MakePipe(int capacity = 0);
 
 // What the child's standard streams are connected to.
 struct Redirect {
     enum class Kind { Inherit, Null, File, Fd };
     Kind kind = Kind::Inherit;
-    std::string path;  // Kind::File
+    std::string path;   // Kind::File
     bool write = false; // Kind::File: open for writing (created/truncated, 0644) or reading
     int fd = -1;        // Kind::Fd: dup2'ed into the child (the caller keeps ownership)
 
-    static Redirect inherit() { return {}; }
-    static Redirect null() { return {Kind::Null, {}, false, -1}; }
-    static Redirect readFile(std::string p) { return {Kind::File, std::move(p), false, -1}; }
-    static Redirect writeFile(std::string p) { return {Kind::File, std::move(p), true, -1}; }
-    static Redirect toFd(int fd) { return {Kind::Fd, {}, false, fd}; }
+    static Redirect Inherit() { return {}; }
+    static Redirect Null() { return {Kind::Null, {}, false, -1}; }
+    static Redirect ReadFile(std::string p) { return {Kind::File, std::move(p), false, -1}; }
+    static Redirect WriteFile(std::string p) { return {Kind::File, std::move(p), true, -1}; }
+    static Redirect ToFd(int fd) { return {Kind::Fd, {}, false, fd}; }
 };
 
 struct SpawnOptions {
-    std::vector<std::string> argv;          // argv[0] is the program path (or a name looked up on PATH)
-    std::vector<std::string> extraEnv;      // "NAME=value" entries added to (or replacing in) the current environment
-    std::string workingDirectory;           // empty: inherit
-    Redirect stdIn = Redirect::inherit();
-    Redirect stdOut = Redirect::inherit();
-    Redirect stdErr = Redirect::inherit();
-    bool newProcessGroup = false;           // so a whole tree can be signalled
+    std::vector<std::string> argv; // argv[0] is the program path (or a name looked up on PATH)
+    std::vector<std::string>
+        extraEnv; // "NAME=value" entries added to (or replacing in) the current environment
+    std::string workingDirectory; // empty: inherit
+    Redirect stdIn = Redirect::Inherit();
+    Redirect stdOut = Redirect::Inherit();
+    Redirect stdErr = Redirect::Inherit();
+    bool newProcessGroup = false; // so a whole tree can be signalled
 };
 
 // How a child ended.
 struct ExitStatus {
-    bool exited = false;   // ended by exit(); `code` is valid
+    bool exited = false; // ended by exit(); `code` is valid
     int code = -1;
     bool signaled = false; // killed by a signal; `signal` is valid
     int signal = 0;
-    bool success() const { return exited && code == 0; }
-    std::string describe() const; // "exit code 2", "killed by signal 9 (Killed)"
+    bool Success() const { return exited && code == 0; }
+    std::string Describe() const; // "exit code 2", "killed by signal 9 (Killed)"
 };
 
 // A running (or finished) child. The destructor kills a child that still runs
@@ -89,22 +90,22 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child();
 
-    pid_t pid() const noexcept { return pid_; }
-    bool running() const noexcept { return pid_ > 0 && !status_; }
+    pid_t Pid() const noexcept { return pid_; }
+    bool Running() const noexcept { return pid_ > 0 && !status_; }
 
     // Blocks until the child ends.
-    ExitStatus wait();
+    ExitStatus Wait();
     // Waits at most `limit`; nullopt when it still runs.
-    std::optional<ExitStatus> waitFor(std::chrono::milliseconds limit);
+    std::optional<ExitStatus> WaitFor(std::chrono::milliseconds limit);
     // Non-blocking check.
-    std::optional<ExitStatus> poll();
+    std::optional<ExitStatus> Poll();
     // Sends a signal (to the group when started with newProcessGroup).
-    void kill(int signal);
+    void Kill(int signal);
 
 private:
-    friend std::optional<Child> spawn(const SpawnOptions&, std::string*);
+    friend std::optional<Child> Spawn(const SpawnOptions&, std::string*);
     explicit Child(pid_t pid, bool group) : pid_(pid), group_(group) {}
-    void reap(); // kills a child that still runs and waits for it
+    void Reap(); // kills a child that still runs and waits for it
     pid_t pid_ = -1;
     bool group_ = false;
     std::optional<ExitStatus> status_;
@@ -113,7 +114,7 @@ private:
 // Starts the program. On failure (program not found, not executable, a
 // redirect file that cannot be opened) returns nullopt and, when `error` is
 // given, a readable reason.
-[[nodiscard]] std::optional<Child> spawn(const SpawnOptions& options, std::string* error = nullptr);
+[[nodiscard]] std::optional<Child> Spawn(const SpawnOptions& options, std::string* error = nullptr);
 
 // Runs to completion and collects standard output (and standard error, when
 // `mergeStderr`) as text. Convenience for short tools.
@@ -121,11 +122,11 @@ struct RunResult {
     ExitStatus status;
     std::string output;
 };
-[[nodiscard]] std::optional<RunResult> runAndCapture(SpawnOptions options, bool mergeStderr = true,
+[[nodiscard]] std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr = true,
                                                      std::string* error = nullptr);
 
 // Finds a program: first in `preferredFolder` (when not empty), then on PATH.
 // Returns the full path, or an empty string.
-std::string findProgram(const std::string& name, const std::string& preferredFolder = {});
+std::string FindProgram(const std::string& name, const std::string& preferredFolder = {});
 
 } // namespace morvane::process

@@ -5,12 +5,12 @@ namespace morvane::registry {
 namespace {
 
 // A lower-case letter of a run of (upper, lower) pairs starting at `first`.
-bool isLowerOfPairs(char32_t c, char32_t first, char32_t last) {
+bool IsLowerOfPairs(char32_t c, char32_t first, char32_t last) {
     return c >= first && c <= last && ((c - first) & 1u) == 1u;
 }
 
 // Decodes one UTF-8 sequence at `s[i]`; returns its length, 0 when invalid.
-size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b0 = byte(i);
     size_t len;
@@ -45,7 +45,7 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
     return len;
 }
 
-void encodeUtf8(char32_t c, std::string& out) {
+void EncodeUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -65,7 +65,7 @@ void encodeUtf8(char32_t c, std::string& out) {
 
 } // namespace
 
-char32_t foldCodePoint(char32_t c) {
+char32_t FoldCodePoint(char32_t c) {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
     // Latin-1 Supplement
@@ -74,18 +74,18 @@ char32_t foldCodePoint(char32_t c) {
     if (c == 0xFF)
         return 0x178;
     // Latin Extended-A
-    if (isLowerOfPairs(c, 0x100, 0x12F) || isLowerOfPairs(c, 0x132, 0x137) ||
-        isLowerOfPairs(c, 0x14A, 0x177))
+    if (IsLowerOfPairs(c, 0x100, 0x12F) || IsLowerOfPairs(c, 0x132, 0x137) ||
+        IsLowerOfPairs(c, 0x14A, 0x177))
         return c - 1;
-    if (isLowerOfPairs(c, 0x139, 0x148) || isLowerOfPairs(c, 0x179, 0x17E))
+    if (IsLowerOfPairs(c, 0x139, 0x148) || IsLowerOfPairs(c, 0x179, 0x17E))
         return c - 1;
     // Latin Extended-B, the regular runs
-    if (isLowerOfPairs(c, 0x1CD, 0x1DC) || isLowerOfPairs(c, 0x1DE, 0x1EF) ||
-        isLowerOfPairs(c, 0x1F8, 0x21F) || isLowerOfPairs(c, 0x222, 0x233) ||
-        isLowerOfPairs(c, 0x246, 0x24F))
+    if (IsLowerOfPairs(c, 0x1CD, 0x1DC) || IsLowerOfPairs(c, 0x1DE, 0x1EF) ||
+        IsLowerOfPairs(c, 0x1F8, 0x21F) || IsLowerOfPairs(c, 0x222, 0x233) ||
+        IsLowerOfPairs(c, 0x246, 0x24F))
         return c - 1;
     // Greek
-    if (isLowerOfPairs(c, 0x3D8, 0x3EF))
+    if (IsLowerOfPairs(c, 0x3D8, 0x3EF))
         return c - 1;
     if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB))
         return c - 0x20;
@@ -111,10 +111,10 @@ char32_t foldCodePoint(char32_t c) {
         return c - 0x20;
     if (c >= 0x450 && c <= 0x45F)
         return c - 0x50;
-    if (isLowerOfPairs(c, 0x460, 0x481) || isLowerOfPairs(c, 0x48A, 0x4BF) ||
-        isLowerOfPairs(c, 0x4D0, 0x52F))
+    if (IsLowerOfPairs(c, 0x460, 0x481) || IsLowerOfPairs(c, 0x48A, 0x4BF) ||
+        IsLowerOfPairs(c, 0x4D0, 0x52F))
         return c - 1;
-    if (isLowerOfPairs(c, 0x4C1, 0x4CE))
+    if (IsLowerOfPairs(c, 0x4C1, 0x4CE))
         return c - 1;
     if (c == 0x4CF)
         return 0x4C0;
@@ -122,7 +122,7 @@ char32_t foldCodePoint(char32_t c) {
     if (c >= 0x561 && c <= 0x586)
         return c - 0x30;
     // Latin Extended Additional
-    if (isLowerOfPairs(c, 0x1E00, 0x1E95) || isLowerOfPairs(c, 0x1EA0, 0x1EFF))
+    if (IsLowerOfPairs(c, 0x1E00, 0x1E95) || IsLowerOfPairs(c, 0x1EA0, 0x1EFF))
         return c - 1;
     // Full-width Latin
     if (c >= 0xFF41 && c <= 0xFF5A)
@@ -130,20 +130,20 @@ char32_t foldCodePoint(char32_t c) {
     return c;
 }
 
-std::string foldName(std::string_view name) {
+std::string FoldName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
         char32_t c;
-        size_t len = decodeUtf8(name, i, c);
+        size_t len = DecodeUtf8(name, i, c);
         if (len == 0) {
             out += name[i++];
             continue;
         }
         if (len == 1)
-            out += static_cast<char>(foldCodePoint(c));
+            out += static_cast<char>(FoldCodePoint(c));
         else
-            encodeUtf8(foldCodePoint(c), out);
+            EncodeUtf8(FoldCodePoint(c), out);
         i += len;
     }
     return out;

@@ -15,9 +15,9 @@ namespace morvane::registry {
 
 // The folded form of a UTF-8 name. Bytes that are not valid UTF-8 are kept
 // as they are.
-std::string foldName(std::string_view name);
+std::string FoldName(std::string_view name);
 
 // Upper-case mapping of one code point (the identity outside the table).
-char32_t foldCodePoint(char32_t c);
+char32_t FoldCodePoint(char32_t c);
 
 } // namespace morvane::registry

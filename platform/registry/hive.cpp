@@ -24,13 +24,13 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kIdleHivesKept = 8;
 
-std::string envOrEmpty(const char* name) {
+std::string EnvOrEmpty(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
 
-std::string homeFolder() {
-    std::string home = envOrEmpty("HOME");
+std::string HomeFolder() {
+    std::string home = EnvOrEmpty("HOME");
     if (!home.empty())
         return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
@@ -38,7 +38,7 @@ std::string homeFolder() {
     return "/";
 }
 
-std::string executableFolder() {
+std::string ExecutableFolder() {
     static const std::string folder = [] {
         std::error_code ec;
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -47,16 +47,16 @@ std::string executableFolder() {
     return folder;
 }
 
-bool statFile(const std::string& path, struct stat& st) {
+bool StatFile(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
 // Whether this process could create the folder PATH (or write in it).
-bool canWriteFolder(fs::path folder) {
+bool CanWriteFolder(fs::path folder) {
     std::error_code ec;
     while (!folder.empty()) {
         struct stat st {};
-        if (statFile(folder.string(), st))
+        if (StatFile(folder.string(), st))
             return S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
         fs::path parent = folder.parent_path();
         if (parent == folder)
@@ -67,7 +67,7 @@ bool canWriteFolder(fs::path folder) {
 }
 
 // An SQLite URI for PATH (percent-encoding what a URI path may not hold).
-std::string fileUri(const std::string& path, const char* query) {
+std::string FileUri(const std::string& path, const char* query) {
     std::string uri = "file:";
     static const char* hex = "0123456789ABCDEF";
     for (unsigned char c : path) {
@@ -91,19 +91,19 @@ struct HiveCache {
 
     // Closed at exit, so the last connection of a hive folds its
     // write-ahead log back into the file and removes it.
-    static HiveCache& instance() {
+    static HiveCache& Instance() {
         static HiveCache cache;
         return cache;
     }
 
     // A cached hive that still is the file at PATH, opened by this process.
-    std::shared_ptr<Hive> find(const std::string& path, bool needWrite) {
+    std::shared_ptr<Hive> Find(const std::string& path, bool needWrite) {
         auto it = hives.find(path);
         if (it == hives.end())
             return nullptr;
         struct stat st {};
         const auto& hive = it->second;
-        if (!statFile(path, st) || st.st_dev != hive->dev_ || st.st_ino != hive->ino_ ||
+        if (!StatFile(path, st) || st.st_dev != hive->dev_ || st.st_ino != hive->ino_ ||
             hive->pid_ != ::getpid() || (needWrite && !hive->readWrite_)) {
             hives.erase(it);
             return nullptr;
@@ -111,7 +111,7 @@ struct HiveCache {
         return hive;
     }
 
-    void insert(const std::shared_ptr<Hive>& hive) {
+    void Insert(const std::shared_ptr<Hive>& hive) {
         // Forget hives nobody uses whose files are gone, and keep only a few
         // idle ones, so a process that moves between registry folders (tests)
         // does not hold every file it ever opened.
@@ -119,17 +119,17 @@ struct HiveCache {
         for (auto it = hives.begin(); it != hives.end();) {
             struct stat st {};
             bool unused = it->second.use_count() == 1;
-            if (unused && (!statFile(it->first, st) || ++idle > kIdleHivesKept))
+            if (unused && (!StatFile(it->first, st) || ++idle > kIdleHivesKept))
                 it = hives.erase(it);
             else
                 ++it;
         }
-        hives[hive->path()] = hive;
+        hives[hive->Path()] = hive;
     }
 };
 
-void Hive::closeUnused() {
-    auto& cache = HiveCache::instance();
+void Hive::CloseUnused() {
+    auto& cache = HiveCache::Instance();
     std::lock_guard lock(cache.mutex);
     for (auto it = cache.hives.begin(); it != cache.hives.end();) {
         if (it->second.use_count() == 1)
@@ -139,58 +139,58 @@ void Hive::closeUnused() {
     }
 }
 
-std::string Hive::folder(HiveKind kind) {
-    std::string dir = envOrEmpty("MORVANE_REGISTRY_DIR");
+std::string Hive::Folder(HiveKind kind) {
+    std::string dir = EnvOrEmpty("MORVANE_REGISTRY_DIR");
     if (!dir.empty())
         return dir;
     if (kind == HiveKind::User) {
-        std::string config = envOrEmpty("XDG_CONFIG_HOME");
+        std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
         if (config.empty() || config.front() != '/')
-            config = homeFolder() + "/.config";
+            config = HomeFolder() + "/.config";
         return config + "/morvane";
     }
-    return (fs::path(executableFolder()) / ".." / "share" / "morvane" / "registry")
+    return (fs::path(ExecutableFolder()) / ".." / "share" / "morvane" / "registry")
         .lexically_normal()
         .string();
 }
 
-std::string Hive::filePath(HiveKind kind) {
-    std::string dir = folder(kind);
+std::string Hive::FilePath(HiveKind kind) {
+    std::string dir = Folder(kind);
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir + (kind == HiveKind::User ? "/user.db" : "/machine.db");
 }
 
-bool Hive::writable(HiveKind kind) {
-    std::string path = filePath(kind);
+bool Hive::Writable(HiveKind kind) {
+    std::string path = FilePath(kind);
     struct stat st {};
     std::string dir = fs::path(path).parent_path().string();
-    if (statFile(path, st))
+    if (StatFile(path, st))
         return ::access(path.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK | X_OK) == 0;
-    return canWriteFolder(dir);
+    return CanWriteFolder(dir);
 }
 
-std::shared_ptr<Hive> Hive::forReading(HiveKind kind) {
-    std::string path = filePath(kind);
-    auto& cache = HiveCache::instance();
+std::shared_ptr<Hive> Hive::ForReading(HiveKind kind) {
+    std::string path = FilePath(kind);
+    auto& cache = HiveCache::Instance();
     std::lock_guard lock(cache.mutex);
-    if (auto hive = cache.find(path, false))
+    if (auto hive = cache.Find(path, false))
         return hive;
     struct stat st {};
-    if (!statFile(path, st))
+    if (!StatFile(path, st))
         return nullptr; // no file yet: an empty hive
-    std::shared_ptr<Hive> hive(new Hive(path, writable(kind)));
-    cache.insert(hive);
+    std::shared_ptr<Hive> hive(new Hive(path, Writable(kind)));
+    cache.Insert(hive);
     return hive;
 }
 
-std::shared_ptr<Hive> Hive::forWriting(HiveKind kind) {
-    if (!writable(kind))
+std::shared_ptr<Hive> Hive::ForWriting(HiveKind kind) {
+    if (!Writable(kind))
         return nullptr;
-    std::string path = filePath(kind);
-    auto& cache = HiveCache::instance();
+    std::string path = FilePath(kind);
+    auto& cache = HiveCache::Instance();
     std::lock_guard lock(cache.mutex);
-    if (auto hive = cache.find(path, true))
+    if (auto hive = cache.Find(path, true))
         return hive;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -199,13 +199,13 @@ std::shared_ptr<Hive> Hive::forWriting(HiveKind kind) {
                                             fs::path(path).parent_path().string() + ": " +
                                             ec.message());
     std::shared_ptr<Hive> hive(new Hive(path, true));
-    cache.insert(hive);
+    cache.Insert(hive);
     return hive;
 }
 
 Hive::Hive(std::string path, bool readWrite)
     : path_(std::move(path)), readWrite_(readWrite), pid_(::getpid()) {
-    openConnection();
+    OpenConnection();
 }
 
 Hive::~Hive() {
@@ -219,13 +219,13 @@ Hive::~Hive() {
     statements_.clear();
 }
 
-void Hive::openConnection() {
+void Hive::OpenConnection() {
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     std::string name;
     if (readWrite_) {
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-        name = fileUri(path_, "mode=rwc");
+        name = FileUri(path_, "mode=rwc");
     } else {
         flags |= SQLITE_OPEN_READONLY;
         // A hive we cannot write, in a folder we cannot write, without a
@@ -234,23 +234,23 @@ void Hive::openConnection() {
         // so read it as an unchanging file.
         std::string dir = fs::path(path_).parent_path().string();
         struct stat st {};
-        bool noLog = !statFile(path_ + "-wal", st);
+        bool noLog = !StatFile(path_ + "-wal", st);
         bool immutable = noLog && ::access(dir.c_str(), W_OK) != 0;
-        name = fileUri(path_, immutable ? "mode=ro&immutable=1" : "mode=ro");
+        name = FileUri(path_, immutable ? "mode=ro&immutable=1" : "mode=ro");
     }
     int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK)
-        fail(rc, "cannot open");
+        Fail(rc, "cannot open");
     sqlite3_extended_result_codes(db_.get(), 1);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
 
     struct stat st {};
-    if (statFile(path_, st)) {
+    if (StatFile(path_, st)) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
     }
-    exec("PRAGMA foreign_keys=ON");
+    Exec("PRAGMA foreign_keys=ON");
     if (readWrite_) {
         // The write-ahead log lets readers go on while one process writes,
         // and a process killed mid-write leaves only an incomplete log frame
@@ -258,28 +258,28 @@ void Hive::openConnection() {
         // every committed write across a killed process (the log is in the
         // system's cache); only a power loss could undo the last commits,
         // never corrupt the file.
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        ensureSchema();
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        EnsureSchema();
     }
 }
 
-void Hive::exec(const char* sql) {
+void Hive::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message);
     std::string text = message ? message : "";
     sqlite3_free(message);
     if (rc != SQLITE_OK)
-        fail(rc, std::string(sql) + (text.empty() ? "" : ": " + text));
+        Fail(rc, std::string(sql) + (text.empty() ? "" : ": " + text));
 }
 
-void Hive::ensureSchema() {
-    write([&] {
+void Hive::EnsureSchema() {
+    Write([&] {
         int64_t version = 0;
         {
-            sql::Use q(statement("PRAGMA user_version"));
-            if (q.step())
-                version = q.integer(0);
+            sql::Use q(Statement("PRAGMA user_version"));
+            if (q.Step())
+                version = q.Integer(0);
         }
         if (version > kSchemaVersion)
             throw Error(ErrorCode::Storage, "registry hive " + path_ +
@@ -290,28 +290,28 @@ void Hive::ensureSchema() {
         // Keys hold their name and full path as first written and the folded
         // path, unique, by which they are found. Ids are never reused, so a
         // key object of a deleted key never reaches a new key of that name.
-        exec("CREATE TABLE IF NOT EXISTS keys("
+        Exec("CREATE TABLE IF NOT EXISTS keys("
              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
              " parent INTEGER,"
              " name TEXT NOT NULL,"
              " path TEXT NOT NULL,"
              " fold TEXT NOT NULL UNIQUE)");
-        exec("CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent)");
-        exec("CREATE TABLE IF NOT EXISTS vals("
+        Exec("CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent)");
+        Exec("CREATE TABLE IF NOT EXISTS vals("
              " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
              " fold TEXT NOT NULL,"
              " name TEXT NOT NULL,"
              " type INTEGER NOT NULL,"
              " data BLOB,"
              " PRIMARY KEY(key, fold)) WITHOUT ROWID");
-        exec(
+        Exec(
             "INSERT OR IGNORE INTO keys(id, parent, name, path, fold) VALUES(1, NULL, '', '', '')");
-        exec("PRAGMA user_version=1");
+        Exec("PRAGMA user_version=1");
     });
     haveTables_ = true;
 }
 
-sqlite3_stmt* Hive::statement(const char* sql) {
+sqlite3_stmt* Hive::Statement(const char* sql) {
     auto it = statements_.find(sql);
     if (it != statements_.end())
         return it->second.get();
@@ -319,11 +319,11 @@ sqlite3_stmt* Hive::statement(const char* sql) {
     int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     sql::Statement stmt(raw);
     if (rc != SQLITE_OK)
-        fail(rc, "cannot prepare a statement");
+        Fail(rc, "cannot prepare a statement");
     return statements_.emplace(sql, std::move(stmt)).first->second.get();
 }
 
-void Hive::fail(int rc, std::string_view doing) const {
+void Hive::Fail(int rc, std::string_view doing) const {
     std::string what = "registry hive " + path_ + ": " + std::string(doing) + ": ";
     int primary = rc & 0xFF;
     switch (primary) {
@@ -348,17 +348,17 @@ void Hive::fail(int rc, std::string_view doing) const {
 namespace {
 
 // Adds the hive's name to errors raised by a statement.
-[[noreturn]] void rethrowWithPath(const Error& e, const std::string& path) {
+[[noreturn]] void RethrowWithPath(const Error& e, const std::string& path) {
     std::string what = e.what();
     const std::string prefix = "registry database: ";
     if (what.compare(0, prefix.size(), prefix) == 0)
         what = "registry hive " + path + ": " + what.substr(prefix.size());
-    throw Error(e.code(), what);
+    throw Error(e.Code(), what);
 }
 
 } // namespace
 
-void Hive::write(const std::function<void()>& body) {
+void Hive::Write(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
     if (inTransaction_) {
         body();
@@ -367,19 +367,19 @@ void Hive::write(const std::function<void()>& body) {
     if (!readWrite_)
         throw Error(ErrorCode::AccessDenied, "registry hive " + path_ + " is read-only");
     try {
-        sql::Use(statement("BEGIN IMMEDIATE")).run();
+        sql::Use(Statement("BEGIN IMMEDIATE")).Run();
     } catch (const Error& e) {
-        rethrowWithPath(e, path_);
+        RethrowWithPath(e, path_);
     }
     inTransaction_ = true;
     try {
         body();
-        sql::Use(statement("COMMIT")).run();
+        sql::Use(Statement("COMMIT")).Run();
         inTransaction_ = false;
     } catch (const Error& e) {
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
-        rethrowWithPath(e, path_);
+        RethrowWithPath(e, path_);
     } catch (...) {
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
@@ -387,26 +387,26 @@ void Hive::write(const std::function<void()>& body) {
     }
 }
 
-void Hive::read(const std::function<void()>& body) {
+void Hive::Read(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
     if (inTransaction_) {
         body();
         return;
     }
     try {
-        sql::Use(statement("BEGIN")).run();
+        sql::Use(Statement("BEGIN")).Run();
     } catch (const Error& e) {
-        rethrowWithPath(e, path_);
+        RethrowWithPath(e, path_);
     }
     inTransaction_ = true;
     try {
         body();
-        sql::Use(statement("COMMIT")).run();
+        sql::Use(Statement("COMMIT")).Run();
         inTransaction_ = false;
     } catch (const Error& e) {
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
-        rethrowWithPath(e, path_);
+        RethrowWithPath(e, path_);
     } catch (...) {
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
@@ -414,45 +414,45 @@ void Hive::read(const std::function<void()>& body) {
     }
 }
 
-std::optional<Hive::KeyRow> Hive::findKey(std::string_view foldedPath) {
+std::optional<Hive::KeyRow> Hive::FindKey(std::string_view foldedPath) {
     if (!haveTables_) {
         // A hive file that was never given its tables is an empty hive.
-        sql::Use q(statement("SELECT count(*) FROM sqlite_master WHERE name='keys'"));
-        haveTables_ = q.step() && q.integer(0) > 0;
+        sql::Use q(Statement("SELECT count(*) FROM sqlite_master WHERE name='keys'"));
+        haveTables_ = q.Step() && q.Integer(0) > 0;
         if (!haveTables_)
             return std::nullopt;
     }
-    sql::Use q(statement("SELECT id, path FROM keys WHERE fold=?1"));
-    q.bind(1, foldedPath);
-    if (!q.step())
+    sql::Use q(Statement("SELECT id, path FROM keys WHERE fold=?1"));
+    q.Bind(1, foldedPath);
+    if (!q.Step())
         return std::nullopt;
-    return KeyRow{q.integer(0), q.text(1)};
+    return KeyRow{q.Integer(0), q.Text(1)};
 }
 
-Hive::KeyRow Hive::createKey(const std::vector<std::string>& names) {
+Hive::KeyRow Hive::CreateKey(const std::vector<std::string>& names) {
     KeyRow row{kRootId, ""};
     std::string fold;
     for (const auto& name : names) {
         if (!fold.empty())
             fold += '\\';
-        fold += foldName(name);
-        if (auto found = findKey(fold)) {
+        fold += FoldName(name);
+        if (auto found = FindKey(fold)) {
             row = *found;
             continue;
         }
         std::string path = row.path.empty() ? name : row.path + "\\" + name;
         sql::Use ins(
-            statement("INSERT INTO keys(parent, name, path, fold) VALUES(?1, ?2, ?3, ?4)"));
-        ins.bind(1, row.id).bind(2, name).bind(3, path).bind(4, fold).run();
+            Statement("INSERT INTO keys(parent, name, path, fold) VALUES(?1, ?2, ?3, ?4)"));
+        ins.Bind(1, row.id).Bind(2, name).Bind(3, path).Bind(4, fold).Run();
         row = KeyRow{sqlite3_last_insert_rowid(db_.get()), std::move(path)};
     }
     return row;
 }
 
-bool Hive::keyExists(int64_t id) {
-    sql::Use q(statement("SELECT 1 FROM keys WHERE id=?1"));
-    q.bind(1, id);
-    return q.step();
+bool Hive::KeyExists(int64_t id) {
+    sql::Use q(Statement("SELECT 1 FROM keys WHERE id=?1"));
+    q.Bind(1, id);
+    return q.Step();
 }
 
 } // namespace morvane::registry

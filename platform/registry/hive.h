@@ -23,43 +23,43 @@ class Hive {
 public:
     // The hive file of KIND, as the environment names it now
     // (MORVANE_REGISTRY_DIR, XDG_CONFIG_HOME, HOME, the program's folder).
-    static std::string filePath(HiveKind kind);
-    static std::string folder(HiveKind kind);
+    static std::string FilePath(HiveKind kind);
+    static std::string Folder(HiveKind kind);
 
     // The process-wide connection to the hive file of KIND. For reading,
     // nullptr when the file does not exist yet (an empty hive; nothing is
     // created). For writing, nullptr when this process may not write there;
     // the folder and file are created as needed. Throws Error(Storage).
-    static std::shared_ptr<Hive> forReading(HiveKind kind);
-    static std::shared_ptr<Hive> forWriting(HiveKind kind);
+    static std::shared_ptr<Hive> ForReading(HiveKind kind);
+    static std::shared_ptr<Hive> ForWriting(HiveKind kind);
 
     // Closes the connections no key holds.
-    static void closeUnused();
+    static void CloseUnused();
 
     // Whether this process can write the hive file of KIND (or create it).
-    static bool writable(HiveKind kind);
+    static bool Writable(HiveKind kind);
 
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
     ~Hive();
 
-    const std::string& path() const { return path_; }
-    bool canWrite() const { return readWrite_; }
+    const std::string& Path() const { return path_; }
+    bool CanWrite() const { return readWrite_; }
 
     // Runs `body` under the hive's lock inside one transaction: a write
     // transaction (BEGIN IMMEDIATE, waiting for other writers) or a read
     // snapshot. Rolls back when `body` throws.
-    void write(const std::function<void()>& body);
-    void read(const std::function<void()>& body);
+    void Write(const std::function<void()>& body);
+    void Read(const std::function<void()>& body);
 
     // A cached prepared statement; use it only inside read() or write().
-    sqlite3_stmt* statement(const char* sql);
+    sqlite3_stmt* Statement(const char* sql);
 
     // Rows changed by the last statement.
-    int changes() const { return sqlite3_changes(db_.get()); }
+    int Changes() const { return sqlite3_changes(db_.get()); }
 
     // Throws the Error that fits an SQLite result code.
-    [[noreturn]] void fail(int rc, std::string_view doing) const;
+    [[noreturn]] void Fail(int rc, std::string_view doing) const;
 
     // Key rows. The root key has id kRootId and path "".
     static constexpr int64_t kRootId = 1;
@@ -67,16 +67,16 @@ public:
         int64_t id = 0;
         std::string path; // names as first written, joined with backslashes
     };
-    std::optional<KeyRow> findKey(std::string_view foldedPath);
+    std::optional<KeyRow> FindKey(std::string_view foldedPath);
     // Finds or makes every key on the path (inside write()).
-    KeyRow createKey(const std::vector<std::string>& names);
-    bool keyExists(int64_t id);
+    KeyRow CreateKey(const std::vector<std::string>& names);
+    bool KeyExists(int64_t id);
 
 private:
     Hive(std::string path, bool readWrite);
-    void openConnection();
-    void ensureSchema();
-    void exec(const char* sql);
+    void OpenConnection();
+    void EnsureSchema();
+    void Exec(const char* sql);
 
     std::string path_;
     bool readWrite_;

@@ -13,17 +13,17 @@ namespace {
 // Where the classes root lives inside each hive.
 const std::vector<std::string> kClassesPrefix = {"Software", "Classes"};
 
-std::string foldPath(const std::vector<std::string>& names) {
+std::string FoldPath(const std::vector<std::string>& names) {
     std::string fold;
     for (const auto& n : names) {
         if (!fold.empty())
             fold += '\\';
-        fold += foldName(n);
+        fold += FoldName(n);
     }
     return fold;
 }
 
-const char* typeName(ValueType t) {
+const char* TypeName(ValueType t) {
     switch (t) {
     case ValueType::DWord:
         return "a DWORD";
@@ -57,41 +57,41 @@ struct Key::Impl {
     HiveKind writeKind = HiveKind::User; // where writes go
     std::shared_ptr<Hive> writeHive;     // set when opened for writing
 
-    std::string fullName() const {
-        return path.empty() ? rootName(root) : std::string(rootName(root)) + "\\" + path;
+    std::string FullName() const {
+        return path.empty() ? RootName(root) : std::string(RootName(root)) + "\\" + path;
     }
-    std::vector<std::string> hiveNames() const {
+    std::vector<std::string> HiveNames() const {
         if (root != Root::ClassesRoot)
             return names;
         std::vector<std::string> all = kClassesPrefix;
         all.insert(all.end(), names.begin(), names.end());
         return all;
     }
-    KeyPart* partOf(HiveKind kind) {
+    KeyPart* PartOf(HiveKind kind) {
         for (auto& p : parts)
             if (p.kind == kind)
                 return &p;
         return nullptr;
     }
 
-    void requireWrite() const {
+    void RequireWrite() const {
         if (access != Access::ReadWrite || !writeHive)
             throw Error(ErrorCode::AccessDenied,
-                        "registry key " + fullName() + " is open for reading only");
+                        "registry key " + FullName() + " is open for reading only");
     }
 
     // The key's id in the write hive, inside a write transaction; makes the
     // key there when only the other hive of the classes root held it.
-    int64_t writeId() {
-        if (KeyPart* part = partOf(writeKind)) {
+    int64_t WriteId() {
+        if (KeyPart* part = PartOf(writeKind)) {
             part->hive = writeHive;
-            if (!writeHive->keyExists(part->id))
+            if (!writeHive->KeyExists(part->id))
                 throw Error(ErrorCode::NotFound,
-                            "registry key " + fullName() + " has been deleted");
+                            "registry key " + FullName() + " has been deleted");
             return part->id;
         }
-        auto row = writeHive->createKey(hiveNames());
-        KeyPart made{writeKind, writeHive, row.id, foldPath(hiveNames())};
+        auto row = writeHive->CreateKey(HiveNames());
+        KeyPart made{writeKind, writeHive, row.id, FoldPath(HiveNames())};
         if (writeKind == HiveKind::User)
             parts.insert(parts.begin(), std::move(made));
         else
@@ -100,11 +100,11 @@ struct Key::Impl {
     }
 
     // Every hive holding the key that this process may change, for deletions.
-    std::vector<KeyPart> deletableParts() {
-        requireWrite();
+    std::vector<KeyPart> DeletableParts() {
+        RequireWrite();
         std::vector<KeyPart> out;
         for (const auto& p : parts) {
-            auto hive = p.kind == writeKind ? writeHive : Hive::forWriting(p.kind);
+            auto hive = p.kind == writeKind ? writeHive : Hive::ForWriting(p.kind);
             if (hive)
                 out.push_back(KeyPart{p.kind, hive, p.id, p.fold});
         }
@@ -114,7 +114,7 @@ struct Key::Impl {
 
 namespace {
 
-std::vector<HiveKind> readKinds(Root root) {
+std::vector<HiveKind> ReadKinds(Root root) {
     switch (root) {
     case Root::CurrentUser:
         return {HiveKind::User};
@@ -126,37 +126,37 @@ std::vector<HiveKind> readKinds(Root root) {
     return {};
 }
 
-HiveKind writeKindOf(Root root) {
+HiveKind WriteKindOf(Root root) {
     switch (root) {
     case Root::CurrentUser:
         return HiveKind::User;
     case Root::LocalMachine:
         return HiveKind::Machine;
     case Root::ClassesRoot:
-        return Hive::writable(HiveKind::Machine) ? HiveKind::Machine : HiveKind::User;
+        return Hive::Writable(HiveKind::Machine) ? HiveKind::Machine : HiveKind::User;
     }
     return HiveKind::User;
 }
 
-Value rowValue(const sql::Use& q, int typeCol, int dataCol, const std::string& where) {
+Value RowValue(const sql::Use& q, int typeCol, int dataCol, const std::string& where) {
     Value v;
-    int64_t type = q.integer(typeCol);
+    int64_t type = q.Integer(typeCol);
     switch (type) {
     case static_cast<int64_t>(ValueType::DWord):
         v.type = ValueType::DWord;
-        v.dword = static_cast<uint32_t>(q.integer(dataCol));
+        v.dword = static_cast<uint32_t>(q.Integer(dataCol));
         break;
     case static_cast<int64_t>(ValueType::String):
         v.type = ValueType::String;
-        v.string = q.text(dataCol);
+        v.string = q.Text(dataCol);
         break;
     case static_cast<int64_t>(ValueType::MultiString):
         v.type = ValueType::MultiString;
-        v.strings = splitMultiString(q.blob(dataCol));
+        v.strings = SplitMultiString(q.Blob(dataCol));
         break;
     case static_cast<int64_t>(ValueType::Binary): {
         v.type = ValueType::Binary;
-        std::string bytes = q.blob(dataCol);
+        std::string bytes = q.Blob(dataCol);
         v.binary.assign(bytes.begin(), bytes.end());
         break;
     }
@@ -174,49 +174,49 @@ Key::Key(Key&&) noexcept = default;
 Key& Key::operator=(Key&&) noexcept = default;
 Key::~Key() = default;
 
-Root Key::root() const {
+Root Key::GetRoot() const {
     return impl_->root;
 }
-const std::string& Key::path() const {
+const std::string& Key::Path() const {
     return impl_->path;
 }
 
-std::optional<Key> Key::open(Root root, std::string_view path, Access access, bool create) {
+std::optional<Key> Key::Open(Root root, std::string_view path, Access access, bool create) {
     auto impl = std::make_unique<Impl>();
     impl->root = root;
     impl->access = access;
-    impl->names = splitKeyPath(path);
+    impl->names = SplitKeyPath(path);
     // Where writes go matters only to keys opened for writing or creating.
     if (access == Access::ReadWrite || create)
-        impl->writeKind = writeKindOf(root);
-    const std::vector<std::string> hiveNames = impl->hiveNames();
-    const std::string fold = foldPath(hiveNames);
+        impl->writeKind = WriteKindOf(root);
+    const std::vector<std::string> hiveNames = impl->HiveNames();
+    const std::string fold = FoldPath(hiveNames);
 
-    if (access == Access::ReadWrite && !Hive::writable(impl->writeKind))
+    if (access == Access::ReadWrite && !Hive::Writable(impl->writeKind))
         return std::nullopt; // this process may not write there
     // The hive file is made only when a key is to be made in it.
     if (create)
-        impl->writeHive = Hive::forWriting(impl->writeKind);
+        impl->writeHive = Hive::ForWriting(impl->writeKind);
 
-    for (HiveKind kind : readKinds(root)) {
+    for (HiveKind kind : ReadKinds(root)) {
         auto hive =
-            (kind == impl->writeKind && impl->writeHive) ? impl->writeHive : Hive::forReading(kind);
+            (kind == impl->writeKind && impl->writeHive) ? impl->writeHive : Hive::ForReading(kind);
         if (!hive)
             continue;
         std::optional<Hive::KeyRow> row;
         if (create && hive == impl->writeHive)
-            hive->write([&] { row = hive->createKey(hiveNames); });
+            hive->Write([&] { row = hive->CreateKey(hiveNames); });
         else
-            hive->read([&] { row = hive->findKey(fold); });
+            hive->Read([&] { row = hive->FindKey(fold); });
         if (!row)
             continue;
         if (impl->parts.empty()) {
             // The path as first written, without the classes prefix.
             std::string shown = row->path;
             if (root == Root::ClassesRoot) {
-                auto names = splitKeyPath(shown);
+                auto names = SplitKeyPath(shown);
                 names.erase(names.begin(), names.begin() + kClassesPrefix.size());
-                shown = joinKeyPath(names);
+                shown = JoinKeyPath(names);
             }
             impl->path = std::move(shown);
         }
@@ -227,26 +227,26 @@ std::optional<Key> Key::open(Root root, std::string_view path, Access access, bo
     if (access == Access::Read)
         impl->writeHive.reset();
     else if (!impl->writeHive)
-        impl->writeHive = Hive::forWriting(impl->writeKind);
+        impl->writeHive = Hive::ForWriting(impl->writeKind);
     if (access == Access::ReadWrite && !impl->writeHive)
         return std::nullopt;
     return Key(std::move(impl));
 }
 
-bool Key::hasValue(std::string_view name) const {
-    return value(name).has_value();
+bool Key::HasValue(std::string_view name) const {
+    return GetValue(name).has_value();
 }
 
-std::optional<Value> Key::value(std::string_view name) const {
-    const std::string fold = foldName(name);
+std::optional<Value> Key::GetValue(std::string_view name) const {
+    const std::string fold = FoldName(name);
     for (const auto& part : impl_->parts) {
         std::optional<Value> found;
-        part.hive->read([&] {
+        part.hive->Read([&] {
             sql::Use q(
-                part.hive->statement("SELECT type, data FROM vals WHERE key=?1 AND fold=?2"));
-            q.bind(1, part.id).bind(2, fold);
-            if (q.step())
-                found = rowValue(q, 0, 1, "registry key " + impl_->fullName());
+                part.hive->Statement("SELECT type, data FROM vals WHERE key=?1 AND fold=?2"));
+            q.Bind(1, part.id).Bind(2, fold);
+            if (q.Step())
+                found = RowValue(q, 0, 1, "registry key " + impl_->FullName());
         });
         if (found)
             return found;
@@ -256,7 +256,7 @@ std::optional<Value> Key::value(std::string_view name) const {
 
 namespace {
 
-Value typedValue(const std::optional<Value>& v, ValueType wanted, std::string_view name,
+Value TypedValue(const std::optional<Value>& v, ValueType wanted, std::string_view name,
                  const std::string& keyName) {
     std::string shown = name.empty() ? "(default)" : "\"" + std::string(name) + "\"";
     if (!v)
@@ -264,97 +264,97 @@ Value typedValue(const std::optional<Value>& v, ValueType wanted, std::string_vi
                     "registry value " + shown + " does not exist in " + keyName);
     if (v->type != wanted)
         throw Error(ErrorCode::WrongType, "registry value " + shown + " in " + keyName + " is " +
-                                              typeName(v->type) + ", not " + typeName(wanted));
+                                              TypeName(v->type) + ", not " + TypeName(wanted));
     return *v;
 }
 
 } // namespace
 
-uint32_t Key::readDWord(std::string_view name) const {
-    return typedValue(value(name), ValueType::DWord, name, impl_->fullName()).dword;
+uint32_t Key::ReadDWord(std::string_view name) const {
+    return TypedValue(GetValue(name), ValueType::DWord, name, impl_->FullName()).dword;
 }
 
-std::string Key::readString(std::string_view name) const {
-    return typedValue(value(name), ValueType::String, name, impl_->fullName()).string;
+std::string Key::ReadString(std::string_view name) const {
+    return TypedValue(GetValue(name), ValueType::String, name, impl_->FullName()).string;
 }
 
-std::vector<std::string> Key::readMultiString(std::string_view name) const {
-    return typedValue(value(name), ValueType::MultiString, name, impl_->fullName()).strings;
+std::vector<std::string> Key::ReadMultiString(std::string_view name) const {
+    return TypedValue(GetValue(name), ValueType::MultiString, name, impl_->FullName()).strings;
 }
 
-std::vector<uint8_t> Key::readBinary(std::string_view name) const {
-    return typedValue(value(name), ValueType::Binary, name, impl_->fullName()).binary;
+std::vector<uint8_t> Key::ReadBinary(std::string_view name) const {
+    return TypedValue(GetValue(name), ValueType::Binary, name, impl_->FullName()).binary;
 }
 
-void Key::setValue(std::string_view name, const Value& value) {
-    impl_->requireWrite();
+void Key::SetValue(std::string_view name, const Value& value) {
+    impl_->RequireWrite();
     auto& hive = *impl_->writeHive;
-    const std::string fold = foldName(name);
-    hive.write([&] {
-        int64_t id = impl_->writeId();
+    const std::string fold = FoldName(name);
+    hive.Write([&] {
+        int64_t id = impl_->WriteId();
         // The name keeps the case it was first written in.
-        sql::Use q(hive.statement(
+        sql::Use q(hive.Statement(
             "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
             " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data"));
-        q.bind(1, id).bind(2, fold).bind(3, name).bind(4, static_cast<int64_t>(value.type));
+        q.Bind(1, id).Bind(2, fold).Bind(3, name).Bind(4, static_cast<int64_t>(value.type));
         switch (value.type) {
         case ValueType::DWord:
-            q.bind(5, static_cast<int64_t>(value.dword));
+            q.Bind(5, static_cast<int64_t>(value.dword));
             break;
         case ValueType::String:
-            q.bind(5, value.string);
+            q.Bind(5, value.string);
             break;
         case ValueType::MultiString:
-            q.bindBlob(5, joinMultiString(value.strings));
+            q.BindBlob(5, JoinMultiString(value.strings));
             break;
         case ValueType::Binary:
-            q.bindBlob(5, std::string_view(reinterpret_cast<const char*>(value.binary.data()),
+            q.BindBlob(5, std::string_view(reinterpret_cast<const char*>(value.binary.data()),
                                            value.binary.size()));
             break;
         default:
             throw Error(ErrorCode::WrongType, "unknown registry value type " +
                                                   std::to_string(static_cast<int>(value.type)));
         }
-        q.run();
+        q.Run();
     });
 }
 
-void Key::setDWord(std::string_view name, uint32_t value) {
+void Key::SetDWord(std::string_view name, uint32_t value) {
     Value v;
     v.type = ValueType::DWord;
     v.dword = value;
-    setValue(name, v);
+    SetValue(name, v);
 }
 
-void Key::setString(std::string_view name, std::string_view value) {
+void Key::SetString(std::string_view name, std::string_view value) {
     Value v;
     v.type = ValueType::String;
     v.string = value;
-    setValue(name, v);
+    SetValue(name, v);
 }
 
-void Key::setMultiString(std::string_view name, const std::vector<std::string>& value) {
+void Key::SetMultiString(std::string_view name, const std::vector<std::string>& value) {
     Value v;
     v.type = ValueType::MultiString;
     v.strings = value;
-    setValue(name, v);
+    SetValue(name, v);
 }
 
-void Key::setBinary(std::string_view name, const std::vector<uint8_t>& value) {
+void Key::SetBinary(std::string_view name, const std::vector<uint8_t>& value) {
     Value v;
     v.type = ValueType::Binary;
     v.binary = value;
-    setValue(name, v);
+    SetValue(name, v);
 }
 
-bool Key::deleteValue(std::string_view name) {
-    const std::string fold = foldName(name);
+bool Key::DeleteValue(std::string_view name) {
+    const std::string fold = FoldName(name);
     bool deleted = false;
-    for (auto& part : impl_->deletableParts()) {
-        part.hive->write([&] {
-            sql::Use q(part.hive->statement("DELETE FROM vals WHERE key=?1 AND fold=?2"));
-            q.bind(1, part.id).bind(2, fold).run();
-            deleted = deleted || part.hive->changes() > 0;
+    for (auto& part : impl_->DeletableParts()) {
+        part.hive->Write([&] {
+            sql::Use q(part.hive->Statement("DELETE FROM vals WHERE key=?1 AND fold=?2"));
+            q.Bind(1, part.id).Bind(2, fold).Run();
+            deleted = deleted || part.hive->Changes() > 0;
         });
     }
     return deleted;
@@ -363,7 +363,7 @@ bool Key::deleteValue(std::string_view name) {
 namespace {
 
 std::vector<std::string>
-mergedNames(const std::vector<std::vector<std::pair<std::string, std::string>>>& lists) {
+MergedNames(const std::vector<std::vector<std::pair<std::string, std::string>>>& lists) {
     // (fold, name) pairs from every hive, the first hive's spelling winning.
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& list : lists)
@@ -382,130 +382,130 @@ mergedNames(const std::vector<std::vector<std::pair<std::string, std::string>>>&
 
 } // namespace
 
-std::vector<std::string> Key::subkeyNames() const {
+std::vector<std::string> Key::SubkeyNames() const {
     std::vector<std::vector<std::pair<std::string, std::string>>> lists;
     for (const auto& part : impl_->parts) {
         auto& list = lists.emplace_back();
-        part.hive->read([&] {
+        part.hive->Read([&] {
             sql::Use q(
-                part.hive->statement("SELECT fold, name FROM keys WHERE parent=?1 ORDER BY fold"));
-            q.bind(1, part.id);
-            while (q.step())
-                list.emplace_back(q.text(0), q.text(1));
+                part.hive->Statement("SELECT fold, name FROM keys WHERE parent=?1 ORDER BY fold"));
+            q.Bind(1, part.id);
+            while (q.Step())
+                list.emplace_back(q.Text(0), q.Text(1));
         });
     }
-    return mergedNames(lists);
+    return MergedNames(lists);
 }
 
-std::vector<std::string> Key::valueNames() const {
+std::vector<std::string> Key::ValueNames() const {
     std::vector<std::vector<std::pair<std::string, std::string>>> lists;
     for (const auto& part : impl_->parts) {
         auto& list = lists.emplace_back();
-        part.hive->read([&] {
+        part.hive->Read([&] {
             sql::Use q(
-                part.hive->statement("SELECT fold, name FROM vals WHERE key=?1 ORDER BY fold"));
-            q.bind(1, part.id);
-            while (q.step())
-                list.emplace_back(q.text(0), q.text(1));
+                part.hive->Statement("SELECT fold, name FROM vals WHERE key=?1 ORDER BY fold"));
+            q.Bind(1, part.id);
+            while (q.Step())
+                list.emplace_back(q.Text(0), q.Text(1));
         });
     }
-    return mergedNames(lists);
+    return MergedNames(lists);
 }
 
 namespace {
 
 // Deletes everything below the key with folded path FOLD (not the key).
-void deleteBelow(Hive& hive, int64_t id, const std::string& fold) {
+void DeleteBelow(Hive& hive, int64_t id, const std::string& fold) {
     if (fold.empty()) {
-        sql::Use(hive.statement("DELETE FROM keys WHERE id<>1")).run();
+        sql::Use(hive.Statement("DELETE FROM keys WHERE id<>1")).Run();
     } else {
         // Descendants' folded paths are FOLD + "\" + ...; "]" follows "\".
-        sql::Use q(hive.statement("DELETE FROM keys WHERE fold>=?1 AND fold<?2"));
-        q.bind(1, fold + "\\").bind(2, fold + "]").run();
+        sql::Use q(hive.Statement("DELETE FROM keys WHERE fold>=?1 AND fold<?2"));
+        q.Bind(1, fold + "\\").Bind(2, fold + "]").Run();
     }
-    sql::Use q(hive.statement("DELETE FROM vals WHERE key=?1"));
-    q.bind(1, id).run();
+    sql::Use q(hive.Statement("DELETE FROM vals WHERE key=?1"));
+    q.Bind(1, id).Run();
 }
 
 } // namespace
 
-bool Key::deleteSubkey(std::string_view name) {
-    auto names = splitKeyPath(name);
+bool Key::DeleteSubkey(std::string_view name) {
+    auto names = SplitKeyPath(name);
     if (names.empty())
-        throw Error(ErrorCode::BadPath, "no subkey named to delete under " + impl_->fullName());
+        throw Error(ErrorCode::BadPath, "no subkey named to delete under " + impl_->FullName());
     bool deleted = false;
-    for (auto& part : impl_->deletableParts()) {
-        std::string fold = part.fold.empty() ? foldPath(names) : part.fold + "\\" + foldPath(names);
-        part.hive->write([&] {
-            auto row = part.hive->findKey(fold);
+    for (auto& part : impl_->DeletableParts()) {
+        std::string fold = part.fold.empty() ? FoldPath(names) : part.fold + "\\" + FoldPath(names);
+        part.hive->Write([&] {
+            auto row = part.hive->FindKey(fold);
             if (!row)
                 return;
-            sql::Use has(part.hive->statement("SELECT 1 FROM keys WHERE parent=?1 LIMIT 1"));
-            has.bind(1, row->id);
-            if (has.step())
+            sql::Use has(part.hive->Statement("SELECT 1 FROM keys WHERE parent=?1 LIMIT 1"));
+            has.Bind(1, row->id);
+            if (has.Step())
                 return; // it has subkeys of its own
-            sql::Use del(part.hive->statement("DELETE FROM keys WHERE id=?1"));
-            del.bind(1, row->id).run();
+            sql::Use del(part.hive->Statement("DELETE FROM keys WHERE id=?1"));
+            del.Bind(1, row->id).Run();
             deleted = true;
         });
     }
     return deleted;
 }
 
-bool Key::deleteTree(std::string_view name) {
-    auto names = splitKeyPath(name);
+bool Key::DeleteTree(std::string_view name) {
+    auto names = SplitKeyPath(name);
     bool deleted = false;
-    for (auto& part : impl_->deletableParts()) {
-        part.hive->write([&] {
+    for (auto& part : impl_->DeletableParts()) {
+        part.hive->Write([&] {
             if (names.empty()) {
-                if (!part.hive->keyExists(part.id))
+                if (!part.hive->KeyExists(part.id))
                     return;
-                deleteBelow(*part.hive, part.id, part.fold);
+                DeleteBelow(*part.hive, part.id, part.fold);
                 deleted = true;
                 return;
             }
             std::string fold =
-                part.fold.empty() ? foldPath(names) : part.fold + "\\" + foldPath(names);
-            auto row = part.hive->findKey(fold);
+                part.fold.empty() ? FoldPath(names) : part.fold + "\\" + FoldPath(names);
+            auto row = part.hive->FindKey(fold);
             if (!row)
                 return;
-            deleteBelow(*part.hive, row->id, fold);
-            sql::Use del(part.hive->statement("DELETE FROM keys WHERE id=?1"));
-            del.bind(1, row->id).run();
+            DeleteBelow(*part.hive, row->id, fold);
+            sql::Use del(part.hive->Statement("DELETE FROM keys WHERE id=?1"));
+            del.Bind(1, row->id).Run();
             deleted = true;
         });
     }
     return deleted;
 }
 
-bool deleteKeyTree(Root root, std::string_view path) {
-    auto names = splitKeyPath(path);
+bool DeleteKeyTree(Root root, std::string_view path) {
+    auto names = SplitKeyPath(path);
     if (names.empty()) {
-        auto key = Key::open(root, "", Key::Access::ReadWrite);
+        auto key = Key::Open(root, "", Key::Access::ReadWrite);
         if (!key)
             throw Error(ErrorCode::AccessDenied,
-                        std::string("registry root ") + rootName(root) + " cannot be written");
-        return key->deleteTree("");
+                        std::string("registry root ") + RootName(root) + " cannot be written");
+        return key->DeleteTree("");
     }
     std::string last = names.back();
     names.pop_back();
-    auto parent = Key::open(root, joinKeyPath(names), Key::Access::ReadWrite);
+    auto parent = Key::Open(root, JoinKeyPath(names), Key::Access::ReadWrite);
     if (!parent) {
-        if (Key::open(root, path, Key::Access::Read))
-            throw Error(ErrorCode::AccessDenied, "registry key " + std::string(rootName(root)) +
+        if (Key::Open(root, path, Key::Access::Read))
+            throw Error(ErrorCode::AccessDenied, "registry key " + std::string(RootName(root)) +
                                                      "\\" + std::string(path) +
                                                      " cannot be deleted by this process");
         return false;
     }
-    return parent->deleteTree(last);
+    return parent->DeleteTree(last);
 }
 
-void closeHives() {
-    Hive::closeUnused();
+void CloseHives() {
+    Hive::CloseUnused();
 }
 
-std::string hiveFolder(Root root) {
-    return Hive::folder(root == Root::CurrentUser ? HiveKind::User : HiveKind::Machine);
+std::string HiveFolder(Root root) {
+    return Hive::Folder(root == Root::CurrentUser ? HiveKind::User : HiveKind::Machine);
 }
 
 } // namespace morvane::registry

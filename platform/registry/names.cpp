@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kMaxKeyNameBytes = 255;
 
-bool isSeparator(char c) {
+bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
@@ -26,11 +26,11 @@ constexpr RootAlias kRootAliases[] = {
 
 } // namespace
 
-std::vector<std::string> splitKeyPath(std::string_view path) {
+std::vector<std::string> SplitKeyPath(std::string_view path) {
     size_t begin = 0, end = path.size();
-    while (begin < end && isSeparator(path[begin]))
+    while (begin < end && IsSeparator(path[begin]))
         ++begin;
-    while (end > begin && isSeparator(path[end - 1]))
+    while (end > begin && IsSeparator(path[end - 1]))
         --end;
     std::vector<std::string> names;
     if (begin == end)
@@ -38,7 +38,7 @@ std::vector<std::string> splitKeyPath(std::string_view path) {
     std::string_view rest = path.substr(begin, end - begin);
     for (;;) {
         size_t sep = 0;
-        while (sep < rest.size() && !isSeparator(rest[sep]))
+        while (sep < rest.size() && !IsSeparator(rest[sep]))
             ++sep;
         std::string_view name = rest.substr(0, sep);
         if (name.empty())
@@ -57,7 +57,7 @@ std::vector<std::string> splitKeyPath(std::string_view path) {
     return names;
 }
 
-std::string joinKeyPath(const std::vector<std::string>& names) {
+std::string JoinKeyPath(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) {
         if (!out.empty())
@@ -67,22 +67,22 @@ std::string joinKeyPath(const std::vector<std::string>& names) {
     return out;
 }
 
-std::pair<Root, std::string> parseKeyName(std::string_view fullName) {
+std::pair<Root, std::string> ParseKeyName(std::string_view fullName) {
     size_t sep = 0;
-    while (sep < fullName.size() && !isSeparator(fullName[sep]))
+    while (sep < fullName.size() && !IsSeparator(fullName[sep]))
         ++sep;
-    std::string rootPart = foldName(fullName.substr(0, sep));
+    std::string rootPart = FoldName(fullName.substr(0, sep));
     for (const auto& alias : kRootAliases) {
         if (rootPart == alias.name) {
             std::string_view rest = sep < fullName.size() ? fullName.substr(sep) : "";
-            return {alias.root, joinKeyPath(splitKeyPath(rest))};
+            return {alias.root, JoinKeyPath(SplitKeyPath(rest))};
         }
     }
     throw Error(ErrorCode::BadPath, "unknown registry root in \"" + std::string(fullName) +
                                         "\" (expected HKCU, HKLM, HKCR or their long names)");
 }
 
-const char* rootName(Root root) {
+const char* RootName(Root root) {
     switch (root) {
     case Root::CurrentUser:
         return "HKEY_CURRENT_USER";
@@ -94,7 +94,7 @@ const char* rootName(Root root) {
     return "?";
 }
 
-std::string joinMultiString(const std::vector<std::string>& strings) {
+std::string JoinMultiString(const std::vector<std::string>& strings) {
     std::string out;
     for (const auto& s : strings) {
         out += s;
@@ -104,7 +104,7 @@ std::string joinMultiString(const std::vector<std::string>& strings) {
     return out;
 }
 
-std::vector<std::string> splitMultiString(std::string_view joined) {
+std::vector<std::string> SplitMultiString(std::string_view joined) {
     // The last zero ends the list; every string before it ends with a zero
     // of its own (a final string without one is taken as it is).
     if (!joined.empty() && joined.back() == '\0')

@@ -11,9 +11,9 @@ namespace morvane::registry {
 // at the start and the end are ignored; "" is the root key itself. Throws
 // Error(BadPath) for an empty name between two separators, a name with a
 // zero byte, or a name longer than 255 bytes.
-std::vector<std::string> splitKeyPath(std::string_view path);
+std::vector<std::string> SplitKeyPath(std::string_view path);
 
 // Joins names with backslashes.
-std::string joinKeyPath(const std::vector<std::string>& names);
+std::string JoinKeyPath(const std::vector<std::string>& names);
 
 } // namespace morvane::registry

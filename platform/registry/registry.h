@@ -42,7 +42,7 @@ enum class ErrorCode {
 class Error : public std::runtime_error {
 public:
     Error(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
-    ErrorCode code() const noexcept { return code_; }
+    ErrorCode Code() const noexcept { return code_; }
 
 private:
     ErrorCode code_;
@@ -59,13 +59,13 @@ struct Value {
 // Parses "HKCU\SOFTWARE\Morvane\Ambrel", "HKEY_CURRENT_USER/SOFTWARE/..." and
 // the like into a root and a path (backslash-separated, no leading or
 // trailing separator). Throws Error(BadPath).
-std::pair<Root, std::string> parseKeyName(std::string_view fullName);
-const char* rootName(Root root); // "HKEY_CURRENT_USER", ...
+std::pair<Root, std::string> ParseKeyName(std::string_view fullName);
+const char* RootName(Root root); // "HKEY_CURRENT_USER", ...
 
 // The multi-string wire form: each string followed by a zero, then one more
 // zero ("a\0b\0\0"); an empty list is "\0".
-std::string joinMultiString(const std::vector<std::string>& strings);
-std::vector<std::string> splitMultiString(std::string_view joined);
+std::string JoinMultiString(const std::vector<std::string>& strings);
+std::vector<std::string> SplitMultiString(std::string_view joined);
 
 // An open key. One Key object is used by one thread at a time; any number of
 // Key objects may be used by different threads at once.
@@ -80,41 +80,41 @@ public:
     // ReadWrite gives std::nullopt when the hive cannot be written by this
     // process (AccessDenied is not thrown). Looking never creates a hive file.
     // Throws Error(Storage) when the database cannot be used, Error(BadPath).
-    static std::optional<Key> open(Root root, std::string_view path, Access access = Access::Read,
+    static std::optional<Key> Open(Root root, std::string_view path, Access access = Access::Read,
                                    bool create = false);
 
     Key(Key&&) noexcept;
     Key& operator=(Key&&) noexcept;
     ~Key();
 
-    Root root() const;
-    const std::string& path() const; // as first written
+    Root GetRoot() const;
+    const std::string& Path() const; // as first written
 
     // Reads. Throw Error(NotFound) or Error(WrongType).
-    bool hasValue(std::string_view name) const;
-    std::optional<Value> value(std::string_view name) const; // nullopt when missing
-    uint32_t readDWord(std::string_view name) const;
-    std::string readString(std::string_view name) const;
-    std::vector<std::string> readMultiString(std::string_view name) const;
-    std::vector<uint8_t> readBinary(std::string_view name) const;
+    bool HasValue(std::string_view name) const;
+    std::optional<Value> GetValue(std::string_view name) const; // nullopt when missing
+    uint32_t ReadDWord(std::string_view name) const;
+    std::string ReadString(std::string_view name) const;
+    std::vector<std::string> ReadMultiString(std::string_view name) const;
+    std::vector<uint8_t> ReadBinary(std::string_view name) const;
 
     // Writes (each is one transaction). Throw Error(AccessDenied) on a key
     // opened for reading or an unwritable hive.
-    void setValue(std::string_view name, const Value& value);
-    void setDWord(std::string_view name, uint32_t value);
-    void setString(std::string_view name, std::string_view value);
-    void setMultiString(std::string_view name, const std::vector<std::string>& value);
-    void setBinary(std::string_view name, const std::vector<uint8_t>& value);
-    bool deleteValue(std::string_view name); // false when it did not exist
+    void SetValue(std::string_view name, const Value& value);
+    void SetDWord(std::string_view name, uint32_t value);
+    void SetString(std::string_view name, std::string_view value);
+    void SetMultiString(std::string_view name, const std::vector<std::string>& value);
+    void SetBinary(std::string_view name, const std::vector<uint8_t>& value);
+    bool DeleteValue(std::string_view name); // false when it did not exist
 
     // Children, in the case first written, sorted case-insensitively.
-    std::vector<std::string> subkeyNames() const;
-    std::vector<std::string> valueNames() const;
+    std::vector<std::string> SubkeyNames() const;
+    std::vector<std::string> ValueNames() const;
 
     // Deletes a direct subkey that has no subkeys of its own (false when it
     // has, or does not exist), or a whole subtree.
-    bool deleteSubkey(std::string_view name);
-    bool deleteTree(std::string_view name); // name "" deletes everything below this key
+    bool DeleteSubkey(std::string_view name);
+    bool DeleteTree(std::string_view name); // name "" deletes everything below this key
 
 private:
     struct Impl;
@@ -123,15 +123,15 @@ private:
 };
 
 // Deletes ROOT\PATH with all it holds; false when it did not exist.
-bool deleteKeyTree(Root root, std::string_view path);
+bool DeleteKeyTree(Root root, std::string_view path);
 
 // The folder holding the hive files of ROOT (for messages and tests).
-std::string hiveFolder(Root root);
+std::string HiveFolder(Root root);
 
 // Closes this process's connections to hive files that no open key uses
 // (they reopen on demand), so their write-ahead logs are folded back into the
 // files. Connections also close at exit; call this before handing a hive to
 // a process of another user, or before copying hive files.
-void closeHives();
+void CloseHives();
 
 } // namespace morvane::registry

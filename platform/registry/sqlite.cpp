@@ -6,7 +6,7 @@ namespace morvane::registry::sql {
 
 namespace {
 
-[[noreturn]] void throwFor(sqlite3* db, int rc) {
+[[noreturn]] void ThrowFor(sqlite3* db, int rc) {
     std::string what = std::string("registry database: ") + sqlite3_errstr(rc);
     if (db && sqlite3_errmsg(db))
         what += std::string(" (") + sqlite3_errmsg(db) + ")";
@@ -16,28 +16,28 @@ namespace {
 
 } // namespace
 
-bool Use::step() {
+bool Use::Step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throwFor(sqlite3_db_handle(stmt_), rc);
+    ThrowFor(sqlite3_db_handle(stmt_), rc);
 }
 
-void Use::check(int rc) {
+void Use::Check(int rc) {
     if (rc != SQLITE_OK)
-        throwFor(sqlite3_db_handle(stmt_), rc);
+        ThrowFor(sqlite3_db_handle(stmt_), rc);
 }
 
-std::string Use::text(int col) const {
+std::string Use::Text(int col) const {
     const auto* p = sqlite3_column_text(stmt_, col);
     int n = sqlite3_column_bytes(stmt_, col);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n))
              : std::string();
 }
 
-std::string Use::blob(int col) const {
+std::string Use::Blob(int col) const {
     const void* p = sqlite3_column_blob(stmt_, col);
     int n = sqlite3_column_bytes(stmt_, col);
     return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();

@@ -35,40 +35,40 @@ public:
         sqlite3_clear_bindings(stmt_);
     }
 
-    Use& bind(int index, int64_t v) {
-        check(sqlite3_bind_int64(stmt_, index, v));
+    Use& Bind(int index, int64_t v) {
+        Check(sqlite3_bind_int64(stmt_, index, v));
         return *this;
     }
-    Use& bind(int index, std::string_view v) {
-        check(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+    Use& Bind(int index, std::string_view v) {
+        Check(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
                                 SQLITE_TRANSIENT));
         return *this;
     }
-    Use& bindBlob(int index, std::string_view v) {
-        check(sqlite3_bind_blob(stmt_, index, v.data(), static_cast<int>(v.size()),
+    Use& BindBlob(int index, std::string_view v) {
+        Check(sqlite3_bind_blob(stmt_, index, v.data(), static_cast<int>(v.size()),
                                 SQLITE_TRANSIENT));
         return *this;
     }
-    Use& bindNull(int index) {
-        check(sqlite3_bind_null(stmt_, index));
+    Use& BindNull(int index) {
+        Check(sqlite3_bind_null(stmt_, index));
         return *this;
     }
 
     // True while a row is available; throws on failure.
-    bool step();
+    bool Step();
     // Runs a statement that returns no rows.
-    void run() {
-        while (step()) {
+    void Run() {
+        while (Step()) {
         }
     }
 
-    int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const;
-    std::string blob(int col) const;
-    int type(int col) const { return sqlite3_column_type(stmt_, col); }
+    int64_t Integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+    std::string Text(int col) const;
+    std::string Blob(int col) const;
+    int Type(int col) const { return sqlite3_column_type(stmt_, col); }
 
 private:
-    void check(int rc);
+    void Check(int rc);
     sqlite3_stmt* stmt_;
 };
 

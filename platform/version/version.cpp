@@ -17,7 +17,7 @@ constexpr size_t kMaxVersionLength = 64;
 // The marker, kept scrambled and unscrambled at run time with a key the
 // compiler cannot see through, so it never appears in this file's compiled
 // code or data.
-std::string marker() {
+std::string Marker() {
     static constexpr char kPlain[] = MORVANE_FILE_VERSION_MARKER;
     static constexpr unsigned char kScramble = 0x5A;
     struct Scrambled {
@@ -37,7 +37,7 @@ std::string marker() {
     return out;
 }
 
-bool isVersionChar(unsigned char c) {
+bool IsVersionChar(unsigned char c) {
     return c >= 0x20 && c < 0x7F;
 }
 
@@ -75,11 +75,11 @@ private:
 
 } // namespace
 
-std::string readFileVersion(const std::string& path) {
+std::string ReadFileVersion(const std::string& path) {
     MappedFile file(path);
     if (!file.data())
         return kUnknownVersion;
-    const std::string needle = marker();
+    const std::string needle = Marker();
     const char* begin = file.data();
     const char* end = begin + file.size();
     for (const char* at = begin; at < end;) {
@@ -90,7 +90,7 @@ std::string readFileVersion(const std::string& path) {
         const char* text = static_cast<const char*>(found) + needle.size();
         const char* stop = text;
         while (stop < end && stop - text <= static_cast<ptrdiff_t>(kMaxVersionLength) &&
-               isVersionChar(static_cast<unsigned char>(*stop)))
+               IsVersionChar(static_cast<unsigned char>(*stop)))
             ++stop;
         // A version is a short printable text ended by a zero byte.
         if (stop < end && *stop == '\0' && stop > text &&
@@ -101,8 +101,8 @@ std::string readFileVersion(const std::string& path) {
     return kUnknownVersion;
 }
 
-std::string programVersion() {
-    return readFileVersion("/proc/self/exe");
+std::string ProgramVersion() {
+    return ReadFileVersion("/proc/self/exe");
 }
 
 } // namespace morvane::version

@@ -4,7 +4,7 @@
 // Put MORVANE_FILE_VERSION("1.1.1.113") at namespace scope in one source file
 // of the program or shared library itself (not in a static library, whose
 // object files the linker may leave out). The text is stored in the file
-// behind a marker that nothing else contains; readFileVersion finds it.
+// behind a marker that nothing else contains; ReadFileVersion finds it.
 #pragma once
 
 #include <string>
@@ -35,9 +35,9 @@ inline constexpr const char* kUnknownVersion = "0.0.0.0";
 
 // The version text built into the file at PATH; "0.0.0.0" when the file does
 // not exist, cannot be read or holds no version.
-std::string readFileVersion(const std::string& path);
+std::string ReadFileVersion(const std::string& path);
 
 // The version text built into the running program ("0.0.0.0" when none).
-std::string programVersion();
+std::string ProgramVersion();
 
 } // namespace morvane::version

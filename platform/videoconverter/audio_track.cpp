@@ -21,15 +21,15 @@ constexpr int64_t kSyncTolerance = kRate / 40; // 25 ms
 // so that sound running on after the last picture can still be cut there.
 constexpr int kHoldBack = kRate * 3 / 4;
 
-void check(int ret, const char* what) {
+void Check(int ret, const char* what) {
     if (ret < 0)
-        throw std::runtime_error(std::string(what) + ": " + errorText(ret));
+        throw std::runtime_error(std::string(what) + ": " + ErrorText(ret));
 }
 
 } // namespace
 
 AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
-    : sink_(std::move(sink)), frame_(allocFrame()), packet_(allocPacket()) {
+    : sink_(std::move(sink)), frame_(AllocFrame()), packet_(AllocPacket()) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AC3);
     if (!codec)
         throw std::runtime_error("this FFmpeg has no AC-3 encoder");
@@ -46,19 +46,19 @@ AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
         encoder_->ch_layout = AV_CHANNEL_LAYOUT_5POINT1;
     else
         encoder_->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-    check(avcodec_open2(encoder_.get(), codec, nullptr), "cannot open the AC-3 encoder");
+    Check(avcodec_open2(encoder_.get(), codec, nullptr), "cannot open the AC-3 encoder");
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, encoder_->ch_layout.nb_channels,
                                     encoder_->frame_size * 4));
     if (!fifo_)
         throw std::bad_alloc();
 }
 
-void AudioTrack::configureResampler(const AVFrame* decoded) {
+void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
     AVChannelLayout layout{};
     if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoded->ch_layout.nb_channels == 0)
         av_channel_layout_default(&layout, std::max(1, decoded->ch_layout.nb_channels));
     else
-        check(av_channel_layout_copy(&layout, &decoded->ch_layout), "bad channel layout");
+        Check(av_channel_layout_copy(&layout, &decoded->ch_layout), "bad channel layout");
 
     const bool same = swr_ && inRate_ == decoded->sample_rate && inFormat_ == decoded->format &&
                       av_channel_layout_compare(&layout, &inLayout_) == 0;
@@ -75,12 +75,12 @@ void AudioTrack::configureResampler(const AVFrame* decoded) {
     SwrPtr owned(swr);
     if (ret < 0) {
         av_channel_layout_uninit(&layout);
-        check(ret, "cannot set up the audio resampler");
+        Check(ret, "cannot set up the audio resampler");
     }
     const int init = swr_init(owned.get());
     if (init < 0) {
         av_channel_layout_uninit(&layout);
-        check(init, "cannot set up the audio resampler");
+        Check(init, "cannot set up the audio resampler");
     }
     swr_ = std::move(owned);
     av_channel_layout_uninit(&inLayout_);
@@ -89,14 +89,14 @@ void AudioTrack::configureResampler(const AVFrame* decoded) {
     inFormat_ = decoded->format;
 }
 
-void AudioTrack::push(const AVFrame* decoded, int64_t start) {
+void AudioTrack::Push(const AVFrame* decoded, int64_t start) {
     if (decoded->nb_samples <= 0 || decoded->sample_rate <= 0)
         return;
-    configureResampler(decoded);
+    ConfigureResampler(decoded);
     if (start != AV_NOPTS_VALUE) {
         const int64_t drift = start - expected_;
         if (drift > kSyncTolerance) {
-            appendSilence(drift);
+            AppendSilence(drift);
             expected_ = start;
         } else if (drift < -kSyncTolerance) {
             toDrop_ += -drift;
@@ -106,9 +106,9 @@ void AudioTrack::push(const AVFrame* decoded, int64_t start) {
     expected_ += av_rescale(decoded->nb_samples, kRate, decoded->sample_rate);
 
     const int capacity = swr_get_out_samples(swr_.get(), decoded->nb_samples);
-    check(capacity, "audio resampling failed");
+    Check(capacity, "audio resampling failed");
     uint8_t** out = nullptr;
-    check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
+    Check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
                                              capacity, AV_SAMPLE_FMT_FLTP, 0),
           "out of memory for audio");
     struct Release {
@@ -121,12 +121,12 @@ void AudioTrack::push(const AVFrame* decoded, int64_t start) {
     const int got =
         swr_convert(swr_.get(), out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
                     decoded->nb_samples);
-    check(got, "audio resampling failed");
-    append(out, got);
-    encodeReady(false);
+    Check(got, "audio resampling failed");
+    Append(out, got);
+    EncodeReady(false);
 }
 
-void AudioTrack::append(uint8_t** data, int samples) {
+void AudioTrack::Append(uint8_t** data, int samples) {
     int offset = 0;
     if (toDrop_ > 0) {
         const int drop = static_cast<int>(std::min<int64_t>(toDrop_, samples));
@@ -146,7 +146,7 @@ void AudioTrack::append(uint8_t** data, int samples) {
     laid_ += count;
 }
 
-void AudioTrack::appendSilence(int64_t samples) {
+void AudioTrack::AppendSilence(int64_t samples) {
     samples = std::min(samples, limit_ - laid_);
     if (samples <= 0)
         return;
@@ -160,18 +160,18 @@ void AudioTrack::appendSilence(int64_t samples) {
             throw std::bad_alloc();
         laid_ += n;
         samples -= n;
-        encodeReady(false);
+        EncodeReady(false);
     }
 }
 
-void AudioTrack::fillSilenceUntil(int64_t sample) {
+void AudioTrack::FillSilenceUntil(int64_t sample) {
     if (sample > laid_) {
-        appendSilence(sample - laid_);
+        AppendSilence(sample - laid_);
         expected_ = std::max(expected_, laid_);
     }
 }
 
-void AudioTrack::encodeReady(bool flush) {
+void AudioTrack::EncodeReady(bool flush) {
     const int frameSize = encoder_->frame_size;
     const int keep = flush ? 0 : kHoldBack;
     while (av_audio_fifo_size(fifo_.get()) >= frameSize + keep ||
@@ -180,54 +180,54 @@ void AudioTrack::encodeReady(bool flush) {
         frame_->nb_samples = frameSize;
         frame_->format = AV_SAMPLE_FMT_FLTP;
         frame_->sample_rate = kRate;
-        check(av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout), "audio layout");
-        check(av_frame_get_buffer(frame_.get(), 0), "out of memory for audio");
+        Check(av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout), "audio layout");
+        Check(av_frame_get_buffer(frame_.get(), 0), "out of memory for audio");
         const int available = av_audio_fifo_size(fifo_.get());
         const int n = std::min(available, frameSize);
-        check(av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), n),
+        Check(av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), n),
               "audio FIFO");
         if (n < frameSize)
             av_samples_set_silence(frame_->extended_data, n, frameSize - n,
                                    encoder_->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
         frame_->pts = encoded_;
         encoded_ += frameSize;
-        sendFrame(frame_.get());
+        SendFrame(frame_.get());
     }
 }
 
-void AudioTrack::sendFrame(const AVFrame* frame) {
-    check(avcodec_send_frame(encoder_.get(), frame), "AC-3 encoding failed");
+void AudioTrack::SendFrame(const AVFrame* frame) {
+    Check(avcodec_send_frame(encoder_.get(), frame), "AC-3 encoding failed");
     for (;;) {
         const int ret = avcodec_receive_packet(encoder_.get(), packet_.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             return;
-        check(ret, "AC-3 encoding failed");
-        PacketPtr out = allocPacket();
+        Check(ret, "AC-3 encoding failed");
+        PacketPtr out = AllocPacket();
         av_packet_move_ref(out.get(), packet_.get());
         sink_(std::move(out));
     }
 }
 
-void AudioTrack::finish(int64_t endSample) {
+void AudioTrack::Finish(int64_t endSample) {
     endSample = std::min(endSample, limit_);
     if (swr_) {
         // What the resampler still holds belongs to the end of the source.
         const int capacity = swr_get_out_samples(swr_.get(), 0);
         if (capacity > 0) {
             uint8_t** out = nullptr;
-            check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
+            Check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
                                                      capacity, AV_SAMPLE_FMT_FLTP, 0),
                   "out of memory for audio");
             const int got = swr_convert(swr_.get(), out, capacity, nullptr, 0);
             if (got > 0)
-                append(out, got);
+                Append(out, got);
             av_freep(&out[0]);
             av_freep(&out);
         }
     }
     limit_ = endSample;
     if (laid_ < endSample)
-        appendSilence(endSample - laid_);
+        AppendSilence(endSample - laid_);
     if (laid_ > endSample) {
         // Only samples still in the FIFO can be cut.
         const int64_t excess =
@@ -240,7 +240,7 @@ void AudioTrack::finish(int64_t endSample) {
             throw std::bad_alloc();
         if (keep > 0) {
             uint8_t** tmp = nullptr;
-            check(av_samples_alloc_array_and_samples(&tmp, nullptr, encoder_->ch_layout.nb_channels,
+            Check(av_samples_alloc_array_and_samples(&tmp, nullptr, encoder_->ch_layout.nb_channels,
                                                      keep, AV_SAMPLE_FMT_FLTP, 0),
                   "out of memory for audio");
             av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(tmp), keep);
@@ -251,8 +251,8 @@ void AudioTrack::finish(int64_t endSample) {
         fifo_ = std::move(trimmed);
         laid_ -= excess;
     }
-    encodeReady(true);
-    sendFrame(nullptr);
+    EncodeReady(true);
+    SendFrame(nullptr);
 }
 
 } // namespace morvane::videoconverter

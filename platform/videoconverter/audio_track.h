@@ -22,33 +22,33 @@ public:
     AudioTrack& operator=(const AudioTrack&) = delete;
     ~AudioTrack() { av_channel_layout_uninit(&inLayout_); }
 
-    [[nodiscard]] const AVCodecContext* encoder() const { return encoder_.get(); }
+    [[nodiscard]] const AVCodecContext* Encoder() const { return encoder_.get(); }
 
     // Nothing is laid beyond this many samples (the end of a chosen span).
-    void setLimit(int64_t samples) { limit_ = samples; }
+    void SetLimit(int64_t samples) { limit_ = samples; }
 
     // A decoded source frame whose first sample belongs at `start` (in
     // samples at 48 kHz on the output timeline; AV_NOPTS_VALUE: right after
     // the previous frame).
-    void push(const AVFrame* decoded, int64_t start);
+    void Push(const AVFrame* decoded, int64_t start);
 
     // Silence up to `sample` where the track is shorter.
-    void fillSilenceUntil(int64_t sample);
+    void FillSilenceUntil(int64_t sample);
 
     // Samples laid on the timeline so far.
-    [[nodiscard]] int64_t position() const { return laid_; }
+    [[nodiscard]] int64_t Position() const { return laid_; }
 
     // Ends the track at `endSample` (padding with silence, or cutting what
     // runs on by less than the last 0.75 s) and flushes the encoder. The
     // last AC-3 frame is completed with silence.
-    void finish(int64_t endSample);
+    void Finish(int64_t endSample);
 
 private:
-    void configureResampler(const AVFrame* decoded);
-    void append(uint8_t** data, int samples);
-    void appendSilence(int64_t samples);
-    void encodeReady(bool flush);
-    void sendFrame(const AVFrame* frame);
+    void ConfigureResampler(const AVFrame* decoded);
+    void Append(uint8_t** data, int samples);
+    void AppendSilence(int64_t samples);
+    void EncodeReady(bool flush);
+    void SendFrame(const AVFrame* frame);
 
     CodecContextPtr encoder_;
     PacketSink sink_;

@@ -8,21 +8,21 @@ extern "C" {
 
 namespace morvane::videoconverter {
 
-FramePtr allocFrame() {
+FramePtr AllocFrame() {
     FramePtr frame(av_frame_alloc());
     if (!frame)
         throw std::bad_alloc();
     return frame;
 }
 
-PacketPtr allocPacket() {
+PacketPtr AllocPacket() {
     PacketPtr packet(av_packet_alloc());
     if (!packet)
         throw std::bad_alloc();
     return packet;
 }
 
-std::string errorText(int averror) {
+std::string ErrorText(int averror) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(averror, text, sizeof text);
     return text;

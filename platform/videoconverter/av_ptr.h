@@ -77,18 +77,18 @@ public:
     Dictionary& operator=(const Dictionary&) = delete;
     ~Dictionary() { av_dict_free(&dict_); }
 
-    void set(const char* key, const char* value) { av_dict_set(&dict_, key, value, 0); }
-    AVDictionary** out() { return &dict_; }
+    void Set(const char* key, const char* value) { av_dict_set(&dict_, key, value, 0); }
+    AVDictionary** Out() { return &dict_; }
 
 private:
     AVDictionary* dict_ = nullptr;
 };
 
 // Allocation helpers that throw std::bad_alloc instead of returning null.
-[[nodiscard]] FramePtr allocFrame();
-[[nodiscard]] PacketPtr allocPacket();
+[[nodiscard]] FramePtr AllocFrame();
+[[nodiscard]] PacketPtr AllocPacket();
 
 // FFmpeg's text for an error code ("Invalid data found when processing input").
-[[nodiscard]] std::string errorText(int averror);
+[[nodiscard]] std::string ErrorText(int averror);
 
 } // namespace morvane::videoconverter

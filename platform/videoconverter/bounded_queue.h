@@ -16,7 +16,7 @@ public:
     explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) {}
 
     // Waits for room; false when the queue was cancelled (the item is dropped).
-    [[nodiscard]] bool push(T item) {
+    [[nodiscard]] bool Push(T item) {
         std::unique_lock lock(mutex_);
         notFull_.wait(lock, [&] { return cancelled_ || items_.size() < capacity_; });
         if (cancelled_ || closed_)
@@ -27,7 +27,7 @@ public:
     }
 
     // Waits for an item; nothing once the queue is closed and empty, or cancelled.
-    [[nodiscard]] std::optional<T> pop() {
+    [[nodiscard]] std::optional<T> Pop() {
         std::unique_lock lock(mutex_);
         notEmpty_.wait(lock, [&] { return cancelled_ || closed_ || !items_.empty(); });
         if (cancelled_ || items_.empty())
@@ -39,13 +39,13 @@ public:
     }
 
     // No more items will come; the consumer still gets those already queued.
-    void close() {
+    void Close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
         notEmpty_.notify_all();
     }
 
-    void cancel() {
+    void Cancel() {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
         items_.clear();

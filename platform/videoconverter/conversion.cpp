@@ -50,21 +50,21 @@ constexpr int64_t kClockJumpBack = int64_t{AV_TIME_BASE};
 constexpr double kLengthMargin = 60.0;
 
 // The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
-int errnoOf(int averror) {
+int ErrnoOf(int averror) {
     return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
-void check(int ret, const std::string& what) {
+void Check(int ret, const std::string& what) {
     if (ret < 0)
-        throw ConversionError(what + ": " + errorText(ret), errnoOf(ret));
+        throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
 }
 
-int interruptCallback(void* opaque) {
+int InterruptCallback(void* opaque) {
     return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
 }
 
 // Clockwise turn, in degrees, that shows the picture upright (a phone's portrait clip).
-int rotationOf(const AVStream* st) {
+int RotationOf(const AVStream* st) {
     const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
     if (!matrix)
         return 0;
@@ -78,7 +78,7 @@ int rotationOf(const AVStream* st) {
 
 // Creates an empty file beside `output` whose name no one else uses; the
 // output is written there and renamed into place only when complete.
-std::string createTemporaryFile(const std::string& output) {
+std::string CreateTemporaryFile(const std::string& output) {
     const auto slash = output.rfind('/');
     const std::string dir =
         slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
@@ -105,7 +105,7 @@ std::string createTemporaryFile(const std::string& output) {
 // Frame threads of the video decoder: two per core. Decoding is most of the
 // work, and its threads keep waiting on each other's reference rows; the
 // spare ones keep the cores busy meanwhile.
-int videoDecoderThreads() {
+int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<int>(std::min(cores * 2, 16u));
 }
@@ -120,24 +120,24 @@ int videoDecoderThreads() {
 // scaling hides even that.)
 constexpr int kDeblockSkipFactor = 4;
 
-CodecContextPtr openDecoder(const AVStream* st, int threads, bool skipBDeblocking = false) {
+CodecContextPtr OpenDecoder(const AVStream* st, int threads, bool skipBDeblocking = false) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         throw std::runtime_error("no decoder for the source's stream");
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         throw std::bad_alloc();
-    check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
+    Check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (skipBDeblocking)
         ctx->skip_loop_filter = AVDISCARD_BIDIR;
-    check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+    Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
     return ctx;
 }
 
-CodecContextPtr openVideoEncoder(const DvdFormat& f) {
+CodecContextPtr OpenVideoEncoder(const DvdFormat& f) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         throw std::runtime_error("this FFmpeg has no MPEG-2 video encoder");
@@ -165,12 +165,12 @@ CodecContextPtr openVideoEncoder(const DvdFormat& f) {
     ctx->thread_count = 2;
     ctx->thread_type = FF_THREAD_SLICE;
     Dictionary options;
-    options.set("intra_vlc", "1");
-    options.set("non_linear_quant", "1");
+    options.Set("intra_vlc", "1");
+    options.Set("non_linear_quant", "1");
     // B-pictures only where they pay: on smooth motion they add about a
     // decibel, on grainy pictures they lose one and cost encoding time.
-    options.set("b_strategy", "1");
-    check(avcodec_open2(ctx.get(), codec, options.out()), "cannot open the MPEG-2 encoder");
+    options.Set("b_strategy", "1");
+    Check(avcodec_open2(ctx.get(), codec, options.Out()), "cannot open the MPEG-2 encoder");
     return ctx;
 }
 
@@ -233,7 +233,7 @@ struct Conversion::Pipeline {
     int64_t clockShift = 0;
     int64_t expectedNext[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
 
-    void fail(const std::string& message, int number) {
+    void Fail(const std::string& message, int number) {
         {
             std::lock_guard lock(errorMutex);
             if (error.empty()) {
@@ -241,55 +241,55 @@ struct Conversion::Pipeline {
                 errorNumber = number;
             }
         }
-        stopAll();
+        StopAll();
     }
-    void stopAll() {
+    void StopAll() {
         owner.cancel_ = true;
-        raw.cancel();
-        filtered.cancel();
+        raw.Cancel();
+        filtered.Cancel();
     }
-    bool failed() {
+    bool Failed() {
         std::lock_guard lock(errorMutex);
         return !error.empty();
     }
-    bool stopping() const { return owner.cancel_.load(); }
+    bool Stopping() const { return owner.cancel_.load(); }
 
-    template <typename F> void guarded(F&& stage) {
+    template <typename F> void Guarded(F&& stage) {
         try {
             stage();
         } catch (const std::bad_alloc&) {
-            fail("out of memory", ENOMEM);
+            Fail("out of memory", ENOMEM);
         } catch (const ConversionError& e) {
-            fail(e.what(), e.errorNumber());
+            Fail(e.what(), e.ErrorNumber());
         } catch (const std::exception& e) {
-            fail(e.what(), 0);
+            Fail(e.what(), 0);
         }
     }
 
-    void setUp();
-    void readAll();
-    void filterAll();
-    void encodeAll();
-    void finishFile();
+    void SetUp();
+    void ReadAll();
+    void FilterAll();
+    void EncodeAll();
+    void FinishFile();
 
-    void smoothClock(AVPacket* packet);
-    void decodeVideo(const AVPacket* packet, AVFrame* frame);
-    void decodeAudio(const AVPacket* packet, AVFrame* frame);
-    void takePicture(AVFrame* frame);
-    void takeSound(AVFrame* frame);
-    void endOfSource();
-    void encodePicture(AVFrame* frame);
-    void writePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
-    void writeAudioPackets();
+    void SmoothClock(AVPacket* packet);
+    void DecodeVideo(const AVPacket* packet, AVFrame* frame);
+    void DecodeAudio(const AVPacket* packet, AVFrame* frame);
+    void TakePicture(AVFrame* frame);
+    void TakeSound(AVFrame* frame);
+    void EndOfSource();
+    void EncodePicture(AVFrame* frame);
+    void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
+    void WriteAudioPackets();
 };
 
-void Conversion::Pipeline::setUp() {
-    AVIOInterruptCB interrupt{interruptCallback, &owner.cancel_};
-    check(openInput(job.source, input, &interrupt), "cannot read " + job.source);
-    videoIndex = pickVideoStream(input.get());
+void Conversion::Pipeline::SetUp() {
+    AVIOInterruptCB interrupt{InterruptCallback, &owner.cancel_};
+    Check(OpenInput(job.source, input, &interrupt), "cannot read " + job.source);
+    videoIndex = PickVideoStream(input.get());
     if (videoIndex < 0)
         throw std::runtime_error(job.source + " has no video stream");
-    audioIndex = pickAudioStream(input.get());
+    audioIndex = PickAudioStream(input.get());
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             input->streams[i]->discard = AVDISCARD_ALL;
@@ -297,10 +297,10 @@ void Conversion::Pipeline::setUp() {
     const AVCodecParameters* picture = input->streams[videoIndex]->codecpar;
     const bool bigSource = int64_t{picture->width} * picture->height >=
                            int64_t{kDeblockSkipFactor} * job.format.width * job.format.height;
-    videoDecoder = openDecoder(input->streams[videoIndex], videoDecoderThreads(), bigSource);
+    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads(), bigSource);
     if (audioIndex >= 0) {
         try {
-            audioDecoder = openDecoder(input->streams[audioIndex], 1);
+            audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
         } catch (const std::exception&) {
             audioIndex = -1; // an undecodable sound track becomes silence
         }
@@ -321,7 +321,7 @@ void Conversion::Pipeline::setUp() {
     if (job.start > 0.0) {
         const int ret = avformat_seek_file(input.get(), -1, INT64_MIN, origin, origin, 0);
         if (ret < 0)
-            throw std::runtime_error("cannot seek to the start of the span: " + errorText(ret));
+            throw std::runtime_error("cannot seek to the start of the span: " + ErrorText(ret));
     }
     videoOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, vs->time_base);
     if (audioIndex >= 0)
@@ -337,26 +337,26 @@ void Conversion::Pipeline::setUp() {
 
     // Output: encoders first, then the streams that describe them.
     AVFormatContext* out = nullptr;
-    check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
           "no DVD program stream muxer");
     output.reset(out);
     output->interrupt_callback = interrupt;
-    videoEncoder = openVideoEncoder(job.format);
+    videoEncoder = OpenVideoEncoder(job.format);
     audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
         std::lock_guard lock(audioMutex);
         audioPackets.push_back(std::move(packet));
     });
     if (spanSeconds >= 0)
-        audio->setLimit(llround(spanSeconds * kAudioRate));
+        audio->SetLimit(llround(spanSeconds * kAudioRate));
 
     videoOut = avformat_new_stream(output.get(), nullptr);
     audioOut = avformat_new_stream(output.get(), nullptr);
     if (!videoOut || !audioOut)
         throw std::bad_alloc();
-    check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()), "video stream");
-    check(avcodec_parameters_from_context(audioOut->codecpar, audio->encoder()), "audio stream");
+    Check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()), "video stream");
+    Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()), "audio stream");
     videoOut->time_base = videoEncoder->time_base;
-    audioOut->time_base = audio->encoder()->time_base;
+    audioOut->time_base = audio->Encoder()->time_base;
     videoOut->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
     // The multiplexer sizes the decoder buffer it models from the encoder's
     // stated buffer (the DVD's 224 KiB video buffer).
@@ -370,46 +370,46 @@ void Conversion::Pipeline::setUp() {
 
     const std::string url = "file:" + temporary;
     const int ret = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
-    check(ret, "cannot write " + job.output);
+    Check(ret, "cannot write " + job.output);
     Dictionary options;
-    options.set("muxrate", std::to_string(job.format.muxRate).c_str());
-    options.set("packetsize", "2048");
-    check(avformat_write_header(output.get(), options.out()), "cannot write " + job.output);
+    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
+    options.Set("packetsize", "2048");
+    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
 }
 
-void Conversion::Pipeline::readAll() {
-    PacketPtr packet = allocPacket();
-    FramePtr frame = allocFrame();
-    while (!stopping()) {
+void Conversion::Pipeline::ReadAll() {
+    PacketPtr packet = AllocPacket();
+    FramePtr frame = AllocFrame();
+    while (!Stopping()) {
         const int ret = av_read_frame(input.get(), packet.get());
         if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
             break; // the end, or a file cut off in the middle: convert what is there
-        if (ret == AVERROR_EXIT || stopping())
+        if (ret == AVERROR_EXIT || Stopping())
             return;
-        check(ret, "reading the source failed");
+        Check(ret, "reading the source failed");
         if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
-            smoothClock(packet.get());
+            SmoothClock(packet.get());
         if (packet->stream_index == videoIndex)
-            decodeVideo(packet.get(), frame.get());
+            DecodeVideo(packet.get(), frame.get());
         else if (packet->stream_index == audioIndex)
-            decodeAudio(packet.get(), frame.get());
+            DecodeAudio(packet.get(), frame.get());
         av_packet_unref(packet.get());
         if (spanEnded)
             break;
     }
-    if (stopping())
+    if (Stopping())
         return;
-    decodeVideo(nullptr, frame.get());
+    DecodeVideo(nullptr, frame.get());
     if (audioIndex >= 0)
-        decodeAudio(nullptr, frame.get());
-    if (!stopping())
-        endOfSource();
+        DecodeAudio(nullptr, frame.get());
+    if (!Stopping())
+        EndOfSource();
 }
 
 // A transport or program stream whose clock jumps (a recording cut and
 // joined, a broadcast clock reset) goes on seamlessly instead of holding a
 // picture for the length of the jump or dropping everything after it.
-void Conversion::Pipeline::smoothClock(AVPacket* packet) {
+void Conversion::Pipeline::SmoothClock(AVPacket* packet) {
     if (!(input->iformat->flags & AVFMT_TS_DISCONT))
         return;
     const AVRational tb = input->streams[packet->stream_index]->time_base;
@@ -437,7 +437,7 @@ void Conversion::Pipeline::smoothClock(AVPacket* packet) {
     next = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q) + duration;
 }
 
-void Conversion::Pipeline::decodeVideo(const AVPacket* packet, AVFrame* frame) {
+void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
     int ret = avcodec_send_packet(videoDecoder.get(), packet);
     if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
         ++undecodable;
@@ -450,15 +450,15 @@ void Conversion::Pipeline::decodeVideo(const AVPacket* packet, AVFrame* frame) {
             continue;
         }
         undecodable = 0;
-        takePicture(frame);
-        if (stopping())
+        TakePicture(frame);
+        if (Stopping())
             return;
     }
     if (undecodable > kMaxUndecodablePackets)
         throw std::runtime_error("the video stream cannot be decoded any further");
 }
 
-void Conversion::Pipeline::takePicture(AVFrame* frame) {
+void Conversion::Pipeline::TakePicture(AVFrame* frame) {
     AVStream* st = input->streams[videoIndex];
     int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
@@ -477,27 +477,27 @@ void Conversion::Pipeline::takePicture(AVFrame* frame) {
     // The AC-3 track keeps pace with the pictures where the source's sound is missing.
     const int64_t at = av_rescale_q(rel, st->time_base, {1, kAudioRate});
     if (audioIndex < 0)
-        audio->fillSilenceUntil(at);
-    else if (at - audio->position() > kAudioLagLimit)
-        audio->fillSilenceUntil(at - kAudioLagFill);
+        audio->FillSilenceUntil(at);
+    else if (at - audio->Position() > kAudioLagLimit)
+        audio->FillSilenceUntil(at - kAudioLagFill);
 
-    FramePtr item = allocFrame();
+    FramePtr item = AllocFrame();
     av_frame_move_ref(item.get(), frame);
     item->pts = rel;
     item->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.get(), st, item.get());
-    (void)raw.push(RawItem{std::move(item), 0});
+    (void)raw.Push(RawItem{std::move(item), 0});
 }
 
-void Conversion::Pipeline::decodeAudio(const AVPacket* packet, AVFrame* frame) {
+void Conversion::Pipeline::DecodeAudio(const AVPacket* packet, AVFrame* frame) {
     // A damaged sound packet is skipped; the gap it leaves is filled with silence.
     (void)avcodec_send_packet(audioDecoder.get(), packet);
     while (avcodec_receive_frame(audioDecoder.get(), frame) == 0) {
-        takeSound(frame);
+        TakeSound(frame);
         av_frame_unref(frame);
     }
 }
 
-void Conversion::Pipeline::takeSound(AVFrame* frame) {
+void Conversion::Pipeline::TakeSound(AVFrame* frame) {
     const AVStream* st = input->streams[audioIndex];
     const int64_t ts = frame->best_effort_timestamp;
     int64_t start = AV_NOPTS_VALUE;
@@ -507,10 +507,10 @@ void Conversion::Pipeline::takeSound(AVFrame* frame) {
                            static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
         audioEndSeconds = std::max(audioEndSeconds, end);
     }
-    audio->push(frame, start);
+    audio->Push(frame, start);
 }
 
-void Conversion::Pipeline::endOfSource() {
+void Conversion::Pipeline::EndOfSource() {
     if (picturesDecoded == 0)
         throw std::runtime_error("no picture of the video stream could be decoded");
     // The output lasts as long as the pictures; where the sound goes on
@@ -526,85 +526,85 @@ void Conversion::Pipeline::endOfSource() {
     const AVRational frameTime = av_inv_q(rate);
     // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
     const int64_t pictureEnd = av_rescale_q(frames, frameTime, {1, kAudioRate});
-    const int64_t ac3Frame = audio->encoder()->frame_size;
+    const int64_t ac3Frame = audio->Encoder()->frame_size;
     const int64_t soundEnd =
         std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame;
-    audio->finish(soundEnd);
+    audio->Finish(soundEnd);
     const int64_t endPts = av_rescale_q(frames, frameTime, tb);
-    (void)raw.push(RawItem{nullptr, endPts, frames});
-    raw.close();
+    (void)raw.Push(RawItem{nullptr, endPts, frames});
+    raw.Close();
 }
 
-void Conversion::Pipeline::filterAll() {
+void Conversion::Pipeline::FilterAll() {
     const AVStream* st = input->streams[videoIndex];
     VideoSourceFacts facts;
-    facts.rotation = rotationOf(st);
+    facts.rotation = RotationOf(st);
     const AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(st), nullptr);
     facts.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     VideoFilter filter(job.format, st->time_base, facts, 1);
-    FramePtr out = allocFrame();
-    FramePtr last = allocFrame(); // a reference to the latest source picture
+    FramePtr out = AllocFrame();
+    FramePtr last = AllocFrame(); // a reference to the latest source picture
     int64_t limit = INT64_MAX;    // output frames from here on are beyond the end
     auto drain = [&] {
-        while (filter.pull(out.get())) {
+        while (filter.Pull(out.get())) {
             if (out->pts >= limit) {
                 av_frame_unref(out.get());
                 continue;
             }
-            FramePtr item = allocFrame();
+            FramePtr item = AllocFrame();
             av_frame_move_ref(item.get(), out.get());
-            if (!filtered.push(std::move(item)))
+            if (!filtered.Push(std::move(item)))
                 return;
         }
     };
-    while (auto item = raw.pop()) {
+    while (auto item = raw.Pop()) {
         if (!item->frame) {
-            if (!filter.started())
+            if (!filter.Started())
                 throw std::runtime_error("no picture of the video stream could be decoded");
             limit = item->frames;
             // The last picture is repeated up to the end, so the frame
             // count does not depend on how the rate filter treats the end.
             if (last->buf[0] && item->endPts > last->pts) {
                 last->pts = item->endPts;
-                filter.push(last.get());
+                filter.Push(last.get());
                 drain();
             }
-            filter.close(item->endPts + 1);
+            filter.Close(item->endPts + 1);
             drain();
             break;
         }
         av_frame_unref(last.get());
-        check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
-        filter.push(item->frame.get());
+        Check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
+        filter.Push(item->frame.get());
         drain();
     }
-    filtered.close();
+    filtered.Close();
 }
 
-void Conversion::Pipeline::encodeAll() {
-    while (auto frame = filtered.pop()) {
-        encodePicture(frame->get());
-        writeAudioPackets();
+void Conversion::Pipeline::EncodeAll() {
+    while (auto frame = filtered.Pop()) {
+        EncodePicture(frame->get());
+        WriteAudioPackets();
     }
-    if (stopping())
+    if (Stopping())
         return;
-    encodePicture(nullptr);
-    writeAudioPackets();
+    EncodePicture(nullptr);
+    WriteAudioPackets();
 }
 
-void Conversion::Pipeline::encodePicture(AVFrame* frame) {
+void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
     if (frame) {
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         frame->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
     }
-    check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
-    PacketPtr packet = allocPacket();
+    Check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
+    PacketPtr packet = AllocPacket();
     for (;;) {
         const int ret = avcodec_receive_packet(videoEncoder.get(), packet.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             break;
-        check(ret, "MPEG-2 encoding failed");
-        writePacket(packet.get(), videoEncoder->time_base, videoOut);
+        Check(ret, "MPEG-2 encoding failed");
+        WritePacket(packet.get(), videoEncoder->time_base, videoOut);
     }
     if (frame) {
         const AVRational tb = videoEncoder->time_base;
@@ -616,48 +616,48 @@ void Conversion::Pipeline::encodePicture(AVFrame* frame) {
     }
 }
 
-void Conversion::Pipeline::writePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {
+void Conversion::Pipeline::WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     packet->stream_index = stream->index;
-    check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
 }
 
-void Conversion::Pipeline::writeAudioPackets() {
+void Conversion::Pipeline::WriteAudioPackets() {
     std::deque<PacketPtr> ready;
     {
         std::lock_guard lock(audioMutex);
         ready.swap(audioPackets);
     }
     for (PacketPtr& packet : ready)
-        writePacket(packet.get(), audio->encoder()->time_base, audioOut);
+        WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
 }
 
-void Conversion::Pipeline::finishFile() {
-    check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
-    check(output->pb->error, "writing " + job.output + " failed");
-    check(avio_closep(&output->pb), "writing " + job.output + " failed");
+void Conversion::Pipeline::FinishFile() {
+    Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
+    Check(output->pb->error, "writing " + job.output + " failed");
+    Check(avio_closep(&output->pb), "writing " + job.output + " failed");
 }
 
 Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([this] { Run(); });
 }
 
 Conversion::~Conversion() {
-    cancel();
+    Cancel();
 }
 
-void Conversion::cancel() {
+void Conversion::Cancel() {
     {
         std::lock_guard lock(mutex_);
         cancel_ = true;
         if (active_)
-            active_->stopAll();
+            active_->StopAll();
     }
     if (worker_.joinable())
         worker_.join();
 }
 
-ConversionStatus Conversion::status() const {
+ConversionStatus Conversion::Status() const {
     std::lock_guard lock(mutex_);
     ConversionStatus s;
     s.state = state_;
@@ -667,12 +667,12 @@ ConversionStatus Conversion::status() const {
     return s;
 }
 
-void Conversion::run() {
+void Conversion::Run() {
     std::string temporary;
     std::string error;
     int errorNumber = 0;
     try {
-        temporary = createTemporaryFile(job_.output);
+        temporary = CreateTemporaryFile(job_.output);
         {
             Pipeline pipeline(*this, temporary);
             {
@@ -686,17 +686,17 @@ void Conversion::run() {
                     self.active_ = nullptr;
                 }
             } detach{*this};
-            pipeline.guarded([&] { pipeline.setUp(); });
-            if (!pipeline.failed() && !cancel_) {
-                std::thread filter([&] { pipeline.guarded([&] { pipeline.filterAll(); }); });
-                std::thread encoder([&] { pipeline.guarded([&] { pipeline.encodeAll(); }); });
-                pipeline.guarded([&] { pipeline.readAll(); });
+            pipeline.Guarded([&] { pipeline.SetUp(); });
+            if (!pipeline.Failed() && !cancel_) {
+                std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
+                std::thread encoder([&] { pipeline.Guarded([&] { pipeline.EncodeAll(); }); });
+                pipeline.Guarded([&] { pipeline.ReadAll(); });
                 if (cancel_)
-                    pipeline.stopAll();
+                    pipeline.StopAll();
                 filter.join();
                 encoder.join();
-                if (!pipeline.failed() && !cancel_)
-                    pipeline.guarded([&] { pipeline.finishFile(); });
+                if (!pipeline.Failed() && !cancel_)
+                    pipeline.Guarded([&] { pipeline.FinishFile(); });
             }
             std::lock_guard lock(pipeline.errorMutex);
             error = pipeline.error;
@@ -708,7 +708,7 @@ void Conversion::run() {
         }
     } catch (const ConversionError& e) {
         error = e.what();
-        errorNumber = e.errorNumber();
+        errorNumber = e.ErrorNumber();
     } catch (const std::bad_alloc&) {
         error = "out of memory";
         errorNumber = ENOMEM;

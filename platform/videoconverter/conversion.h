@@ -37,7 +37,7 @@ class ConversionError : public std::runtime_error {
 public:
     ConversionError(const std::string& message, int errorNumber)
         : std::runtime_error(message), errorNumber_(errorNumber) {}
-    [[nodiscard]] int errorNumber() const { return errorNumber_; }
+    [[nodiscard]] int ErrorNumber() const { return errorNumber_; }
 
 private:
     int errorNumber_;
@@ -54,13 +54,13 @@ public:
 
     // Asks the work to stop and waits for its threads; the unfinished output
     // is deleted. Harmless once the work has ended.
-    void cancel();
+    void Cancel();
 
-    [[nodiscard]] ConversionStatus status() const;
+    [[nodiscard]] ConversionStatus Status() const;
 
 private:
     struct Pipeline;
-    void run();
+    void Run();
 
     ConversionJob job_;
     std::atomic<bool> cancel_{false};

@@ -24,7 +24,7 @@ struct FrameSize {
 constexpr std::array<FrameSize, 4> kNtscSizes{{{720, 480}, {704, 480}, {352, 480}, {352, 240}}};
 constexpr std::array<FrameSize, 4> kPalSizes{{{720, 576}, {704, 576}, {352, 576}, {352, 288}}};
 
-FrameSize nearestSize(bool pal, int width, int height) {
+FrameSize NearestSize(bool pal, int width, int height) {
     const auto& sizes = pal ? kPalSizes : kNtscSizes;
     if (width <= 0 || height <= 0)
         return sizes[0];
@@ -46,12 +46,12 @@ FrameSize nearestSize(bool pal, int width, int height) {
     return best;
 }
 
-Rational reduce(int64_t num, int64_t den) {
+Rational Reduce(int64_t num, int64_t den) {
     const int64_t g = std::gcd(num, den);
     return {static_cast<int>(num / g), static_cast<int>(den / g)};
 }
 
-int64_t bitsPerSecond(int64_t value, int64_t kiloBelow, int64_t fallback) {
+int64_t BitsPerSecond(int64_t value, int64_t kiloBelow, int64_t fallback) {
     if (value <= 0)
         return fallback;
     return value < kiloBelow ? value * 1000 : value;
@@ -59,7 +59,7 @@ int64_t bitsPerSecond(int64_t value, int64_t kiloBelow, int64_t fallback) {
 
 } // namespace
 
-int nearestAc3Bitrate(int64_t bitsPerSecond) {
+int NearestAc3Bitrate(int64_t bitsPerSecond) {
     static constexpr std::array<int, 16> kRates{32000,  40000,  48000,  56000,  64000,  80000,
                                                 96000,  112000, 128000, 160000, 192000, 224000,
                                                 256000, 320000, 384000, 448000};
@@ -70,7 +70,7 @@ int nearestAc3Bitrate(int64_t bitsPerSecond) {
     return best;
 }
 
-DvdFormat resolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
+DvdFormat ResolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
                            int sourceChannels) {
     DvdFormat f;
     f.pal = std::fabs(video.frameRate - 25.0) < 1e-9;
@@ -78,7 +78,7 @@ DvdFormat resolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
     f.gopSize = f.pal ? 15 : 18;
 
     const int requestedWidth = video.width & ~kWidthFlagWidescreen;
-    const FrameSize size = nearestSize(f.pal, requestedWidth, video.height);
+    const FrameSize size = NearestSize(f.pal, requestedWidth, video.height);
     f.width = size.width;
     f.height = size.height;
     // DVD-Video allows 16:9 only on full-width (720 or 704) full-height frames.
@@ -86,9 +86,9 @@ DvdFormat resolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
     f.widescreen = (video.width & kWidthFlagWidescreen) != 0 && fullSize;
     f.displayAspect = f.widescreen ? Rational{16, 9} : Rational{4, 3};
     f.sampleAspect =
-        reduce(int64_t{f.displayAspect.num} * f.height, int64_t{f.displayAspect.den} * f.width);
+        Reduce(int64_t{f.displayAspect.num} * f.height, int64_t{f.displayAspect.den} * f.width);
 
-    f.audioBitrate = nearestAc3Bitrate(bitsPerSecond(audio.bitrate, 1000, kDefaultAudioBitrate));
+    f.audioBitrate = NearestAc3Bitrate(BitsPerSecond(audio.bitrate, 1000, kDefaultAudioBitrate));
     f.sampleRate = 48000;
     if (audio.channels == 1)
         f.channels = 1;
@@ -98,7 +98,7 @@ DvdFormat resolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
         f.channels = 2;
 
     f.videoMaxRate = kMaxVideoPlusAudio - f.audioBitrate;
-    int64_t bitrate = bitsPerSecond(video.bitrate, 20000, kDefaultVideoBitrate);
+    int64_t bitrate = BitsPerSecond(video.bitrate, 20000, kDefaultVideoBitrate);
     if (bitrate > f.videoMaxRate)
         bitrate = f.videoMaxRate;
     if (bitrate < kMinVideoBitrate)

@@ -56,10 +56,10 @@ struct DvdFormat {
 // Brings a request into DVD range. `sourceChannels` is the channel count of
 // the source's audio (0 when it has none): six output channels are written
 // only when six are asked for and the source has at least six.
-[[nodiscard]] DvdFormat resolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
+[[nodiscard]] DvdFormat ResolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
                                          int sourceChannels);
 
-// Legal AC-3 bitrate nearest to `bitsPerSecond`, at most 448 kbit/s.
-[[nodiscard]] int nearestAc3Bitrate(int64_t bitsPerSecond);
+// Legal AC-3 bitrate nearest to `BitsPerSecond`, at most 448 kbit/s.
+[[nodiscard]] int NearestAc3Bitrate(int64_t bitsPerSecond);
 
 } // namespace morvane::videoconverter

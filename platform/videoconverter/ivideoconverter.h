@@ -34,7 +34,7 @@ struct IVideoConverter : IDispatch {
 MORVANE_INTERFACE_ID(IVideoConverter, "{E3042B88-D89A-43AF-881A-7ECE17D9BFC6}")
 
 inline constexpr CLSID CLSID_CVideoConverter =
-    morvane::com::guid("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}");
+    morvane::com::Guid("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}");
 
 inline constexpr const char kVideoConverterProgId[] = "Pellimore.VideoConverter.1";
 inline constexpr const char kVideoConverterVersionIndependentProgId[] = "Pellimore.VideoConverter";

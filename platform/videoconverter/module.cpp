@@ -4,9 +4,9 @@
 
 namespace {
 
-const morvane::com::ModuleDescription& pellimoreModule() {
+const morvane::com::ModuleDescription& PellimoreModule() {
     static const morvane::com::ClassEntry classes[] = {
-        morvane::com::classEntry<morvane::videoconverter::CVideoConverter>(
+        morvane::com::ClassEntryOf<morvane::videoconverter::CVideoConverter>(
             {CLSID_CVideoConverter, kVideoConverterProgId, kVideoConverterVersionIndependentProgId,
              "CVideoConverter Object", "apartment", std::nullopt, std::nullopt, true}),
     };
@@ -16,4 +16,4 @@ const morvane::com::ModuleDescription& pellimoreModule() {
 
 } // namespace
 
-MORVANE_COM_EXPORTS(pellimoreModule)
+MORVANE_COM_EXPORTS(PellimoreModule)

@@ -26,7 +26,7 @@ namespace {
 
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
-using morvane::com::hresultName;
+using morvane::com::HresultName;
 
 constexpr int32_t kVideoFormatDvdMpeg2 = 12;
 constexpr int32_t kWidthFlagWidescreen = 1 << 30;
@@ -34,18 +34,18 @@ constexpr int32_t kAudioFormatAc3 = 2;
 
 std::atomic<bool> interrupted{false};
 
-void onSignal(int) {
+void OnSignal(int) {
     interrupted = true;
 }
 
 // "E_ACCESSDENIED (0x80070005)".
-std::string describe(HRESULT hr) {
+std::string Describe(HRESULT hr) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s (0x%08X)", hresultName(hr), static_cast<unsigned>(hr));
+    std::snprintf(text, sizeof text, "%s (0x%08X)", HresultName(hr), static_cast<unsigned>(hr));
     return text;
 }
 
-void usage(FILE* out) {
+void Usage(FILE* out) {
     std::fputs("usage: pellimore-convert [--pal|--ntsc] [--4x3] [--video-bitrate BPS]\n"
                "                         [--audio-bitrate BPS] [--size WxH] INPUT OUTPUT\n"
                "Converts INPUT into a DVD-Video MPEG-2 program stream OUTPUT (NTSC 16:9\n"
@@ -53,14 +53,14 @@ void usage(FILE* out) {
                out);
 }
 
-bool parseNumber(const char* text, long& value) {
+bool ParseNumber(const char* text, long& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtol(text, &end, 10);
     return errno == 0 && end != text && *end == '\0' && value >= 0 && value <= INT32_MAX;
 }
 
-void drawProgress(double done, double total) {
+void DrawProgress(double done, double total) {
     constexpr int kWidth = 40;
     const double fraction = total > 0.0 ? std::min(1.0, done / total) : 0.0;
     const int filled = static_cast<int>(fraction * kWidth);
@@ -82,11 +82,11 @@ struct Options {
 };
 
 // 0 to go on, else the exit status.
-int parse(int argc, char** argv, Options& o) {
+int Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto number = [&](long& v) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], v)) {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], v)) {
                 std::fprintf(stderr, "pellimore-convert: %s needs a whole number\n", arg.c_str());
                 return false;
             }
@@ -115,57 +115,57 @@ int parse(int argc, char** argv, Options& o) {
             }
             ++i;
         } else if (arg == "-h" || arg == "--help") {
-            usage(stdout);
+            Usage(stdout);
             return -1;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) {
                 if (!o.output.empty()) {
-                    usage(stderr);
+                    Usage(stderr);
                     return 2;
                 }
                 (o.input.empty() ? o.input : o.output) = argv[i];
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "pellimore-convert: unknown option %s\n", arg.c_str());
-            usage(stderr);
+            Usage(stderr);
             return 2;
         } else if (o.input.empty()) {
             o.input = arg;
         } else if (o.output.empty()) {
             o.output = arg;
         } else {
-            usage(stderr);
+            Usage(stderr);
             return 2;
         }
     }
     if (o.input.empty() || o.output.empty()) {
-        usage(stderr);
+        Usage(stderr);
         return 2;
     }
     return 0;
 }
 
-int convert(const Options& o) {
+int Convert(const Options& o) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(Bstr(kVideoConverterVersionIndependentProgId).get(), &clsid);
     if (FAILED(hr)) {
         std::fprintf(stderr,
                      "pellimore-convert: the converter component %s is not registered (%s);\n"
                      "register libpellimore.so with morvane-regsvr first\n",
-                     kVideoConverterVersionIndependentProgId, describe(hr).c_str());
+                     kVideoConverterVersionIndependentProgId, Describe(hr).c_str());
         return 1;
     }
     ComPtr<IVideoConverter> converter;
-    hr = morvane::com::createInstance(clsid, converter);
+    hr = morvane::com::CreateInstance(clsid, converter);
     if (FAILED(hr)) {
         std::fprintf(stderr, "pellimore-convert: cannot create the converter component: %s\n",
-                     describe(hr).c_str());
+                     Describe(hr).c_str());
         return 1;
     }
     hr = converter->Open(Bstr(o.input).get());
     if (hr != S_OK) {
         std::fprintf(stderr, "pellimore-convert: %s: %s\n", o.input.c_str(),
-                     FAILED(hr) ? describe(hr).c_str() : "not a video file that can be converted");
+                     FAILED(hr) ? Describe(hr).c_str() : "not a video file that can be converted");
         return 1;
     }
     const int32_t height = static_cast<int32_t>(o.height > 0 ? o.height : (o.pal ? 576 : 480));
@@ -180,7 +180,7 @@ int convert(const Options& o) {
         hr = converter->get_Duration(&total);
     if (FAILED(hr)) {
         std::fprintf(stderr, "pellimore-convert: setting the output format failed: %s\n",
-                     describe(hr).c_str());
+                     Describe(hr).c_str());
         return 1;
     }
 
@@ -200,17 +200,17 @@ int convert(const Options& o) {
             if (terminal)
                 std::fputc('\n', stderr);
             std::fprintf(stderr, "pellimore-convert: converting %s into %s failed: %s\n",
-                         o.input.c_str(), o.output.c_str(), describe(hr).c_str());
+                         o.input.c_str(), o.output.c_str(), Describe(hr).c_str());
             return 1;
         }
         if (processed == -1.0)
             break;
         if (terminal)
-            drawProgress(processed, total);
+            DrawProgress(processed, total);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (terminal) {
-        drawProgress(total, total);
+        DrawProgress(total, total);
         std::fputc('\n', stderr);
     }
     return 0;
@@ -220,14 +220,14 @@ int convert(const Options& o) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (const int status = parse(argc, argv, options))
+    if (const int status = Parse(argc, argv, options))
         return status < 0 ? 0 : status;
     // The component reports why a conversion failed through FFmpeg's log.
     av_log_set_level(AV_LOG_ERROR);
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_handler = OnSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     morvane::com::ComInit init;
-    return convert(options);
+    return Convert(options);
 }

@@ -9,14 +9,14 @@ namespace {
 // Shapes closer than this to the frame's are filled edge to edge.
 constexpr double kAspectTolerance = 0.01;
 
-int evenAtLeastTwo(double value) {
+int EvenAtLeastTwo(double value) {
     int v = static_cast<int>(std::lround(value / 2.0)) * 2;
     return v < 2 ? 2 : v;
 }
 
 } // namespace
 
-PictureFit fitPicture(double sourceAspect, const DvdFormat& format) {
+PictureFit FitPicture(double sourceAspect, const DvdFormat& format) {
     PictureFit fit{format.width, format.height, 0, 0};
     const double frameAspect =
         static_cast<double>(format.displayAspect.num) / format.displayAspect.den;
@@ -24,9 +24,9 @@ PictureFit fitPicture(double sourceAspect, const DvdFormat& format) {
         return fit;
     const double ratio = sourceAspect / frameAspect;
     if (ratio > 1.0 + kAspectTolerance) {
-        fit.height = evenAtLeastTwo(format.height / ratio);
+        fit.height = EvenAtLeastTwo(format.height / ratio);
     } else if (ratio < 1.0 - kAspectTolerance) {
-        fit.width = evenAtLeastTwo(format.width * ratio);
+        fit.width = EvenAtLeastTwo(format.width * ratio);
     }
     if (fit.width > format.width)
         fit.width = format.width;
@@ -37,7 +37,7 @@ PictureFit fitPicture(double sourceAspect, const DvdFormat& format) {
     return fit;
 }
 
-std::string videoFilterChain(const VideoSourceFacts& source, const DvdFormat& format) {
+std::string VideoFilterChain(const VideoSourceFacts& source, const DvdFormat& format) {
     std::string chain;
     auto add = [&chain](const std::string& filter) {
         if (!chain.empty())
@@ -82,7 +82,7 @@ std::string videoFilterChain(const VideoSourceFacts& source, const DvdFormat& fo
         pixel = 1.0 / pixel;
     }
     const double sourceAspect = height > 0 ? width * pixel / height : 0.0;
-    const PictureFit fit = fitPicture(sourceAspect, format);
+    const PictureFit fit = FitPicture(sourceAspect, format);
 
     std::snprintf(buf, sizeof buf, "scale=w=%d:h=%d:flags=bicubic:out_range=tv", fit.width,
                   fit.height);

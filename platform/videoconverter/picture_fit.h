@@ -17,7 +17,7 @@ struct PictureFit {
 
 // `sourceAspect` is the shape of the source as displayed (width / height,
 // after rotation and pixel shape).
-[[nodiscard]] PictureFit fitPicture(double sourceAspect, const DvdFormat& format);
+[[nodiscard]] PictureFit FitPicture(double sourceAspect, const DvdFormat& format);
 
 // Everything the video filter chain depends on, taken from the first decoded frame.
 struct VideoSourceFacts {
@@ -33,6 +33,6 @@ struct VideoSourceFacts {
 // The libavfilter chain from a decoded source frame to a DVD frame:
 // deinterlacing, rotation, frame rate, scaling with BT.601 colours, padding
 // and the pixel shape that makes the encoder write the display aspect.
-[[nodiscard]] std::string videoFilterChain(const VideoSourceFacts& source, const DvdFormat& format);
+[[nodiscard]] std::string VideoFilterChain(const VideoSourceFacts& source, const DvdFormat& format);
 
 } // namespace morvane::videoconverter

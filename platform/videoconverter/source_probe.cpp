@@ -11,12 +11,12 @@ namespace {
 // refused rather than read to its end.
 constexpr int kProbePacketLimit = 2000;
 
-bool isPicture(const AVStream* st) {
+bool IsPicture(const AVStream* st) {
     return (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
 }
 
 // Demuxers that present something other than moving pictures as video.
-bool isNotAVideoFormat(const AVFormatContext* input) {
+bool IsNotAVideoFormat(const AVFormatContext* input) {
     static constexpr const char* kRefused[] = {"tty", "image2", "image2pipe"};
     for (const char* name : kRefused)
         if (std::strcmp(input->iformat->name, name) == 0)
@@ -25,7 +25,7 @@ bool isNotAVideoFormat(const AVFormatContext* input) {
     return len > 5 && std::strcmp(input->iformat->name + len - 5, "_pipe") == 0;
 }
 
-bool decodesAFrame(AVFormatContext* input, int videoIndex) {
+bool DecodesAFrame(AVFormatContext* input, int videoIndex) {
     const AVStream* st = input->streams[videoIndex];
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
@@ -36,8 +36,8 @@ bool decodesAFrame(AVFormatContext* input, int videoIndex) {
     dec->thread_count = 1;
     if (avcodec_open2(dec.get(), codec, nullptr) < 0)
         return false;
-    PacketPtr pkt = allocPacket();
-    FramePtr frame = allocFrame();
+    PacketPtr pkt = AllocPacket();
+    FramePtr frame = AllocFrame();
     bool flushed = false;
     for (int n = 0; n < kProbePacketLimit && !flushed; ++n) {
         const int ret = av_read_frame(input, pkt.get());
@@ -59,29 +59,29 @@ bool decodesAFrame(AVFormatContext* input, int videoIndex) {
 
 } // namespace
 
-int openInput(const std::string& path, InputFormatPtr& out, const AVIOInterruptCB* interrupt) {
+int OpenInput(const std::string& path, InputFormatPtr& out, const AVIOInterruptCB* interrupt) {
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx)
         return AVERROR(ENOMEM);
     if (interrupt)
         ctx->interrupt_callback = *interrupt;
     Dictionary options;
-    options.set("protocol_whitelist", "file");
+    options.Set("protocol_whitelist", "file");
     // "file:" keeps a name such as "concat:a|b" or "http:..." a plain file name.
     const std::string url = "file:" + path;
-    const int ret = avformat_open_input(&ctx, url.c_str(), nullptr, options.out());
+    const int ret = avformat_open_input(&ctx, url.c_str(), nullptr, options.Out());
     if (ret < 0)
         return ret; // avformat_open_input frees ctx on failure
     out.reset(ctx);
     return avformat_find_stream_info(ctx, nullptr) < 0 ? AVERROR_INVALIDDATA : 0;
 }
 
-int pickVideoStream(const AVFormatContext* input) {
+int PickVideoStream(const AVFormatContext* input) {
     int best = -1;
     int64_t bestArea = -1;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
-        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || isPicture(st))
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || IsPicture(st))
             continue;
         if (!avcodec_find_decoder(st->codecpar->codec_id))
             continue;
@@ -96,7 +96,7 @@ int pickVideoStream(const AVFormatContext* input) {
     return best;
 }
 
-int pickAudioStream(const AVFormatContext* input) {
+int PickAudioStream(const AVFormatContext* input) {
     int first = -1;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
@@ -111,7 +111,7 @@ int pickAudioStream(const AVFormatContext* input) {
     return first;
 }
 
-double sourceDuration(const AVFormatContext* input) {
+double SourceDuration(const AVFormatContext* input) {
     if (input->duration > 0 && input->duration != AV_NOPTS_VALUE)
         return static_cast<double>(input->duration) / AV_TIME_BASE;
     double longest = 0.0;
@@ -126,7 +126,7 @@ double sourceDuration(const AVFormatContext* input) {
     return longest;
 }
 
-SourceInfo probeSource(const std::string& path) {
+SourceInfo ProbeSource(const std::string& path) {
     SourceInfo info;
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
@@ -143,24 +143,24 @@ SourceInfo probeSource(const std::string& path) {
         return info;
     }
     InputFormatPtr input;
-    if (openInput(path, input) < 0) {
+    if (OpenInput(path, input) < 0) {
         info.reason = "not a media file FFmpeg can read";
         return info;
     }
-    if (isNotAVideoFormat(input.get())) {
+    if (IsNotAVideoFormat(input.get())) {
         info.reason = "not a video file";
         return info;
     }
-    const int video = pickVideoStream(input.get());
+    const int video = PickVideoStream(input.get());
     if (video < 0) {
         info.reason = "the file has no video stream";
         return info;
     }
-    info.duration = sourceDuration(input.get());
-    const int audio = pickAudioStream(input.get());
+    info.duration = SourceDuration(input.get());
+    const int audio = PickAudioStream(input.get());
     if (audio >= 0)
         info.audioChannels = input->streams[audio]->codecpar->ch_layout.nb_channels;
-    if (!decodesAFrame(input.get(), video)) {
+    if (!DecodesAFrame(input.get(), video)) {
         info.reason = "the video stream cannot be decoded";
         return info;
     }

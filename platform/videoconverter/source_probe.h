@@ -17,19 +17,19 @@ struct SourceInfo {
 // Opens `path` for demuxing, local files only: the path is never read as a
 // protocol or URL, and playlists inside it cannot reach the network.
 // Throws nothing; returns an FFmpeg error code (0 on success).
-[[nodiscard]] int openInput(const std::string& path, InputFormatPtr& out,
+[[nodiscard]] int OpenInput(const std::string& path, InputFormatPtr& out,
                             const AVIOInterruptCB* interrupt = nullptr);
 
 // The video stream to convert: the default one, else the largest, never a
 // cover picture. -1 when there is none.
-[[nodiscard]] int pickVideoStream(const AVFormatContext* input);
+[[nodiscard]] int PickVideoStream(const AVFormatContext* input);
 // The audio stream to convert: the default one, else the first. -1 when none.
-[[nodiscard]] int pickAudioStream(const AVFormatContext* input);
+[[nodiscard]] int PickAudioStream(const AVFormatContext* input);
 
 // Length in seconds: the container's duration, else the longest stream's; 0.0 when unknown.
-[[nodiscard]] double sourceDuration(const AVFormatContext* input);
+[[nodiscard]] double SourceDuration(const AVFormatContext* input);
 
 // Accepts a regular file whose video stream really decodes.
-[[nodiscard]] SourceInfo probeSource(const std::string& path);
+[[nodiscard]] SourceInfo ProbeSource(const std::string& path);
 
 } // namespace morvane::videoconverter

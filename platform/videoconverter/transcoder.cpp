@@ -5,54 +5,54 @@
 namespace morvane::videoconverter {
 
 Transcoder::~Transcoder() {
-    close();
+    Close();
 }
 
-bool Transcoder::open(const std::string& path) {
-    SourceInfo info = probeSource(path);
+bool Transcoder::Open(const std::string& path) {
+    SourceInfo info = ProbeSource(path);
     std::lock_guard lock(mutex_);
     info_ = std::move(info);
     source_ = info_.accepted ? path : std::string();
     return info_.accepted;
 }
 
-std::string Transcoder::refusal() const {
+std::string Transcoder::Refusal() const {
     std::lock_guard lock(mutex_);
     return info_.reason;
 }
 
-double Transcoder::duration() const {
+double Transcoder::Duration() const {
     std::lock_guard lock(mutex_);
     return info_.accepted ? info_.duration : 0.0;
 }
 
-void Transcoder::setVideoFormat(const VideoRequest& request) {
+void Transcoder::SetVideoFormat(const VideoRequest& request) {
     std::lock_guard lock(mutex_);
     video_ = request;
 }
 
-void Transcoder::setAudioFormat(const AudioRequest& request) {
+void Transcoder::SetAudioFormat(const AudioRequest& request) {
     std::lock_guard lock(mutex_);
     audio_ = request;
 }
 
-void Transcoder::setTimeInterval(double start, double end) {
+void Transcoder::SetTimeInterval(double start, double end) {
     std::lock_guard lock(mutex_);
     start_ = start > 0.0 ? start : 0.0;
     end_ = end > start_ ? end : -1.0;
 }
 
-DvdFormat Transcoder::resolvedLocked() const {
-    return resolveDvdFormat(video_, audio_, info_.audioChannels);
+DvdFormat Transcoder::ResolvedLocked() const {
+    return ResolveDvdFormat(video_, audio_, info_.audioChannels);
 }
 
-DvdFormat Transcoder::outputFormat() const {
+DvdFormat Transcoder::OutputFormat() const {
     std::lock_guard lock(mutex_);
-    return resolvedLocked();
+    return ResolvedLocked();
 }
 
-std::optional<std::string> Transcoder::save(const std::string& output) {
-    close();
+std::optional<std::string> Transcoder::Save(const std::string& output) {
+    Close();
     std::lock_guard lock(mutex_);
     startError_.clear();
     if (source_.empty())
@@ -64,7 +64,7 @@ std::optional<std::string> Transcoder::save(const std::string& output) {
     ConversionJob job;
     job.source = source_;
     job.output = output;
-    job.format = resolvedLocked();
+    job.format = ResolvedLocked();
     job.start = start_;
     job.end = end_;
     double length = info_.duration;
@@ -80,7 +80,7 @@ std::optional<std::string> Transcoder::save(const std::string& output) {
     return std::nullopt;
 }
 
-Transcoder::Progress Transcoder::progress() const {
+Transcoder::Progress Transcoder::CurrentProgress() const {
     std::lock_guard lock(mutex_);
     Progress p;
     if (!startError_.empty()) {
@@ -90,7 +90,7 @@ Transcoder::Progress Transcoder::progress() const {
     }
     if (!conversion_)
         return p;
-    const ConversionStatus s = conversion_->status();
+    const ConversionStatus s = conversion_->Status();
     p.processed = s.processed;
     p.error = s.error;
     p.errorNumber = s.errorNumber;
@@ -111,14 +111,14 @@ Transcoder::Progress Transcoder::progress() const {
     return p;
 }
 
-void Transcoder::close() {
+void Transcoder::Close() {
     std::unique_ptr<Conversion> running;
     {
         std::lock_guard lock(mutex_);
         running = std::move(conversion_);
     }
     if (running)
-        running->cancel();
+        running->Cancel();
     // `running` keeps its final state only until here; after close() there
     // is no conversion to report on.
 }

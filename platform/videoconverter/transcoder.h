@@ -32,30 +32,30 @@ public:
 
     // True when the file holds a video stream that decodes. A refused file
     // leaves no source open; refusal() tells why.
-    [[nodiscard]] bool open(const std::string& path);
-    [[nodiscard]] std::string refusal() const;
+    [[nodiscard]] bool Open(const std::string& path);
+    [[nodiscard]] std::string Refusal() const;
     // Length of the open source in seconds; 0.0 when unknown or none is open.
-    [[nodiscard]] double duration() const;
+    [[nodiscard]] double Duration() const;
 
     // Stored and applied at the next save().
-    void setVideoFormat(const VideoRequest& request);
-    void setAudioFormat(const AudioRequest& request);
+    void SetVideoFormat(const VideoRequest& request);
+    void SetAudioFormat(const AudioRequest& request);
     // Limits the next conversions to [start, end) seconds of the source;
     // end <= start means up to the end.
-    void setTimeInterval(double start, double end);
+    void SetTimeInterval(double start, double end);
     // The format the next save() writes, for the open source.
-    [[nodiscard]] DvdFormat outputFormat() const;
+    [[nodiscard]] DvdFormat OutputFormat() const;
 
     // Starts converting the open source into `output` and returns at once;
     // a running conversion is stopped first. On failure to start, the error
     // (also reported by progress() as Failed).
-    [[nodiscard]] std::optional<std::string> save(const std::string& output);
-    [[nodiscard]] Progress progress() const;
+    [[nodiscard]] std::optional<std::string> Save(const std::string& output);
+    [[nodiscard]] Progress CurrentProgress() const;
     // Stops a running conversion (its output is deleted) and waits for it.
-    void close();
+    void Close();
 
 private:
-    DvdFormat resolvedLocked() const;
+    DvdFormat ResolvedLocked() const;
 
     mutable std::mutex mutex_;
     std::string source_;

@@ -10,28 +10,28 @@ constexpr uint32_t kErrorPathNotFound = 3;
 
 } // namespace
 
-const com::DispatchTable<IVideoConverter>& videoConverterTable() {
+const com::DispatchTable<IVideoConverter>& VideoConverterTable() {
     using Table = com::DispatchTable<IVideoConverter>;
     static const Table table(
         IID_IVideoConverter, "IVideoConverter",
         {
-            Table::method<&IVideoConverter::Save>("Save", 1, {"OutputPath"}),
-            Table::method<&IVideoConverter::Open>("Open", 2, {"SourcePath"}),
-            Table::method<&IVideoConverter::GetTimeProcessed>("GetTimeProcessed", 3, {"pVal"},
+            Table::Method<&IVideoConverter::Save>("Save", 1, {"OutputPath"}),
+            Table::Method<&IVideoConverter::Open>("Open", 2, {"SourcePath"}),
+            Table::Method<&IVideoConverter::GetTimeProcessed>("GetTimeProcessed", 3, {"pVal"},
                                                               com::Retval::Last),
-            Table::propertyGet<&IVideoConverter::get_Duration>("Duration", 4, {"pVal"}),
-            Table::method<&IVideoConverter::Close>("Close", 5),
-            Table::method<&IVideoConverter::SetOutputVideoFormat>(
+            Table::PropertyGet<&IVideoConverter::get_Duration>("Duration", 4, {"pVal"}),
+            Table::Method<&IVideoConverter::Close>("Close", 5),
+            Table::Method<&IVideoConverter::SetOutputVideoFormat>(
                 "SetOutputVideoFormat", 6, {"Format", "Width", "Height", "FrameRate", "Bitrate"}),
-            Table::method<&IVideoConverter::SetOutputAudioFormat>(
+            Table::Method<&IVideoConverter::SetOutputAudioFormat>(
                 "SetOutputAudioFormat", 7, {"Format", "Bitrate", "SampleRate", "Channels"}),
-            Table::method<&IVideoConverter::SetTimeInterval>("SetTimeInterval", 8,
+            Table::Method<&IVideoConverter::SetTimeInterval>("SetTimeInterval", 8,
                                                              {"Start", "End"}),
         });
     return table;
 }
 
-HRESULT conversionFailure(int errorNumber) {
+HRESULT ConversionFailure(int errorNumber) {
     switch (errorNumber) {
     case ENOMEM:
         return E_OUTOFMEMORY;
@@ -57,11 +57,11 @@ HRESULT CVideoConverter::Save(BSTR OutputPath) {
             return E_POINTER;
         // A conversion that cannot start is reported by GetTimeProcessed as
         // well, so a caller that polls without looking at this result stops.
-        if (core_.save(com::bstrToUtf8(OutputPath)))
+        if (core_.Save(com::BstrToUtf8(OutputPath)))
             return E_FAIL;
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
@@ -69,9 +69,9 @@ HRESULT CVideoConverter::Open(BSTR SourcePath) {
     try {
         if (!SourcePath)
             return E_POINTER;
-        return core_.open(com::bstrToUtf8(SourcePath)) ? S_OK : S_FALSE;
+        return core_.Open(com::BstrToUtf8(SourcePath)) ? S_OK : S_FALSE;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
@@ -79,7 +79,7 @@ HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
     try {
         if (!pVal)
             return E_POINTER;
-        const Transcoder::Progress p = core_.progress();
+        const Transcoder::Progress p = core_.CurrentProgress();
         switch (p.state) {
         case Transcoder::State::Running:
             *pVal = p.processed;
@@ -89,7 +89,7 @@ HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
             return S_OK;
         case Transcoder::State::Failed:
             *pVal = 0.0;
-            return conversionFailure(p.errorNumber);
+            return ConversionFailure(p.errorNumber);
         case Transcoder::State::Idle:
         case Transcoder::State::Cancelled:
             // Nothing is being written: waiting for -1.0 would never end.
@@ -98,7 +98,7 @@ HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
         }
         return E_UNEXPECTED;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
@@ -106,19 +106,19 @@ HRESULT CVideoConverter::get_Duration(double* pVal) {
     try {
         if (!pVal)
             return E_POINTER;
-        *pVal = core_.duration();
+        *pVal = core_.Duration();
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
 HRESULT CVideoConverter::Close() {
     try {
-        core_.close();
+        core_.Close();
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
@@ -131,10 +131,10 @@ HRESULT CVideoConverter::SetOutputVideoFormat(int32_t Format, int32_t Width, int
         request.height = Height;
         request.frameRate = FrameRate;
         request.bitrate = Bitrate;
-        core_.setVideoFormat(request);
+        core_.SetVideoFormat(request);
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
@@ -146,19 +146,19 @@ HRESULT CVideoConverter::SetOutputAudioFormat(int32_t Format, int32_t Bitrate, i
         request.bitrate = Bitrate;
         request.sampleRate = SampleRate;
         request.channels = Channels;
-        core_.setAudioFormat(request);
+        core_.SetAudioFormat(request);
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 
 HRESULT CVideoConverter::SetTimeInterval(double Start, double End) {
     try {
-        core_.setTimeInterval(Start, End);
+        core_.SetTimeInterval(Start, End);
         return S_OK;
     } catch (...) {
-        return com::hresultFromException();
+        return com::HresultFromException();
     }
 }
 

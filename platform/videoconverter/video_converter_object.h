@@ -8,11 +8,11 @@
 
 namespace morvane::videoconverter {
 
-const com::DispatchTable<IVideoConverter>& videoConverterTable();
+const com::DispatchTable<IVideoConverter>& VideoConverterTable();
 
 class CVideoConverter final : public com::Object<CVideoConverter, IVideoConverter> {
 public:
-    MORVANE_COM_DISPATCH(videoConverterTable())
+    MORVANE_COM_DISPATCH(VideoConverterTable())
 
     HRESULT Save(BSTR OutputPath) override;
     HRESULT Open(BSTR SourcePath) override;
@@ -29,7 +29,7 @@ private:
     Transcoder core_;
 };
 
-// The HRESULT that reports a failed conversion with errno value `errorNumber`.
-[[nodiscard]] HRESULT conversionFailure(int errorNumber);
+// The HRESULT that reports a failed conversion with errno value `ErrorNumber`.
+[[nodiscard]] HRESULT ConversionFailure(int errorNumber);
 
 } // namespace morvane::videoconverter

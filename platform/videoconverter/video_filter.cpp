@@ -14,7 +14,7 @@ VideoFilter::VideoFilter(const DvdFormat& format, AVRational timeBase, VideoSour
                          int threads)
     : format_(format), timeBase_(timeBase), facts_(facts), threads_(threads) {}
 
-void VideoFilter::build(const AVFrame* first) {
+void VideoFilter::Build(const AVFrame* first) {
     facts_.width = first->width;
     facts_.height = first->height;
     facts_.sampleAspect = {first->sample_aspect_ratio.num, first->sample_aspect_ratio.den};
@@ -46,11 +46,11 @@ void VideoFilter::build(const AVFrame* first) {
     int ret = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args,
                                            nullptr, graph_.get());
     if (ret < 0)
-        throw std::runtime_error("cannot create the video filter input: " + errorText(ret));
+        throw std::runtime_error("cannot create the video filter input: " + ErrorText(ret));
     ret = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr,
                                        nullptr, graph_.get());
     if (ret < 0)
-        throw std::runtime_error("cannot create the video filter output: " + errorText(ret));
+        throw std::runtime_error("cannot create the video filter output: " + ErrorText(ret));
 
     FilterInOutPtr outputs(avfilter_inout_alloc());
     FilterInOutPtr inputs(avfilter_inout_alloc());
@@ -61,7 +61,7 @@ void VideoFilter::build(const AVFrame* first) {
     inputs->name = av_strdup("out");
     inputs->filter_ctx = sink_;
 
-    const std::string chain = videoFilterChain(facts_, format_);
+    const std::string chain = VideoFilterChain(facts_, format_);
     AVFilterInOut* in = inputs.release();
     AVFilterInOut* out = outputs.release();
     ret = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &in, &out, nullptr);
@@ -69,37 +69,37 @@ void VideoFilter::build(const AVFrame* first) {
     FilterInOutPtr leftOut(out);
     if (ret < 0)
         throw std::runtime_error("cannot build the video filters (" + chain +
-                                 "): " + errorText(ret));
+                                 "): " + ErrorText(ret));
     ret = avfilter_graph_config(graph_.get(), nullptr);
     if (ret < 0)
-        throw std::runtime_error("cannot configure the video filters: " + errorText(ret));
+        throw std::runtime_error("cannot configure the video filters: " + ErrorText(ret));
 }
 
-void VideoFilter::push(AVFrame* frame) {
+void VideoFilter::Push(AVFrame* frame) {
     if (!graph_)
-        build(frame);
+        Build(frame);
     const int ret = av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(frame);
     if (ret < 0)
-        throw std::runtime_error("video filtering failed: " + errorText(ret));
+        throw std::runtime_error("video filtering failed: " + ErrorText(ret));
 }
 
-void VideoFilter::close(int64_t endPts) {
+void VideoFilter::Close(int64_t endPts) {
     if (!graph_)
         return;
     const int ret = av_buffersrc_close(source_, endPts, AV_BUFFERSRC_FLAG_PUSH);
     if (ret < 0)
-        throw std::runtime_error("video filtering failed at the end: " + errorText(ret));
+        throw std::runtime_error("video filtering failed at the end: " + ErrorText(ret));
 }
 
-bool VideoFilter::pull(AVFrame* out) {
+bool VideoFilter::Pull(AVFrame* out) {
     if (!graph_)
         return false;
     const int ret = av_buffersink_get_frame(sink_, out);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
         return false;
     if (ret < 0)
-        throw std::runtime_error("video filtering failed: " + errorText(ret));
+        throw std::runtime_error("video filtering failed: " + ErrorText(ret));
     return true;
 }
 

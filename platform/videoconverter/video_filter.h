@@ -15,17 +15,17 @@ public:
     VideoFilter(const DvdFormat& format, AVRational timeBase, VideoSourceFacts facts, int threads);
 
     // Takes the frame's data; throws on failure.
-    void push(AVFrame* frame);
+    void Push(AVFrame* frame);
     // No more frames: the output lasts until `endPts` (in the push time base).
-    void close(int64_t endPts);
+    void Close(int64_t endPts);
     // Next output frame, pts counted in frames of the DVD rate; false when
     // more input is needed or the output has ended.
-    [[nodiscard]] bool pull(AVFrame* out);
+    [[nodiscard]] bool Pull(AVFrame* out);
 
-    [[nodiscard]] bool started() const { return graph_ != nullptr; }
+    [[nodiscard]] bool Started() const { return graph_ != nullptr; }
 
 private:
-    void build(const AVFrame* first);
+    void Build(const AVFrame* first);
 
     DvdFormat format_;
     AVRational timeBase_;

@@ -7,7 +7,7 @@
 namespace morvane::authoring {
 namespace {
 
-std::string utf8(const std::u16string& text) {
+std::string Utf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
@@ -32,7 +32,7 @@ std::string utf8(const std::u16string& text) {
     return out;
 }
 
-ScriptTitle title(bool pal, std::vector<double> chapters, int32_t post, int32_t operand = 0) {
+ScriptTitle Title(bool pal, std::vector<double> chapters, int32_t post, int32_t operand = 0) {
     return ScriptTitle{pal, std::move(chapters), post, operand};
 }
 
@@ -51,9 +51,9 @@ TEST(AuthoringScript, WholeScriptWithMenusButtonsChaptersAndPostCommands) {
         },
         {},
     };
-    p.titles = {title(false, {0.0, 600.5, 3600.25}, kPostJumpToTitle, 0),
-                title(true, {0.0}, kPostCallMenu), title(false, {0.0}, kPostExit),
-                title(false, {12.0}, 2)};
+    p.titles = {Title(false, {0.0, 600.5, 3600.25}, kPostJumpToTitle, 0),
+                Title(true, {0.0}, kPostCallMenu), Title(false, {0.0}, kPostExit),
+                Title(false, {12.0}, 2)};
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<dvdauthor dest=\"/out/My DVD\">\n"
@@ -99,7 +99,7 @@ TEST(AuthoringScript, WholeScriptWithMenusButtonsChaptersAndPostCommands) {
         "\t\t</titles>\n"
         "\t</titleset>\n"
         "</dvdauthor>";
-    EXPECT_EQ(utf8(authoringScriptText(p)), expected);
+    EXPECT_EQ(Utf8(AuthoringScriptText(p)), expected);
 }
 
 TEST(AuthoringScript, FirstPlayKindsAndTheDiscStandardOfTheFirstTitle) {
@@ -125,8 +125,8 @@ TEST(AuthoringScript, FirstPlayKindsAndTheDiscStandardOfTheFirstTitle) {
         p.tempFolder = "/t";
         p.firstPlayKind = c.kind;
         p.firstPlayOperand = c.operand;
-        p.titles = {title(c.firstPal, {0.0}, kPostExit), title(c.secondPal, {0.0}, kPostExit)};
-        std::string text = utf8(authoringScriptText(p));
+        p.titles = {Title(c.firstPal, {0.0}, kPostExit), Title(c.secondPal, {0.0}, kPostExit)};
+        std::string text = Utf8(AuthoringScriptText(p));
         EXPECT_NE(text.find("<dvdauthor dest=\"/o\">\n" + c.head +
                             "\t<titleset>\n"
                             "\t\t<menus>\n\t\t</menus>\n\t\t<titles>\n\t\t\t<video format=\"" +
@@ -140,15 +140,15 @@ TEST(AuthoringScript, BytesAreUtf16LittleEndianWithoutMarkOrTerminator) {
     ScriptProject p;
     p.outputFolder = "/out/Caf\xC3\xA9 \xF0\x9F\x8E\xAC"; // "Café 🎬"
     p.tempFolder = "/t";
-    p.titles = {title(false, {0.0}, kPostExit)};
-    std::string bytes = authoringScriptBytes(p);
+    p.titles = {Title(false, {0.0}, kPostExit)};
+    std::string bytes = AuthoringScriptBytes(p);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("<\0?\0", 4));
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("r\0>\0", 4)); // no line feed, no zero
     EXPECT_EQ(bytes.size() % 2, 0u);
     // é is one code unit, the clapper board a surrogate pair.
     EXPECT_NE(bytes.find(std::string("f\0\xE9\0 \0\x3C\xD8\xAC\xDF\"\0", 12)), std::string::npos);
-    EXPECT_EQ(utf8(authoringScriptText(p)).find("\xEF\xBB\xBF"), std::string::npos);
+    EXPECT_EQ(Utf8(AuthoringScriptText(p)).find("\xEF\xBB\xBF"), std::string::npos);
 }
 
 TEST(AuthoringScript, CharactersXmlReservesAreEscapedInPaths) {
@@ -156,8 +156,8 @@ TEST(AuthoringScript, CharactersXmlReservesAreEscapedInPaths) {
     p.outputFolder = "/out/Tom & \"Jerry\" <1>";
     p.tempFolder = "/out/a&b";
     p.pages = {{}};
-    p.titles = {title(false, {0.0}, kPostExit)};
-    std::string text = utf8(authoringScriptText(p));
+    p.titles = {Title(false, {0.0}, kPostExit)};
+    std::string text = Utf8(AuthoringScriptText(p));
     EXPECT_NE(text.find("<dvdauthor dest=\"/out/Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">\n"),
               std::string::npos);
     EXPECT_NE(text.find("<vob file=\"/out/a&amp;b/menu_0.mpg\" />"), std::string::npos);
@@ -174,14 +174,14 @@ TEST(AuthoringScript, ChapterTimes) {
                           {59.999, "00:00:59.99"},  {360000.0, "100:00:00.00"},
                           {-5.0, "00:00:-5.00"}};
     for (const Case& c : cases)
-        EXPECT_EQ(chapterTimeText(c.t), c.text) << c.t;
+        EXPECT_EQ(ChapterTimeText(c.t), c.text) << c.t;
 }
 
 TEST(AuthoringScript, Utf8Conversion) {
-    EXPECT_EQ(utf16FromUtf8("a\xC3\xA9\xE2\x82\xAC"), u"a\u00E9\u20AC");
-    EXPECT_EQ(utf16FromUtf8("\xF0\x9F\x8E\xAC"), u"\U0001F3AC");
-    EXPECT_EQ(utf16FromUtf8("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
-    EXPECT_EQ(utf16FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(Utf16FromUtf8("a\xC3\xA9\xE2\x82\xAC"), u"a\u00E9\u20AC");
+    EXPECT_EQ(Utf16FromUtf8("\xF0\x9F\x8E\xAC"), u"\U0001F3AC");
+    EXPECT_EQ(Utf16FromUtf8("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
+    EXPECT_EQ(Utf16FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
 }
 
 } // namespace

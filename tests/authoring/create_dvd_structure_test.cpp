@@ -17,14 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string padded(const std::string& line) {
+std::string Padded(const std::string& line) {
     return line + std::string(60, ' ') + "\n";
 }
 
 class CreateDvdStructureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useHome(root.path());
+        test::UseHome(root.Path());
         fs::create_directories(root / "Documents/Morvane");
         fs::create_directories(tools);
         fs::create_directories(temp);
@@ -37,21 +37,21 @@ protected:
     void TearDown() override { ::unsetenv("SCRIPTED_TOOL_ACTIONS"); }
 
     // Puts the scripted tool in the tool folder under dvdauthor's name.
-    void useFakeTool(const std::string& actions) {
+    void UseFakeTool(const std::string& actions) {
         fs::create_symlink(SCRIPTED_TOOL, tools + "/dvdauthor");
         ::setenv("SCRIPTED_TOOL_ACTIONS", actions.c_str(), 1);
         job.toolFolder = tools;
     }
-    int32_t run(int16_t answer = 0) {
+    int32_t Run(int16_t answer = 0) {
         return CreateDvdStructure(job, *log, [&](int16_t s) {
             events.push_back(s);
             return answer ? answer : s;
         });
     }
-    std::string logText() const {
-        return test::readFile(root / ("Documents/Morvane/" + hostProgramName() + "_log.txt"));
+    std::string LogText() const {
+        return test::ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
     }
-    std::string commandLine() const {
+    std::string CommandLine() const {
         return "\"" + tools + "/dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\n";
     }
 
@@ -64,13 +64,13 @@ protected:
 };
 
 TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
-    useFakeTool("-o|" + padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|300|-o|" +
-                padded("STAT: fixing VOBU at 100MB") + "|-s|300|-x|0");
+    UseFakeTool("-o|" + Padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|300|-o|" +
+                Padded("STAT: fixing VOBU at 100MB") + "|-s|300|-x|0");
     job.totalSizeKB = 200 * 1024 + 1023;
-    std::string before = logText();
-    EXPECT_EQ(run(), 0);
+    std::string before = LogText();
+    EXPECT_EQ(Run(), 0);
     EXPECT_EQ(events, (std::vector<int16_t>{75, 95}));
-    EXPECT_EQ(logText(), before);
+    EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
 
@@ -84,34 +84,34 @@ TEST_F(CreateDvdStructureTest, FailuresKeepTheToolOutputInTheLog) {
          "-x " + temp + "/zem_dvd_creater.xml\nNTSC\nERR:  cannot open\n"},
         {"-o|INFO: fine\n|-x|3", "INFO: fine\ndvdauthor ended with exit code 3\r\n"},
         {"-k", "dvdauthor ended with killed by signal 11 (Segmentation fault)\r\n"},
-        {"-o|" + padded("ERR:  no video format specified for VMGM") + "|-s|300",
-         padded("ERR:  no video format specified for VMGM")},
+        {"-o|" + Padded("ERR:  no video format specified for VMGM") + "|-s|300",
+         Padded("ERR:  no video format specified for VMGM")},
     };
     for (const Case& c : cases) {
         fs::remove(tools + "/dvdauthor");
-        useFakeTool(c.actions);
-        size_t before = logText().size();
-        EXPECT_EQ(run(), 1) << c.actions;
-        EXPECT_EQ(logText().substr(before), commandLine() + c.logged) << c.actions;
+        UseFakeTool(c.actions);
+        size_t before = LogText().size();
+        EXPECT_EQ(Run(), 1) << c.actions;
+        EXPECT_EQ(LogText().substr(before), CommandLine() + c.logged) << c.actions;
         EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
     }
 }
 
 TEST_F(CreateDvdStructureTest, ThePalStandardOfTheFirstTitleReachesTheTool) {
-    useFakeTool("-v|VIDEO_FORMAT|-x|1");
+    UseFakeTool("-v|VIDEO_FORMAT|-x|1");
     job.script.titles = {ScriptTitle{true, {0.0}, kPostExit, 0},
                          ScriptTitle{false, {0.0}, kPostExit, 0}};
-    EXPECT_EQ(run(), 1);
-    EXPECT_NE(logText().find(commandLine() + "PAL\n"), std::string::npos);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(LogText().find(CommandLine() + "PAL\n"), std::string::npos);
 }
 
 TEST_F(CreateDvdStructureTest, ACancelStopsTheToolAndCountsAsSuccess) {
-    useFakeTool("-o|" + padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|60000");
+    UseFakeTool("-o|" + Padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|60000");
     job.totalSizeKB = 200 * 1024;
-    std::string before = logText();
-    EXPECT_EQ(run(-1), 0);
+    std::string before = LogText();
+    EXPECT_EQ(Run(-1), 0);
     EXPECT_EQ(events, (std::vector<int16_t>{75}));
-    EXPECT_EQ(logText(), before);
+    EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
 
@@ -119,36 +119,36 @@ TEST_F(CreateDvdStructureTest, AToolThatCannotStartFailsTheStep) {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", tools.c_str(), 1); // holds no dvdauthor
     job.toolFolder = tools;
-    size_t before = logText().size();
-    int32_t result = run();
+    size_t before = LogText().size();
+    int32_t result = Run();
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(logText().substr(before),
+    EXPECT_EQ(LogText().substr(before),
               "\"dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\nCreateProcess Failed\r\n");
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
 
 TEST_F(CreateDvdStructureTest, AScriptThatCannotBeWrittenFailsTheStep) {
-    useFakeTool("-x|0");
+    UseFakeTool("-x|0");
     job.script.tempFolder = root / "missing";
-    EXPECT_EQ(run(), 1);
-    EXPECT_NE(logText().find("Cannot write " + root / "missing/zem_dvd_creater.xml"),
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(LogText().find("Cannot write " + root / "missing/zem_dvd_creater.xml"),
               std::string::npos);
 }
 
 TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
-    ASSERT_TRUE(test::makeClip(temp + "/movie_0.mpg", 1.0, false, true));
-    std::string before = logText();
-    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(test::MakeClip(temp + "/movie_0.mpg", 1.0, false, true));
+    std::string before = LogText();
+    EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VTS_01_1.VOB"));
-    EXPECT_EQ(logText(), before);
+    EXPECT_EQ(LogText(), before);
 
     // A second title whose movie is missing: dvdauthor's own error.
     job.script.titles.push_back(ScriptTitle{false, {0.0}, kPostExit, 0});
-    EXPECT_EQ(run(), 1);
-    std::string after = logText().substr(before.size());
+    EXPECT_EQ(Run(), 1);
+    std::string after = LogText().substr(before.size());
     EXPECT_EQ(after.rfind("\"", 0), 0u);
     EXPECT_NE(after.find("ERR:"), std::string::npos);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));

@@ -13,21 +13,21 @@
 namespace morvane::authoring {
 namespace {
 
-using test::readFile;
+using test::ReadFile;
 
 class DiagnosticLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useHome(home.path());
-        std::filesystem::create_directories(logFolder());
+        test::UseHome(home.Path());
+        std::filesystem::create_directories(LogFolder());
     }
-    std::string logFolder() const { return home.path() + "/Documents/Morvane"; }
-    std::string logFile() const { return logFolder() + "/" + hostProgramName() + "_log.txt"; }
+    std::string LogFolder() const { return home.Path() + "/Documents/Morvane"; }
+    std::string LogFile() const { return LogFolder() + "/" + HostProgramName() + "_log.txt"; }
 
     test::TempFolder home;
 };
 
-std::string expectedHeader() {
+std::string ExpectedHeader() {
     utsname u{};
     ::uname(&u);
     int major = 0, minor = 0, patch = 0;
@@ -38,37 +38,37 @@ std::string expectedHeader() {
 }
 
 TEST_F(DiagnosticLogTest, FileIsNamedAfterTheHostProgramAndStartsWithTheHeader) {
-    EXPECT_EQ(hostProgramName(), "authoring_core_test");
+    EXPECT_EQ(HostProgramName(), "authoring_core_test");
     {
         DiagnosticLog log("Vobrix");
-        ASSERT_TRUE(log.isOpen());
-        EXPECT_EQ(log.path(), logFile());
+        ASSERT_TRUE(log.IsOpen());
+        EXPECT_EQ(log.Path(), LogFile());
         EXPECT_EQ(log.Write("Save %s\r\n", "/out/dvd"), 0);
     }
-    EXPECT_EQ(readFile(logFile()), expectedHeader() + "Save /out/dvd\r\n");
+    EXPECT_EQ(ReadFile(LogFile()), ExpectedHeader() + "Save /out/dvd\r\n");
 }
 
 TEST_F(DiagnosticLogTest, DocumentsFolderComesFromUserDirsWhenTheEnvironmentHasNone) {
     ::unsetenv("XDG_DOCUMENTS_DIR");
-    std::filesystem::create_directories(home.path() + "/.config");
+    std::filesystem::create_directories(home.Path() + "/.config");
     {
-        std::ofstream dirs(home.path() + "/.config/user-dirs.dirs");
+        std::ofstream dirs(home.Path() + "/.config/user-dirs.dirs");
         dirs << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     }
-    EXPECT_EQ(documentsFolder(), home.path() + "/Dokumente");
-    std::filesystem::remove(home.path() + "/.config/user-dirs.dirs");
-    EXPECT_EQ(documentsFolder(), home.path() + "/Documents");
+    EXPECT_EQ(DocumentsFolder(), home.Path() + "/Dokumente");
+    std::filesystem::remove(home.Path() + "/.config/user-dirs.dirs");
+    EXPECT_EQ(DocumentsFolder(), home.Path() + "/Documents");
 }
 
 TEST_F(DiagnosticLogTest, WithoutTheMorvaneFolderNothingIsCreatedAndWritesReportClosed) {
-    std::filesystem::remove_all(logFolder());
+    std::filesystem::remove_all(LogFolder());
     DiagnosticLog log("Vobrix");
-    EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.Write("Save %s\r\n", "x"), 1);
     EXPECT_EQ(log.Echo("abc", 3), 1);
     log.MarkPosition();
     log.RollBack();
-    EXPECT_FALSE(std::filesystem::exists(logFolder()));
+    EXPECT_FALSE(std::filesystem::exists(LogFolder()));
 }
 
 TEST_F(DiagnosticLogTest, TwoLogsAppendTwoHeadersAndInterleaveWithoutOverwriting) {
@@ -79,8 +79,8 @@ TEST_F(DiagnosticLogTest, TwoLogsAppendTwoHeadersAndInterleaveWithoutOverwriting
         EXPECT_EQ(second.Write("two\r\n"), 0);
         EXPECT_EQ(first.Write("three\r\n"), 0);
     }
-    std::string h = expectedHeader();
-    EXPECT_EQ(readFile(logFile()), h + h + "one\r\ntwo\r\nthree\r\n");
+    std::string h = ExpectedHeader();
+    EXPECT_EQ(ReadFile(LogFile()), h + h + "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST_F(DiagnosticLogTest, RollBackCutsEverythingWrittenAfterTheMark) {
@@ -91,8 +91,8 @@ TEST_F(DiagnosticLogTest, RollBackCutsEverythingWrittenAfterTheMark) {
     log.Echo("STAT: VOBU 1 at 0MB\n", 20);
     log.RollBack();
     log.Write("after\r\n");
-    EXPECT_EQ(readFile(logFile()), expectedHeader() + "before\r\nafter\r\n");
-    EXPECT_EQ(log.markCount(), 1u); // the mark of Open stays
+    EXPECT_EQ(ReadFile(LogFile()), ExpectedHeader() + "before\r\nafter\r\n");
+    EXPECT_EQ(log.MarkCount(), 1u); // the mark of Open stays
 }
 
 TEST_F(DiagnosticLogTest, AMarkThatIsNotRolledBackKeepsTheText) {
@@ -100,24 +100,24 @@ TEST_F(DiagnosticLogTest, AMarkThatIsNotRolledBackKeepsTheText) {
     log.MarkPosition();
     log.Echo("ERR:  broken\n", 13);
     log.Write("Create DVD Structure Error\r\n");
-    EXPECT_EQ(readFile(logFile()),
-              expectedHeader() + "ERR:  broken\nCreate DVD Structure Error\r\n");
+    EXPECT_EQ(ReadFile(LogFile()),
+              ExpectedHeader() + "ERR:  broken\nCreate DVD Structure Error\r\n");
 }
 
 TEST_F(DiagnosticLogTest, LongMessagesAreCutTo4096Characters) {
     DiagnosticLog log("Vobrix");
     std::string longText(5000, 'a');
     EXPECT_EQ(log.Write("%s", longText.c_str()), 0);
-    EXPECT_EQ(readFile(logFile()), expectedHeader() + std::string(4096, 'a'));
+    EXPECT_EQ(ReadFile(LogFile()), ExpectedHeader() + std::string(4096, 'a'));
 }
 
 TEST_F(DiagnosticLogTest, ExistingContentIsKept) {
     {
-        std::ofstream old(logFile(), std::ios::binary);
+        std::ofstream old(LogFile(), std::ios::binary);
         old << "old line\r\n";
     }
     { DiagnosticLog log("Vobrix"); }
-    EXPECT_EQ(readFile(logFile()), "old line\r\n" + expectedHeader());
+    EXPECT_EQ(ReadFile(LogFile()), "old line\r\n" + ExpectedHeader());
 }
 
 } // namespace

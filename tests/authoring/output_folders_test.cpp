@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void touch(const std::string& path) {
+void Touch(const std::string& path) {
     std::ofstream(path) << "data";
 }
 
@@ -37,13 +37,13 @@ TEST_F(OutputFoldersTest, OldContentOfVideoTsGoesButDotFoldersAndTheRestStay) {
     fs::create_directories(out + "/VIDEO_TS/sub/deeper");
     fs::create_directories(out + "/VIDEO_TS/.keep");
     fs::create_directories(out + "/Temp_DoNotDelete");
-    touch(out + "/VIDEO_TS/VTS_01_1.VOB");
-    touch(out + "/VIDEO_TS/sub/file");
-    touch(out + "/VIDEO_TS/sub/deeper/file");
-    touch(out + "/VIDEO_TS/.keep/inside");
-    touch(out + "/AUDIO_TS/stray");
-    touch(out + "/notes.txt");
-    touch(out + "/Temp_DoNotDelete/movie_0.mpg");
+    Touch(out + "/VIDEO_TS/VTS_01_1.VOB");
+    Touch(out + "/VIDEO_TS/sub/file");
+    Touch(out + "/VIDEO_TS/sub/deeper/file");
+    Touch(out + "/VIDEO_TS/.keep/inside");
+    Touch(out + "/AUDIO_TS/stray");
+    Touch(out + "/notes.txt");
+    Touch(out + "/Temp_DoNotDelete/movie_0.mpg");
 
     ASSERT_TRUE(CreateDvdFolders(out));
     EXPECT_FALSE(fs::exists(out + "/VIDEO_TS/VTS_01_1.VOB"));
@@ -59,8 +59,8 @@ TEST_F(OutputFoldersTest, LinksInsideAreRemovedAsLinksAndTheirTargetsStay) {
     std::string elsewhere = root / "elsewhere";
     fs::create_directories(out + "/VIDEO_TS");
     fs::create_directories(elsewhere + "/folder");
-    touch(elsewhere + "/folder/precious");
-    touch(elsewhere + "/file");
+    Touch(elsewhere + "/folder/precious");
+    Touch(elsewhere + "/file");
     fs::create_directory_symlink(elsewhere + "/folder", out + "/VIDEO_TS/linked-folder");
     fs::create_symlink(elsewhere + "/file", out + "/VIDEO_TS/linked-file");
     fs::create_symlink(root / "nowhere", out + "/VIDEO_TS/dangling");
@@ -76,17 +76,17 @@ TEST_F(OutputFoldersTest, AVideoTsThatIsALinkIsRefusedAndItsTargetUntouched) {
     std::string elsewhere = root / "elsewhere";
     fs::create_directories(out);
     fs::create_directories(elsewhere);
-    touch(elsewhere + "/precious");
+    Touch(elsewhere + "/precious");
     fs::create_directory_symlink(elsewhere, out + "/VIDEO_TS");
     EXPECT_FALSE(CreateDvdFolders(out));
     EXPECT_TRUE(fs::exists(elsewhere + "/precious"));
 }
 
 TEST_F(OutputFoldersTest, AFileWhereAFolderBelongsFails) {
-    touch(root / "file");
+    Touch(root / "file");
     EXPECT_FALSE(CreateDvdFolders(root / "file/dvd"));
     fs::create_directories(root / "dvd");
-    touch(root / "dvd/VIDEO_TS");
+    Touch(root / "dvd/VIDEO_TS");
     EXPECT_FALSE(CreateDvdFolders(root / "dvd"));
     EXPECT_TRUE(fs::is_regular_file(root / "dvd/VIDEO_TS"));
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string unescape(const char* text) {
+std::string Unescape(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         if (*p == '\\' && p[1]) {
@@ -36,7 +36,7 @@ std::string unescape(const char* text) {
     return out;
 }
 
-void writeAll(int fd, const std::string& text) {
+void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -46,7 +46,7 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
-std::vector<std::string> actions(int argc, char** argv) {
+std::vector<std::string> Actions(int argc, char** argv) {
     std::vector<std::string> out;
     if (const char* fromEnv = std::getenv("SCRIPTED_TOOL_ACTIONS")) {
         std::string all = fromEnv;
@@ -68,22 +68,22 @@ std::vector<std::string> actions(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args = actions(argc, argv);
+    std::vector<std::string> args = Actions(argc, argv);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& op = args[i];
         const char* arg = i + 1 < args.size() ? args[i + 1].c_str() : "";
         if (op == "-o") {
-            writeAll(1, unescape(arg));
+            WriteAll(1, Unescape(arg));
             ++i;
         } else if (op == "-e") {
-            writeAll(2, unescape(arg));
+            WriteAll(2, Unescape(arg));
             ++i;
         } else if (op == "-n") {
-            writeAll(1, std::string(static_cast<size_t>(std::atoi(arg)), 'x'));
+            WriteAll(1, std::string(static_cast<size_t>(std::atoi(arg)), 'x'));
             ++i;
         } else if (op == "-v") {
             const char* value = std::getenv(arg);
-            writeAll(1, std::string(value ? value : "(unset)") + "\n");
+            WriteAll(1, std::string(value ? value : "(unset)") + "\n");
             ++i;
         } else if (op == "-s") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arg)));
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             std::string line;
             for (int k = 1; k < argc; ++k)
                 line += std::string(k > 1 ? " " : "") + argv[k];
-            writeAll(1, line + "\n");
+            WriteAll(1, line + "\n");
         } else if (op == "-k") {
             std::signal(SIGSEGV, SIG_DFL);
             std::raise(SIGSEGV);

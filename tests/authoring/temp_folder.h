@@ -25,21 +25,21 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;
 };
 
-inline std::string readFile(const std::string& path) {
+inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Points HOME and the documents folder into `home` so that nothing touches
 // the real user's files; restores nothing (each test process is its own).
-inline void useHome(const std::string& home) {
+inline void UseHome(const std::string& home) {
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);

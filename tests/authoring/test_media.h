@@ -10,7 +10,7 @@ namespace morvane::authoring::test {
 // A clip of `seconds` with a test picture and a tone. With `dvdReady` it is
 // already a DVD program stream (NTSC or PAL); otherwise a small MPEG-4 file
 // in an MP4 container that needs converting.
-inline bool makeClip(const std::string& path, double seconds, bool pal, bool dvdReady) {
+inline bool MakeClip(const std::string& path, double seconds, bool pal, bool dvdReady) {
     std::string duration = std::to_string(seconds);
     std::string video =
         dvdReady ? (pal ? "testsrc=size=720x576:rate=25" : "testsrc=size=720x480:rate=30000/1001")
@@ -31,13 +31,13 @@ inline bool makeClip(const std::string& path, double seconds, bool pal, bool dvd
             o.argv.emplace_back(a);
     }
     o.argv.push_back(path);
-    auto r = morvane::process::runAndCapture(o);
-    return r && r->status.success();
+    auto r = morvane::process::RunAndCapture(o);
+    return r && r->status.Success();
 }
 
 // A raw MPEG-4 video stream without container: its length is unknown until
 // it has been read through.
-inline bool makeRawClip(const std::string& path, double seconds) {
+inline bool MakeRawClip(const std::string& path, double seconds) {
     morvane::process::SpawnOptions o;
     o.argv = {"ffmpeg",
               "-nostdin",
@@ -54,8 +54,8 @@ inline bool makeRawClip(const std::string& path, double seconds) {
               "-f",
               "m4v",
               path};
-    auto r = morvane::process::runAndCapture(o);
-    return r && r->status.success();
+    auto r = morvane::process::RunAndCapture(o);
+    return r && r->status.Success();
 }
 
 } // namespace morvane::authoring::test

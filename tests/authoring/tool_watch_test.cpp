@@ -17,7 +17,7 @@ namespace {
 using Kind = ChunkVerdict::Kind;
 
 // Pads a line beyond the 50 bytes below which output is not examined.
-std::string padded(const std::string& line) {
+std::string Padded(const std::string& line) {
     return line + std::string(60, ' ') + "\\n";
 }
 
@@ -46,7 +46,7 @@ TEST(ExamineChunk, TurnsToolLinesIntoVerdicts) {
         {"INFO: dvdauthor creating VTS\nWARN: something\n", 200, Kind::Nothing, 0},
     };
     for (const Case& c : cases) {
-        ChunkVerdict v = examineChunk(c.chunk, c.totalMB);
+        ChunkVerdict v = ExamineChunk(c.chunk, c.totalMB);
         EXPECT_EQ(v.kind, c.kind) << c.chunk;
         EXPECT_EQ(v.state, c.state) << c.chunk;
     }
@@ -55,29 +55,29 @@ TEST(ExamineChunk, TurnsToolLinesIntoVerdicts) {
 class WatchLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useHome(home.path());
-        std::filesystem::create_directories(home.path() + "/Documents/Morvane");
+        test::UseHome(home.Path());
+        std::filesystem::create_directories(home.Path() + "/Documents/Morvane");
         log = std::make_unique<DiagnosticLog>("Vobrix");
     }
 
     // Runs the scripted tool through the watch loop; the receiver records
     // every state and answers with `answer` (the state itself when 0).
-    WatchOutcome run(const std::vector<std::string>& args, int32_t totalMB, int16_t answer = 0) {
+    WatchOutcome Run(const std::vector<std::string>& args, int32_t totalMB, int16_t answer = 0) {
         ToolProcess tool(SCRIPTED_TOOL, true, false);
-        tool.setLog(log.get());
-        tool.setEcho(true);
+        tool.SetLog(log.get());
+        tool.SetEcho(true);
         EXPECT_TRUE(tool.Start(args));
-        WatchOutcome outcome = watchToolRun(tool, totalMB, [&](int16_t s) {
+        WatchOutcome outcome = WatchToolRun(tool, totalMB, [&](int16_t s) {
             events.push_back(s);
             return answer ? answer : s;
         });
         tool.Stop();
-        killed = tool.killedByStop();
+        killed = tool.KilledByStop();
         tool.Release();
         return outcome;
     }
-    std::string logText() const {
-        return test::readFile(home.path() + "/Documents/Morvane/" + hostProgramName() + "_log.txt");
+    std::string LogText() const {
+        return test::ReadFile(home.Path() + "/Documents/Morvane/" + HostProgramName() + "_log.txt");
     }
 
     test::TempFolder home;
@@ -87,9 +87,9 @@ protected:
 };
 
 TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
-    WatchOutcome outcome = run({"-o", padded("STAT: VOBU 12 at 50MB, 1 PGCs"), "-s", "400", "-o",
-                                padded("STAT: VOBU 40 at 150MB, 1 PGCs"), "-s", "400", "-o",
-                                padded("STAT: fixing VOBU at 100MB (12/25, 48%)"), "-s", "400"},
+    WatchOutcome outcome = Run({"-o", Padded("STAT: VOBU 12 at 50MB, 1 PGCs"), "-s", "400", "-o",
+                                Padded("STAT: VOBU 40 at 150MB, 1 PGCs"), "-s", "400", "-o",
+                                Padded("STAT: fixing VOBU at 100MB (12/25, 48%)"), "-s", "400"},
                                200);
     EXPECT_TRUE(outcome.ok);
     EXPECT_FALSE(outcome.cancelled);
@@ -98,19 +98,19 @@ TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
 
 TEST_F(WatchLoopTest, AnErrorInAChunkFailsTheRunAndStaysInTheLog) {
     WatchOutcome outcome =
-        run({"-o", padded("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"}, 200);
+        Run({"-o", Padded("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"}, 200);
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(events.empty());
-    EXPECT_NE(logText().find("ERR:  no video format"), std::string::npos);
+    EXPECT_NE(LogText().find("ERR:  no video format"), std::string::npos);
 }
 
 TEST_F(WatchLoopTest, ShortOutputIsJudgedOnlyByTheFinalRead) {
     // Less than 51 bytes in all: no progress even for a STAT line, but an
     // error is still seen, also when it was read before the program ended.
-    EXPECT_TRUE(run({"-o", "STAT: VOBU 1 at 1MB\\n", "-x", "0"}, 1).ok);
+    EXPECT_TRUE(Run({"-o", "STAT: VOBU 1 at 1MB\\n", "-x", "0"}, 1).ok);
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(run({"-o", "ERR: short\\n", "-x", "0"}, 1).ok);
-    EXPECT_FALSE(run({"-o", "ERR: short\\n", "-s", "300", "-x", "0"}, 1).ok);
+    EXPECT_FALSE(Run({"-o", "ERR: short\\n", "-x", "0"}, 1).ok);
+    EXPECT_FALSE(Run({"-o", "ERR: short\\n", "-s", "300", "-x", "0"}, 1).ok);
     EXPECT_TRUE(events.empty());
 }
 
@@ -118,14 +118,14 @@ TEST_F(WatchLoopTest, ALineSplitBetweenChunksIsNotRecognised) {
     // 1024 bytes fill the first chunk; the line straddles its end.
     std::string line = "STAT: VOBU 12 at 50MB, 1 PGCs";
     WatchOutcome outcome =
-        run({"-n", std::to_string(1024 - 10), "-o", padded(line), "-s", "400"}, 200);
+        Run({"-n", std::to_string(1024 - 10), "-o", Padded(line), "-s", "400"}, 200);
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
     WatchOutcome outcome =
-        run({"-o", padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
+        Run({"-o", Padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(events, (std::vector<int16_t>{75}));

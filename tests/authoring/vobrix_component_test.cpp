@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 class VobrixComponentTest : public test::VobrixTest {
 protected:
     // A small source clip, made once per test that needs it.
-    std::string clip(const std::string& name, double seconds = 1.0, bool pal = false) {
+    std::string Clip(const std::string& name, double seconds = 1.0, bool pal = false) {
         std::string path = root / name;
-        EXPECT_TRUE(test::makeClip(path, seconds, pal, false));
+        EXPECT_TRUE(test::MakeClip(path, seconds, pal, false));
         return path;
     }
-    HRESULT canUnloadNow() {
+    HRESULT CanUnloadNow() {
         void* handle = ::dlopen(VOBRIX_LIB, RTLD_NOW | RTLD_NOLOAD);
         if (!handle)
             return E_FAIL;
@@ -43,14 +43,14 @@ protected:
         ::dlclose(handle);
         return hr;
     }
-    std::string caption(IDVDCreater& project, int32_t index) {
+    std::string Caption(IDVDCreater& project, int32_t index) {
         ComPtr<IUnknown> wizard;
-        EXPECT_EQ(project.GetWizard(1, wizard.put()), S_OK);
+        EXPECT_EQ(project.GetWizard(1, wizard.Put()), S_OK);
         ComPtr<IWizardDVDSimpleTextMenu> text;
-        EXPECT_EQ(wizard.as(text), S_OK);
+        EXPECT_EQ(wizard.As(text), S_OK);
         Bstr value;
-        EXPECT_EQ(text->GetMovieCaption(index, value.out()), S_OK);
-        return value.utf8();
+        EXPECT_EQ(text->GetMovieCaption(index, value.Out()), S_OK);
+        return value.Utf8();
     }
 };
 
@@ -74,89 +74,89 @@ TEST_F(VobrixComponentTest, RegistrationWritesEveryClassTheAppIdAndTheTypeLibrar
     };
     const std::string appId = "{AF9A9A41-7435-4727-92F8-373DEA0F6218}";
     // Registering a second time leaves one set of keys.
-    ASSERT_EQ(morvane::com::registerLibrary(VOBRIX_LIB, false), S_OK);
+    ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, false), S_OK);
     for (const Class& c : classes) {
-        std::string clsid = morvane::com::toString(c.clsid);
+        std::string clsid = morvane::com::ToString(c.clsid);
         for (const char* progId : {c.progId, c.versionIndependent}) {
             CLSID found{};
             EXPECT_EQ(CLSIDFromProgID(Bstr(progId).get(), &found), S_OK) << progId;
             EXPECT_EQ(found, c.clsid) << progId;
-            auto key = Key::open(Root::ClassesRoot, progId);
+            auto key = Key::Open(Root::ClassesRoot, progId);
             ASSERT_TRUE(key) << progId;
-            EXPECT_EQ(key->readString(""), c.friendly);
+            EXPECT_EQ(key->ReadString(""), c.friendly);
         }
-        auto key = Key::open(Root::ClassesRoot, "CLSID\\" + clsid);
+        auto key = Key::Open(Root::ClassesRoot, "CLSID\\" + clsid);
         ASSERT_TRUE(key) << clsid;
-        EXPECT_EQ(key->readString(""), c.friendly);
-        EXPECT_EQ(key->readString("AppID"), appId);
-        auto server = Key::open(Root::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32");
+        EXPECT_EQ(key->ReadString(""), c.friendly);
+        EXPECT_EQ(key->ReadString("AppID"), appId);
+        auto server = Key::Open(Root::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32");
         ASSERT_TRUE(server);
-        EXPECT_EQ(fs::canonical(server->readString("")), fs::canonical(VOBRIX_LIB));
-        EXPECT_EQ(server->readString("ThreadingModel"), "apartment");
-        EXPECT_EQ(Key::open(Root::ClassesRoot, "CLSID\\" + clsid + "\\ProgID")->readString(""),
+        EXPECT_EQ(fs::canonical(server->ReadString("")), fs::canonical(VOBRIX_LIB));
+        EXPECT_EQ(server->ReadString("ThreadingModel"), "apartment");
+        EXPECT_EQ(Key::Open(Root::ClassesRoot, "CLSID\\" + clsid + "\\ProgID")->ReadString(""),
                   c.progId);
-        EXPECT_EQ(Key::open(Root::ClassesRoot, "CLSID\\" + clsid + "\\TypeLib")->readString(""),
+        EXPECT_EQ(Key::Open(Root::ClassesRoot, "CLSID\\" + clsid + "\\TypeLib")->ReadString(""),
                   appId);
-        EXPECT_EQ(Key::open(Root::ClassesRoot, std::string(c.versionIndependent) + "\\CurVer")
-                      ->readString(""),
+        EXPECT_EQ(Key::Open(Root::ClassesRoot, std::string(c.versionIndependent) + "\\CurVer")
+                      ->ReadString(""),
                   c.progId);
     }
-    EXPECT_EQ(Key::open(Root::ClassesRoot, "AppID\\" + appId)->readString(""), "Vobrix");
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "TypeLib\\" + appId + "\\1.0"));
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "Interface\\{206FBFDD-821E-45D4-9433-BB6B0A5F2EA6}"));
-    EXPECT_EQ(morvane::version::readFileVersion(VOBRIX_LIB), "1,1,1,113");
+    EXPECT_EQ(Key::Open(Root::ClassesRoot, "AppID\\" + appId)->ReadString(""), "Vobrix");
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "TypeLib\\" + appId + "\\1.0"));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "Interface\\{206FBFDD-821E-45D4-9433-BB6B0A5F2EA6}"));
+    EXPECT_EQ(morvane::version::ReadFileVersion(VOBRIX_LIB), "1,1,1,113");
 
-    ASSERT_EQ(morvane::com::registerLibrary(VOBRIX_LIB, true), S_OK);
+    ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, true), S_OK);
     CLSID found{};
     EXPECT_NE(CLSIDFromProgID(u"Vobrix.DVDCreater", &found), S_OK);
     EXPECT_FALSE(
-        Key::open(Root::ClassesRoot, "CLSID\\" + morvane::com::toString(CLSID_CDVDCreater)));
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "CLSID"));
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "AppID"));
-    EXPECT_FALSE(Key::open(Root::ClassesRoot, "AppID\\" + appId));
+        Key::Open(Root::ClassesRoot, "CLSID\\" + morvane::com::ToString(CLSID_CDVDCreater)));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "CLSID"));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "AppID"));
+    EXPECT_FALSE(Key::Open(Root::ClassesRoot, "AppID\\" + appId));
 }
 
 TEST_F(VobrixComponentTest, AProjectByProgIdHasItsMenuSetAndWizardsAndHoldsTheLibrary) {
-    ComPtr<IDVDCreater> project = newProject(false);
+    ComPtr<IDVDCreater> project = NewProject(false);
     ASSERT_TRUE(project);
     ComPtr<IMenuCreater> menus;
-    EXPECT_EQ(project->GetMenuCreater(menus.put()), S_OK);
+    EXPECT_EQ(project->GetMenuCreater(menus.Put()), S_OK);
     ASSERT_TRUE(menus);
     int32_t pages = -1;
     EXPECT_EQ(menus->get_PagesCount(&pages), S_OK);
     EXPECT_EQ(pages, 0);
     ComPtr<IUnknown> wizard0, wizard1, none;
-    EXPECT_EQ(project->GetWizard(0, wizard0.put()), S_OK);
-    EXPECT_EQ(project->GetWizard(1, wizard1.put()), S_OK);
-    EXPECT_EQ(project->GetWizard(2, none.put()), E_INVALIDARG);
-    EXPECT_EQ(project->GetWizard(-1, none.put()), E_INVALIDARG);
+    EXPECT_EQ(project->GetWizard(0, wizard0.Put()), S_OK);
+    EXPECT_EQ(project->GetWizard(1, wizard1.Put()), S_OK);
+    EXPECT_EQ(project->GetWizard(2, none.Put()), E_INVALIDARG);
+    EXPECT_EQ(project->GetWizard(-1, none.Put()), E_INVALIDARG);
     ComPtr<IWizardDVDWithoutMenu> plain;
     ComPtr<IWizardDVDSimpleTextMenu> text;
-    EXPECT_EQ(wizard0.as(plain), S_OK);
-    EXPECT_EQ(wizard1.as(text), S_OK);
+    EXPECT_EQ(wizard0.As(plain), S_OK);
+    EXPECT_EQ(wizard1.As(text), S_OK);
 
-    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    EXPECT_EQ(CanUnloadNow(), S_FALSE);
     project.reset();
     menus.reset();
     wizard0.reset();
     plain.reset();
-    EXPECT_EQ(canUnloadNow(), S_FALSE); // the text wizard is still held
+    EXPECT_EQ(CanUnloadNow(), S_FALSE); // the text wizard is still held
     wizard1.reset();
     text.reset();
-    EXPECT_EQ(canUnloadNow(), S_OK);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
 TEST_F(VobrixComponentTest, TitlesAreAddedMovedAndRemovedWithTheirCaptions) {
-    ComPtr<IDVDCreater> project = newProject(false);
-    std::string a = clip("Holiday.mp4"), b = clip("B c.d.mp4");
+    ComPtr<IDVDCreater> project = NewProject(false);
+    std::string a = Clip("Holiday.mp4"), b = Clip("B c.d.mp4");
     EXPECT_EQ(project->MovieAdd(Bstr(a).get()), S_OK);
     EXPECT_EQ(project->MovieAdd(Bstr(b).get()), S_OK);
     EXPECT_EQ(project->MovieAdd(Bstr(a).get()), S_OK);
     int32_t count = 0;
     EXPECT_EQ(project->get_MovieCount(&count), S_OK);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(caption(*project, 0), "Holiday");
-    EXPECT_EQ(caption(*project, 1), "B c.d");
+    EXPECT_EQ(Caption(*project, 0), "Holiday");
+    EXPECT_EQ(Caption(*project, 1), "B c.d");
 
     // A file the converter refuses adds nothing.
     std::string text = root / "notes.txt";
@@ -169,20 +169,20 @@ TEST_F(VobrixComponentTest, TitlesAreAddedMovedAndRemovedWithTheirCaptions) {
         std::string names;
         for (int32_t i = 0; i < 3; ++i) {
             ComPtr<IMovieParams> title;
-            EXPECT_EQ(project->MovieGetAt(i, title.put()), S_OK);
+            EXPECT_EQ(project->MovieGetAt(i, title.Put()), S_OK);
             Bstr name;
-            EXPECT_EQ(title->get_FileName(name.out()), S_OK);
-            names += fs::path(name.utf8()).stem().string() + "|" + caption(*project, i) + ";";
+            EXPECT_EQ(title->get_FileName(name.Out()), S_OK);
+            names += fs::path(name.Utf8()).stem().string() + "|" + Caption(*project, i) + ";";
         }
         return names;
     };
     EXPECT_EQ(project->JumpToTitle(0), S_OK);
     ComPtr<IMovieParams> first;
-    EXPECT_EQ(project->MovieGetAt(0, first.put()), S_OK);
+    EXPECT_EQ(project->MovieGetAt(0, first.Put()), S_OK);
     EXPECT_EQ(project->MovieMove(0, 2), S_OK);
     EXPECT_EQ(fileNames(), "B c.d|B c.d;Holiday|Holiday;Holiday|Holiday;");
     ComPtr<IMovieParams> last;
-    EXPECT_EQ(project->MovieGetAt(2, last.put()), S_OK);
+    EXPECT_EQ(project->MovieGetAt(2, last.Put()), S_OK);
     EXPECT_EQ(last.get(), first.get());
     EXPECT_EQ(project->MovieMove(2, 0), S_OK);
     EXPECT_EQ(project->MovieMove(1, 1), S_OK);
@@ -191,24 +191,24 @@ TEST_F(VobrixComponentTest, TitlesAreAddedMovedAndRemovedWithTheirCaptions) {
     EXPECT_EQ(fileNames(), "Holiday|Holiday;B c.d|B c.d;Holiday|Holiday;");
 
     ComPtr<IMovieParams> missing;
-    EXPECT_EQ(project->MovieGetAt(3, missing.put()), E_INVALIDARG);
-    EXPECT_EQ(project->MovieGetAt(-1, missing.put()), E_INVALIDARG);
+    EXPECT_EQ(project->MovieGetAt(3, missing.Put()), E_INVALIDARG);
+    EXPECT_EQ(project->MovieGetAt(-1, missing.Put()), E_INVALIDARG);
     EXPECT_EQ(project->MovieRemoveAt(3), E_INVALIDARG);
     EXPECT_EQ(project->MovieRemoveAt(1), S_OK);
     EXPECT_EQ(project->get_MovieCount(&count), S_OK);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(caption(*project, 0), "Holiday");
-    EXPECT_EQ(caption(*project, 1), "Holiday");
+    EXPECT_EQ(Caption(*project, 0), "Holiday");
+    EXPECT_EQ(Caption(*project, 1), "Holiday");
 }
 
 TEST_F(VobrixComponentTest, ChaptersAndFileNameOfATitle) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"Vobrix.MovieParams", &clsid), S_OK);
     ComPtr<IMovieParams> title;
-    ASSERT_EQ(morvane::com::createInstance(clsid, title), S_OK);
+    ASSERT_EQ(morvane::com::CreateInstance(clsid, title), S_OK);
     Bstr name(u"x");
-    EXPECT_EQ(title->get_FileName(name.out()), S_OK);
-    EXPECT_TRUE(name.isNull());
+    EXPECT_EQ(title->get_FileName(name.Out()), S_OK);
+    EXPECT_TRUE(name.IsNull());
     EXPECT_EQ(title->get_FileName(nullptr), S_OK);
     for (double t : {600.5, -5.0, 600.5})
         EXPECT_EQ(title->ChapterAdd(t), S_OK);
@@ -228,12 +228,12 @@ TEST_F(VobrixComponentTest, ChaptersAndFileNameOfATitle) {
 }
 
 TEST_F(VobrixComponentTest, SizeEstimateFollowsTheFormatsPushedToTheTitles) {
-    ComPtr<IDVDCreater> project = newProject(false);
+    ComPtr<IDVDCreater> project = NewProject(false);
     int32_t size = -1;
     EXPECT_EQ(project->GetEstimationSizeKB(&size), S_OK);
     EXPECT_EQ(size, 0);
 
-    std::string a = clip("a.mp4", 1.0), b = clip("b.mp4", 2.0);
+    std::string a = Clip("a.mp4", 1.0), b = Clip("b.mp4", 2.0);
     EXPECT_EQ(project->SetAudioFormat(7, 128000, 48000, 2), S_OK);
     EXPECT_EQ(project->MovieAdd(Bstr(a).get()), S_OK);
     EXPECT_EQ(project->SetVideoFormat(6000000, 720, 480, 29.97), S_OK);
@@ -241,7 +241,7 @@ TEST_F(VobrixComponentTest, SizeEstimateFollowsTheFormatsPushedToTheTitles) {
     double d[2] = {};
     for (int32_t i = 0; i < 2; ++i) {
         ComPtr<IMovieParams> title;
-        ASSERT_EQ(project->MovieGetAt(i, title.put()), S_OK);
+        ASSERT_EQ(project->MovieGetAt(i, title.Put()), S_OK);
         ASSERT_EQ(title->get_Duration(&d[i]), S_OK);
         EXPECT_GT(d[i], 0.5);
     }
@@ -263,9 +263,9 @@ TEST_F(VobrixComponentTest, SizeEstimateFollowsTheFormatsPushedToTheTitles) {
 }
 
 TEST_F(VobrixComponentTest, LateBindingOfTheProjectAndTheTextMenuWizardButNotTheMenuLessOne) {
-    ComPtr<IDVDCreater> project = newProject(false);
+    ComPtr<IDVDCreater> project = NewProject(false);
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(project.as(dispatch), S_OK);
+    ASSERT_EQ(project.As(dispatch), S_OK);
     OLECHAR* names[] = {const_cast<OLECHAR*>(u"MovieCount")};
     DISPID id = 0;
     EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
@@ -285,11 +285,11 @@ TEST_F(VobrixComponentTest, LateBindingOfTheProjectAndTheTextMenuWizardButNotThe
               S_OK);
 
     ComPtr<IUnknown> wizard1, wizard0;
-    ASSERT_EQ(project->GetWizard(1, wizard1.put()), S_OK);
-    ASSERT_EQ(project->GetWizard(0, wizard0.put()), S_OK);
+    ASSERT_EQ(project->GetWizard(1, wizard1.Put()), S_OK);
+    ASSERT_EQ(project->GetWizard(0, wizard0.Put()), S_OK);
     ComPtr<IDispatch> text, plain;
-    ASSERT_EQ(wizard1.as(text), S_OK);
-    ASSERT_EQ(wizard0.as(plain), S_OK);
+    ASSERT_EQ(wizard1.As(text), S_OK);
+    ASSERT_EQ(wizard0.As(plain), S_OK);
     OLECHAR* fontSize[] = {const_cast<OLECHAR*>(u"FontSize")};
     EXPECT_EQ(text->GetIDsOfNames(IID_NULL, fontSize, 1, LOCALE_USER_DEFAULT, &id), S_OK);
     EXPECT_EQ(id, 106);
@@ -306,14 +306,14 @@ TEST_F(VobrixComponentTest, LateBindingOfTheProjectAndTheTextMenuWizardButNotThe
 }
 
 TEST_F(VobrixComponentTest, EventSinksMustOfferTheEventInterface) {
-    ComPtr<IDVDCreater> project = newProject(false);
+    ComPtr<IDVDCreater> project = NewProject(false);
     ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(project.as(container), S_OK);
+    ASSERT_EQ(project.As(container), S_OK);
     ComPtr<IConnectionPoint> point;
-    EXPECT_EQ(container->FindConnectionPoint(IID_IDVDCreater, point.put()), CONNECT_E_NOCONNECTION);
-    ASSERT_EQ(container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.put()), S_OK);
+    EXPECT_EQ(container->FindConnectionPoint(IID_IDVDCreater, point.Put()), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.Put()), S_OK);
     ComPtr<IMovieParams> notASink;
-    ASSERT_EQ(morvane::com::createInstance(CLSID_CMovieParams, notASink), S_OK);
+    ASSERT_EQ(morvane::com::CreateInstance(CLSID_CMovieParams, notASink), S_OK);
     uint32_t cookie = 0;
     EXPECT_EQ(point->Advise(notASink.get(), &cookie), CONNECT_E_CANNOTCONNECT);
     EXPECT_EQ(point->Unadvise(7), CONNECT_E_NOCONNECTION);

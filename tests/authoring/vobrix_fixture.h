@@ -55,7 +55,7 @@ public:
 class VobrixTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHome(root.path());
+        UseHome(root.Path());
         std::filesystem::create_directories(root / "Documents/Morvane");
         ::setenv("MORVANE_REGISTRY_DIR", (root / "registry").c_str(), 1);
         std::filesystem::create_directories(root / "registry");
@@ -69,8 +69,8 @@ protected:
         (void)keepVobrix;
         (void)keepPellimore;
         ASSERT_EQ(CoInitialize(), S_OK);
-        ASSERT_EQ(morvane::com::registerLibrary(VOBRIX_LIB, false), S_OK);
-        ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, false), S_OK);
     }
     void TearDown() override {
         sink = nullptr;
@@ -78,25 +78,25 @@ protected:
     }
 
     // A new project by its ProgID, with a sink connected to its events.
-    morvane::com::ComPtr<IDVDCreater> newProject(bool withSink = true) {
+    morvane::com::ComPtr<IDVDCreater> NewProject(bool withSink = true) {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(u"Vobrix.DVDCreater", &clsid), S_OK);
         morvane::com::ComPtr<IDVDCreater> project;
-        EXPECT_EQ(morvane::com::createInstance(clsid, project), S_OK);
+        EXPECT_EQ(morvane::com::CreateInstance(clsid, project), S_OK);
         if (withSink && project) {
             morvane::com::ComPtr<IConnectionPointContainer> container;
-            EXPECT_EQ(project.as(container), S_OK);
+            EXPECT_EQ(project.As(container), S_OK);
             morvane::com::ComPtr<IConnectionPoint> point;
-            EXPECT_EQ(container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.put()), S_OK);
+            EXPECT_EQ(container->FindConnectionPoint(DIID__IDVDCreaterEvents, point.Put()), S_OK);
             sink = new ProgressSink;
             uint32_t cookie = 0;
-            EXPECT_EQ(point->Advise(sink->identity(), &cookie), S_OK);
+            EXPECT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
         }
         return project;
     }
 
-    std::string logText() const {
-        return readFile(root / ("Documents/Morvane/" + hostProgramName() + "_log.txt"));
+    std::string LogText() const {
+        return ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
     }
 
     TempFolder root;

@@ -29,11 +29,11 @@ struct Track {
 };
 
 // The titles of a DVD-Video folder as lsdvd reads them.
-std::vector<Track> listTitles(const std::string& folder) {
+std::vector<Track> ListTitles(const std::string& folder) {
     morvane::process::SpawnOptions o;
     o.argv = {"lsdvd", "-Ox", "-c", folder};
-    o.stdErr = morvane::process::Redirect::null();
-    auto r = morvane::process::runAndCapture(o, false);
+    o.stdErr = morvane::process::Redirect::Null();
+    auto r = morvane::process::RunAndCapture(o, false);
     std::vector<Track> tracks;
     if (!r)
         return tracks;
@@ -54,17 +54,17 @@ std::vector<Track> listTitles(const std::string& folder) {
 }
 
 // The authoring script dvdunauthor recovers from a DVD-Video folder.
-std::string decompile(const std::string& folder, const std::string& workFolder) {
+std::string Decompile(const std::string& folder, const std::string& workFolder) {
     fs::create_directories(workFolder);
     morvane::process::SpawnOptions o;
     o.argv = {"dvdunauthor", folder};
     o.workingDirectory = workFolder;
-    auto r = morvane::process::runAndCapture(o);
-    return r ? test::readFile(workFolder + "/dvdauthor.xml") : std::string();
+    auto r = morvane::process::RunAndCapture(o);
+    return r ? test::ReadFile(workFolder + "/dvdauthor.xml") : std::string();
 }
 
 // The text of every <fpc> or <post> element, without the blanks around it.
-std::vector<std::string> commands(const std::string& xml, const std::string& element) {
+std::vector<std::string> Commands(const std::string& xml, const std::string& element) {
     std::vector<std::string> out;
     const std::string open = "<" + element + ">", close = "</" + element + ">";
     for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
@@ -81,7 +81,7 @@ std::vector<std::string> commands(const std::string& xml, const std::string& ele
     return out;
 }
 
-bool hasIntermediateFiles(const std::string& temp) {
+bool HasIntermediateFiles(const std::string& temp) {
     for (const auto& entry : fs::directory_iterator(temp)) {
         std::string name = entry.path().filename().string();
         if (name.rfind("movie_", 0) == 0 || name.rfind("menu_", 0) == 0 ||
@@ -96,57 +96,57 @@ protected:
     void SetUp() override {
         VobrixTest::SetUp();
         fs::create_directories(temp);
-        project = newProject();
+        project = NewProject();
         ASSERT_EQ(project->SetTempDirectory(Bstr(temp).get()), S_OK);
     }
     void TearDown() override {
         project.reset();
         VobrixTest::TearDown();
     }
-    void addClip(const std::string& name, double seconds) {
+    void AddClip(const std::string& name, double seconds) {
         std::string path = root / name;
-        ASSERT_TRUE(test::makeClip(path, seconds, false, false));
+        ASSERT_TRUE(test::MakeClip(path, seconds, false, false));
         ASSERT_EQ(project->MovieAdd(Bstr(path).get()), S_OK);
     }
-    ComPtr<IMovieParams> title(int32_t index) {
+    ComPtr<IMovieParams> Title(int32_t index) {
         ComPtr<IMovieParams> t;
-        EXPECT_EQ(project->MovieGetAt(index, t.put()), S_OK);
+        EXPECT_EQ(project->MovieGetAt(index, t.Put()), S_OK);
         return t;
     }
-    void applyWizard(int32_t type) {
+    void ApplyWizard(int32_t type) {
         ComPtr<IUnknown> wizard;
-        ASSERT_EQ(project->GetWizard(type, wizard.put()), S_OK);
+        ASSERT_EQ(project->GetWizard(type, wizard.Put()), S_OK);
         ComPtr<IWizardDVDBase> base;
-        ASSERT_EQ(wizard.as(base), S_OK);
+        ASSERT_EQ(wizard.As(base), S_OK);
         ASSERT_EQ(base->Apply(), S_OK);
     }
-    HRESULT save(const std::string& folder) { return project->Save(Bstr(folder).get()); }
+    HRESULT Save(const std::string& folder) { return project->Save(Bstr(folder).get()); }
 
     std::string temp = root / "Temp & 'work' \xC3\xA9";
     ComPtr<IDVDCreater> project;
 };
 
 TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt) {
-    addClip("clip & 'one' \xC3\xA9.mp4", 2.0);
-    addClip("two.mp4", 1.0);
-    ASSERT_EQ(title(0)->ChapterAdd(0.0), S_OK);
-    ASSERT_EQ(title(0)->ChapterAdd(1.0), S_OK);
-    applyWizard(0);
+    AddClip("clip & 'one' \xC3\xA9.mp4", 2.0);
+    AddClip("two.mp4", 1.0);
+    ASSERT_EQ(Title(0)->ChapterAdd(0.0), S_OK);
+    ASSERT_EQ(Title(0)->ChapterAdd(1.0), S_OK);
+    ApplyWizard(0);
     // Three missing levels, with characters the script must escape.
     std::string out = root / "level one/Tom & \"Jerry\" <\xC3\xA9>/dvd";
 
-    ASSERT_EQ(save(out), S_OK);
-    auto tracks = listTitles(out);
+    ASSERT_EQ(Save(out), S_OK);
+    auto tracks = ListTitles(out);
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_NEAR(tracks[0].length, 2.0, 0.35);
     EXPECT_NEAR(tracks[1].length, 1.0, 0.35);
     EXPECT_EQ(tracks[0].chapters, 2);
     EXPECT_EQ(tracks[1].chapters, 1);
-    std::string xml = decompile(out, root / "decompiled");
-    EXPECT_EQ(commands(xml, "fpc"), (std::vector<std::string>{"jump title 1;"}));
-    EXPECT_EQ(commands(xml, "post"), (std::vector<std::string>{"jump title 2;", "exit;"}));
+    std::string xml = Decompile(out, root / "decompiled");
+    EXPECT_EQ(Commands(xml, "fpc"), (std::vector<std::string>{"jump title 1;"}));
+    EXPECT_EQ(Commands(xml, "post"), (std::vector<std::string>{"jump title 2;", "exit;"}));
     EXPECT_TRUE(fs::is_directory(out + "/AUDIO_TS"));
-    EXPECT_FALSE(hasIntermediateFiles(temp));
+    EXPECT_FALSE(HasIntermediateFiles(temp));
 
     // Progress: the two titles share 0..70 by length (the first up to 46,
     // the second from 46), authoring reports 70..100, and 100 comes last.
@@ -160,7 +160,7 @@ TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt
         EXPECT_TRUE(e >= 0 && e <= 100);
     EXPECT_NE(std::find(events.begin(), events.end(), 46), events.end());
 
-    std::string log = logText();
+    std::string log = LogText();
     EXPECT_NE(log.find("Save " + out + "\r\n"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 17), "Out Save = S_OK\r\n");
     EXPECT_EQ(log.find("STAT:"), std::string::npos); // the tool's output is rolled back
@@ -172,23 +172,23 @@ TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt
     fs::create_directories(out + "/VIDEO_TS/.keep");
     std::ofstream(out + "/VIDEO_TS/.keep/file") << "kept";
     sink->events.clear();
-    ASSERT_EQ(save(out), S_OK);
+    ASSERT_EQ(Save(out), S_OK);
     EXPECT_FALSE(fs::exists(out + "/VIDEO_TS/old.txt"));
     EXPECT_FALSE(fs::exists(out + "/VIDEO_TS/sub"));
     EXPECT_TRUE(fs::exists(out + "/VIDEO_TS/.keep/file"));
-    tracks = listTitles(out);
+    tracks = ListTitles(out);
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[1].chapters, 1);
     EXPECT_EQ(sink->events.back(), 100);
     int32_t chapters = 0;
-    EXPECT_EQ(title(1)->get_ChaptersCount(&chapters), S_OK);
+    EXPECT_EQ(Title(1)->get_ChaptersCount(&chapters), S_OK);
     EXPECT_EQ(chapters, 1); // the chapter at 0.0 added by the first build stays
 }
 
 TEST_F(VobrixSaveTest, CancelDuringTranscodingRemovesTheMoviesAndReportsNothingMore) {
-    addClip("a.mp4", 1.0);
-    addClip("b.mp4", 1.0);
-    applyWizard(0);
+    AddClip("a.mp4", 1.0);
+    AddClip("b.mp4", 1.0);
+    ApplyWizard(0);
     size_t cancelledAt = 0;
     sink->answer = [&](int16_t state) -> int16_t {
         // The first movie is complete: this event belongs to the second title.
@@ -199,17 +199,17 @@ TEST_F(VobrixSaveTest, CancelDuringTranscodingRemovesTheMoviesAndReportsNothingM
         return state;
     };
     std::string out = root / "out";
-    EXPECT_EQ(save(out), S_OK);
+    EXPECT_EQ(Save(out), S_OK);
     ASSERT_GT(cancelledAt, 0u);
     EXPECT_EQ(sink->events.size(), cancelledAt); // no event after the cancel
     EXPECT_TRUE(fs::is_empty(temp));             // nothing of either movie is left
     EXPECT_TRUE(fs::is_empty(out + "/VIDEO_TS"));
-    EXPECT_EQ(logText().find("Out Save"), std::string::npos);
+    EXPECT_EQ(LogText().find("Out Save"), std::string::npos);
 }
 
 TEST_F(VobrixSaveTest, CancelDuringAuthoringStopsTheToolAndFinishesTheBuild) {
-    addClip("a.mp4", 1.0);
-    applyWizard(0);
+    AddClip("a.mp4", 1.0);
+    ApplyWizard(0);
     // A stand-in for dvdauthor on PATH that reports progress and then hangs.
     std::string tools = root / "tools";
     fs::create_directories(tools);
@@ -224,25 +224,25 @@ TEST_F(VobrixSaveTest, CancelDuringAuthoringStopsTheToolAndFinishesTheBuild) {
     sink->answer = [movie](int16_t state) -> int16_t {
         return state >= 70 && state < 100 && fs::exists(movie) ? -1 : state;
     };
-    HRESULT hr = save(root / "out");
+    HRESULT hr = Save(root / "out");
     ::setenv("PATH", path.c_str(), 1);
     ::unsetenv("SCRIPTED_TOOL_ACTIONS");
     EXPECT_EQ(hr, S_OK);
     ASSERT_GE(sink->events.size(), 2u);
     EXPECT_EQ(sink->events[sink->events.size() - 2], 70);
     EXPECT_EQ(sink->events.back(), 100);
-    std::string log = logText();
+    std::string log = LogText();
     EXPECT_NE(log.find("Out Save = S_OK\r\n"), std::string::npos);
     EXPECT_EQ(log.find("STAT: VOBU"), std::string::npos);
-    EXPECT_FALSE(hasIntermediateFiles(temp));
+    EXPECT_FALSE(HasIntermediateFiles(temp));
 }
 
 TEST_F(VobrixSaveTest, AFailingDvdauthorGivesSFalseAndKeepsItsOutputInTheLog) {
-    addClip("a.mp4", 1.0);
-    applyWizard(0);
-    ASSERT_EQ(title(0)->JumpToTitle(8), S_OK); // a title the disc does not have
-    EXPECT_EQ(save(root / "out"), S_FALSE);
-    std::string log = logText();
+    AddClip("a.mp4", 1.0);
+    ApplyWizard(0);
+    ASSERT_EQ(Title(0)->JumpToTitle(8), S_OK); // a title the disc does not have
+    EXPECT_EQ(Save(root / "out"), S_FALSE);
+    std::string log = LogText();
     auto command = log.find("dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\n");
     auto error = log.find("ERR:  Cannot jump to title #9");
     auto line = log.find("Create DVD Structure Error\r\n");
@@ -252,29 +252,29 @@ TEST_F(VobrixSaveTest, AFailingDvdauthorGivesSFalseAndKeepsItsOutputInTheLog) {
     EXPECT_LT(command, error);
     EXPECT_LT(error, line);
     EXPECT_EQ(log.find("Out Save"), std::string::npos);
-    EXPECT_FALSE(hasIntermediateFiles(temp));
+    EXPECT_FALSE(HasIntermediateFiles(temp));
     EXPECT_NE(sink->events.back(), 100);
 }
 
 TEST_F(VobrixSaveTest, AConverterThatCannotWriteFailsTheBuild) {
-    addClip("a.mp4", 1.0);
-    applyWizard(0);
+    AddClip("a.mp4", 1.0);
+    ApplyWizard(0);
     ASSERT_EQ(project->SetTempDirectory(Bstr(root / "missing").get()), S_OK);
-    EXPECT_EQ(save(root / "out"), S_FALSE);
-    EXPECT_NE(logText().find("Transcode Error 0: "), std::string::npos);
-    EXPECT_EQ(logText().find("Out Save"), std::string::npos);
+    EXPECT_EQ(Save(root / "out"), S_FALSE);
+    EXPECT_NE(LogText().find("Transcode Error 0: "), std::string::npos);
+    EXPECT_EQ(LogText().find("Out Save"), std::string::npos);
 }
 
 TEST_F(VobrixSaveTest, TitlesOfUnknownLengthShareTheTranscodingBandEqually) {
     for (const char* name : {"a.m4v", "b.m4v"}) {
-        ASSERT_TRUE(test::makeRawClip(root / name, 1.0));
+        ASSERT_TRUE(test::MakeRawClip(root / name, 1.0));
         ASSERT_EQ(project->MovieAdd(Bstr(root / name).get()), S_OK);
     }
     double duration = -1;
-    ASSERT_EQ(title(0)->get_Duration(&duration), S_OK);
+    ASSERT_EQ(Title(0)->get_Duration(&duration), S_OK);
     ASSERT_EQ(duration, 0.0);
-    applyWizard(0);
-    EXPECT_EQ(save(root / "out"), S_OK);
+    ApplyWizard(0);
+    EXPECT_EQ(Save(root / "out"), S_OK);
     std::vector<int16_t> transcoding;
     for (int16_t e : sink->events) {
         if (e < 70)
@@ -286,21 +286,21 @@ TEST_F(VobrixSaveTest, TitlesOfUnknownLengthShareTheTranscodingBandEqually) {
     for (int16_t e : transcoding)
         EXPECT_TRUE(e == 0 || e == 35) << e;
     EXPECT_EQ(sink->events.back(), 100);
-    EXPECT_EQ(listTitles(root / "out").size(), 2u);
+    EXPECT_EQ(ListTitles(root / "out").size(), 2u);
 }
 
 TEST_F(VobrixSaveTest, NothingIsDoneWithoutTitlesAndNothingWithoutATemporaryFolder) {
-    std::string before = logText();
-    EXPECT_EQ(save(root / "empty"), S_OK);
+    std::string before = LogText();
+    EXPECT_EQ(Save(root / "empty"), S_OK);
     EXPECT_FALSE(fs::exists(root / "empty"));
-    EXPECT_EQ(logText(), before);
+    EXPECT_EQ(LogText(), before);
     EXPECT_TRUE(sink->events.empty());
 
-    addClip("a.mp4", 1.0);
+    AddClip("a.mp4", 1.0);
     ASSERT_EQ(project->SetTempDirectory(nullptr), S_OK);
-    EXPECT_EQ(save(root / "out"), S_FALSE);
+    EXPECT_EQ(Save(root / "out"), S_FALSE);
     EXPECT_FALSE(fs::exists(root / "out"));
-    EXPECT_NE(logText().find("No temporary folder set\r\n"), std::string::npos);
+    EXPECT_NE(LogText().find("No temporary folder set\r\n"), std::string::npos);
     EXPECT_TRUE(sink->events.empty());
 }
 

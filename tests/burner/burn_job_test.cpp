@@ -73,7 +73,7 @@ class DiscRefusalTest : public BurnJobTest, public ::testing::WithParamInterface
 
 TEST_P(DiscRefusalTest, DiscThatCannotTakeTheFolderIsRefusedWithItsMessage) {
     ASSERT_NO_FATAL_FAILURE(Start({GetParam().script}));
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
     double needed = main_->Image().GetImageSizeBytes();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{GetParam().message(needed)});
     EXPECT_TRUE(view_.questions.empty());
@@ -155,11 +155,11 @@ TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessM
     EXPECT_EQ(progress_.captions.front(), "0% " + MainText("IDS_100"));
     EXPECT_EQ(progress_.captions.back(), view_.Caption());
 
-    std::string iso = morvane::testing::RunTool({"isoinfo", "-d", "-i", tmp_.file("disc0.iso")});
+    std::string iso = morvane::testing::RunTool({"isoinfo", "-d", "-i", tmp_.File("disc0.iso")});
     EXPECT_NE(iso.find("Volume id: SUMMER_2024"), std::string::npos) << iso;
-    EXPECT_EQ(morvane::testing::CheckWithPlayerLibraries(tmp_.file("disc0.iso")).titles, 2);
+    EXPECT_EQ(morvane::testing::CheckWithPlayerLibraries(tmp_.File("disc0.iso")).titles, 2);
 
-    main_->Progress().btnCloseClick();
+    main_->Progress().PressClose();
     EXPECT_FALSE(progress_.shown);
     EXPECT_TRUE(view_.mainEnabled);
 }
@@ -177,14 +177,14 @@ TEST_F(BurnJobTest, ImageExactlyAsLargeAsTheBlankCapacityIsAccepted) {
     ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, true));
     int64_t blocks = static_cast<int64_t>(main_->Image().GetImageSizeBytes()) / 2048;
     DeviceScript exact = Small(BlankDvdR(), blocks);
-    exact.outputFile = tmp_.file("disc0.iso");
+    exact.outputFile = tmp_.File("disc0.iso");
     Device()->SetScript(exact);
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_TRUE(main_->Job().Succeeded()) << ::testing::PrintToString(MessageTexts());
 
     Device()->SetScript(Small(BlankDvdR(), blocks - 1));
     view_.messages.clear();
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
     ASSERT_EQ(view_.messages.size(), 1u);
     EXPECT_EQ(view_.messages[0].text.rfind(MainText("IDS_13"), 0), 0u);
 }
@@ -226,7 +226,7 @@ TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
 TEST_F(BurnJobTest, NoToTheEraseQuestionLeavesTheDiscAlone) {
     ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
     view_.answer = false;
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
     EXPECT_EQ(view_.questions.size(), 1u);
     EXPECT_TRUE(view_.messages.empty());
     ExpectNothingStarted();
@@ -326,7 +326,7 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
         cv.notify_all();
         cv.wait_for(lock, std::chrono::seconds(60), [&] { return stopped; });
     });
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return halfway; }));
@@ -335,7 +335,7 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
     ASSERT_TRUE(main_->Progress().Busy());
     ASSERT_TRUE(main_->Progress().CloseEnabled()) << "Stop is available during the write";
     EXPECT_EQ(progress_.closeCaption, LoadText(kProcessForm, "IDS_1"));
-    main_->Progress().btnCloseClick(); // "Stop"
+    main_->Progress().PressClose(); // "Stop"
     {
         std::lock_guard lock(mutex);
         stopped = true;
@@ -347,15 +347,15 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
     EXPECT_FALSE(main_->Job().Succeeded());
     EXPECT_FALSE(progress_.shown);
     EXPECT_FALSE(Device()->Locked());
-    EXPECT_FALSE(fs::exists(tmp_.file("disc0.iso"))) << "no half-written image is left";
+    EXPECT_FALSE(fs::exists(tmp_.File("disc0.iso"))) << "no half-written image is left";
 }
 
 TEST_F(BurnJobTest, FolderChecksComeBeforeTheDisc) {
     ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
     view_.input = "";
-    main_->Job().btnBurnClick();
-    view_.input = tmp_.file("gone");
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
+    view_.input = tmp_.File("gone");
+    main_->Job().Burn();
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{MainText("IDS_8"), MainText("IDS_10")}));
     EXPECT_EQ(Device()->Calls(), std::vector<std::string>{});
 }
@@ -364,7 +364,7 @@ TEST_F(BurnJobTest, WithoutRecorderTheJobDoesNotStart) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
     view_.messages.clear();
-    main_->Job().btnBurnClick();
+    main_->Job().Burn();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
     EXPECT_FALSE(main_->Job().Running());
 }
@@ -379,18 +379,18 @@ TEST_F(BurnJobTest, TypedFolderIsTheOneBurnt) {
 
     // A typed folder that is no DVD folder stops the job with "IDS_3".
     view_.messages.clear();
-    fs::create_directories(tmp_.file("not-a-dvd"));
-    view_.input = tmp_.file("not-a-dvd");
-    main_->Job().btnBurnClick();
+    fs::create_directories(tmp_.File("not-a-dvd"));
+    view_.input = tmp_.File("not-a-dvd");
+    main_->Job().Burn();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
     EXPECT_FALSE(main_->Job().Running());
 }
 
 TEST_F(BurnJobTest, EventsOutsideAJobChangeNothing) {
     ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
-    main_->Job().m_pEngineWriteStatus(burnengine::kWriteFinished, 100);
-    main_->Job().m_pEngineWriteStatus(burnengine::kWriteFailed, 0);
-    main_->Job().m_pEngineEraseStatus(burnengine::kEraseComplete, 100);
+    main_->Job().OnWriteStatus(burnengine::kWriteFinished, 100);
+    main_->Job().OnWriteStatus(burnengine::kWriteFailed, 0);
+    main_->Job().OnEraseStatus(burnengine::kEraseComplete, 100);
     EXPECT_TRUE(view_.messages.empty());
     EXPECT_EQ(view_.timerStarts, 0);
     EXPECT_FALSE(main_->Job().Succeeded());
@@ -400,7 +400,7 @@ TEST_F(BurnJobTest, SecondRecorderIsUsedOnceSelected) {
     ASSERT_NO_FATAL_FAILURE(Start({Media(kMediaNone), BlankDvdR()}));
     EXPECT_EQ(main_->SelectedDevice(), Device(0));
     options_.selected = 1;
-    main_->cbRecorderClick();
+    main_->SelectChosenRecorder();
     EXPECT_EQ(main_->SelectedDevice(), Device(1));
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_TRUE(main_->Job().Succeeded());

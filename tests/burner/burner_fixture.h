@@ -20,8 +20,8 @@ namespace morvane::burner::testing {
 class BurnerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(tmp_.file("registry"));
-        ::setenv("MORVANE_REGISTRY_DIR", tmp_.file("registry").c_str(), 1);
+        std::filesystem::create_directories(tmp_.File("registry"));
+        ::setenv("MORVANE_REGISTRY_DIR", tmp_.File("registry").c_str(), 1);
         dvd_ = morvane::testing::DvdFixtureFolder();
     }
 
@@ -32,7 +32,7 @@ protected:
         options.decimalSeparator = ".";
         for (auto& script : scripts) {
             if (script.outputFile.empty())
-                script.outputFile = tmp_.file("disc" + std::to_string(devices_.size()) + ".iso");
+                script.outputFile = tmp_.File("disc" + std::to_string(devices_.size()) + ".iso");
             devices_.push_back(std::make_shared<burnengine::ScriptedDevice>(script));
             options.extraDevices.push_back(devices_.back());
         }
@@ -46,7 +46,7 @@ protected:
     // Presses "Burn" and runs the window's loop until the job has ended,
     // firing the hand-over timer as a window would.
     void Burn() {
-        main_->Job().btnBurnClick();
+        main_->Job().Burn();
         RunLoop();
     }
 
@@ -61,8 +61,8 @@ protected:
                 ++fired;
                 positionsBeforeWrite_ = progress_.positions.size();
                 closeEnabledAtHandOver_ = main_->Progress().CloseEnabled();
-                formCloseAtHandOver_ = main_->Progress().FormClose();
-                main_->Job().tmErasingCompleteTimer();
+                formCloseAtHandOver_ = main_->Progress().RequestClose();
+                main_->Job().ContinueAfterErase();
             }
         }
     }

@@ -64,42 +64,42 @@ TEST_F(BurnerMainTest, SettingsRoundTrip) {
     EXPECT_FALSE(options_.eject);
 
     // A field that names no folder is not remembered.
-    view_.input = tmp_.file("gone");
+    view_.input = tmp_.File("gone");
     main_->SaveSettings(1);
     EXPECT_EQ(user.ReadString("LastInputFolder", ""), dvd_ + "/VIDEO_TS");
 }
 
 TEST_F(BurnerMainTest, PseudoDrivesComeFromTheSettingsAfterTheRecorders) {
-    auto key = registry::Key::open(registry::Root::CurrentUser, kBurnerKey,
+    auto key = registry::Key::Open(registry::Root::CurrentUser, kBurnerKey,
                                    registry::Key::Access::ReadWrite, true);
     ASSERT_TRUE(key);
-    key->setMultiString("PseudoDrives", {tmp_.file("a.iso"), "relative.iso",
-                                         "stdio:" + tmp_.file("b.iso") + "|4700000000"});
+    key->SetMultiString("PseudoDrives", {tmp_.File("a.iso"), "relative.iso",
+                                         "stdio:" + tmp_.File("b.iso") + "|4700000000"});
     auto drives = ReadPseudoDrives();
     ASSERT_EQ(drives.size(), 2u);
-    EXPECT_EQ(drives[0].path, tmp_.file("a.iso"));
+    EXPECT_EQ(drives[0].path, tmp_.File("a.iso"));
     EXPECT_EQ(drives[1].capacityBytes, 4700000000);
 
     ASSERT_NO_FATAL_FAILURE(Start({Named("Scripted", true)}));
     EXPECT_EQ(options_.recorders,
-              (std::vector<std::pair<std::string, int>>{{"Pseudo-drive " + tmp_.file("a.iso"), 0},
-                                                        {"Pseudo-drive " + tmp_.file("b.iso"), 1},
+              (std::vector<std::pair<std::string, int>>{{"Pseudo-drive " + tmp_.File("a.iso"), 0},
+                                                        {"Pseudo-drive " + tmp_.File("b.iso"), 1},
                                                         {"Scripted", 2}}));
 
-    key->setString("PseudoDrives", tmp_.file("c.iso") + "\n" + tmp_.file("d.iso"));
+    key->SetString("PseudoDrives", tmp_.File("c.iso") + "\n" + tmp_.File("d.iso"));
     EXPECT_EQ(ReadPseudoDrives().size(), 2u);
-    key->deleteValue("PseudoDrives");
+    key->DeleteValue("PseudoDrives");
     EXPECT_TRUE(ReadPseudoDrives().empty());
 }
 
 TEST_F(BurnerMainTest, BurnOntoAPseudoDriveFromTheSettings) {
-    auto key = registry::Key::open(registry::Root::CurrentUser, kBurnerKey,
+    auto key = registry::Key::Open(registry::Root::CurrentUser, kBurnerKey,
                                    registry::Key::Access::ReadWrite, true);
-    key->setMultiString("PseudoDrives", {tmp_.file("pseudo.iso")});
+    key->SetMultiString("PseudoDrives", {tmp_.File("pseudo.iso")});
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_TRUE(main_->Job().Succeeded()) << ::testing::PrintToString(MessageTexts());
-    EXPECT_EQ(morvane::testing::LsdvdTitles(tmp_.file("pseudo.iso")),
+    EXPECT_EQ(morvane::testing::LsdvdTitles(tmp_.File("pseudo.iso")),
               morvane::testing::LsdvdTitles(dvd_));
 
     // Burnt again: the disc now holds data, so the erase question comes.
@@ -108,7 +108,7 @@ TEST_F(BurnerMainTest, BurnOntoAPseudoDriveFromTheSettings) {
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_EQ(view_.questions.size(), 1u);
     EXPECT_TRUE(main_->Job().Succeeded());
-    EXPECT_EQ(morvane::testing::CheckWithPlayerLibraries(tmp_.file("pseudo.iso")).titles, 2);
+    EXPECT_EQ(morvane::testing::CheckWithPlayerLibraries(tmp_.File("pseudo.iso")).titles, 2);
 }
 
 } // namespace

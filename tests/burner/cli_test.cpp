@@ -36,31 +36,31 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dvd_ = morvane::testing::DvdFixtureFolder();
-        fs::create_directories(tmp_.file("registry"));
-        ::setenv("MORVANE_REGISTRY_DIR", tmp_.file("registry").c_str(), 1);
+        fs::create_directories(tmp_.File("registry"));
+        ::setenv("MORVANE_REGISTRY_DIR", tmp_.File("registry").c_str(), 1);
     }
 
     process::SpawnOptions Options(std::vector<std::string> args) {
         process::SpawnOptions options;
         options.argv = {TORVESK_CLI};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.stdIn = process::Redirect::null();
+        options.stdIn = process::Redirect::Null();
         return options;
     }
 
     CliResult Run(std::vector<std::string> args) {
         std::string error;
-        auto run = process::runAndCapture(Options(std::move(args)), true, &error);
+        auto run = process::RunAndCapture(Options(std::move(args)), true, &error);
         if (!run)
             return {-1, error};
         return {run->status.exited ? run->status.code : -1, run->output};
     }
 
     void SetPseudoDrives(const std::vector<std::string>& entries) {
-        auto key = registry::Key::open(registry::Root::CurrentUser, "SOFTWARE\\Morvane\\Torvesk",
+        auto key = registry::Key::Open(registry::Root::CurrentUser, "SOFTWARE\\Morvane\\Torvesk",
                                        registry::Key::Access::ReadWrite, true);
         ASSERT_TRUE(key);
-        key->setMultiString("PseudoDrives", entries);
+        key->SetMultiString("PseudoDrives", entries);
     }
 
     static std::string Contents(const std::string& file) {
@@ -79,7 +79,7 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 TEST_F(CliTest, ImageCommandWritesAPlayableDvdVideoImage) {
-    std::string out = tmp_.file("movie.iso");
+    std::string out = tmp_.File("movie.iso");
     CliResult r = Run({"image", "--label", "Cli Test", dvd_, out});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "The DVD has been burned successfully.")) << r.output;
@@ -94,7 +94,7 @@ TEST_F(CliTest, ImageCommandWritesAPlayableDvdVideoImage) {
 }
 
 TEST_F(CliTest, BurnOntoAPseudoDriveAsksBeforeErasingIt) {
-    std::string disc = tmp_.file("disc.iso");
+    std::string disc = tmp_.File("disc.iso");
     ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({disc}));
     CliResult devices = Run({"devices"});
     ASSERT_EQ(devices.exitCode, 0) << devices.output;
@@ -119,7 +119,7 @@ TEST_F(CliTest, BurnOntoAPseudoDriveAsksBeforeErasingIt) {
 }
 
 TEST_F(CliTest, TooSmallTargetIsRefusedBeforeWriting) {
-    std::string disc = tmp_.file("small.iso");
+    std::string disc = tmp_.File("small.iso");
     ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({disc + "|1000000"}));
     CliResult r = Run({"burn", "--yes", "0", dvd_});
     EXPECT_EQ(r.exitCode, 1);
@@ -154,26 +154,26 @@ TEST_F(CliTest, BadArgumentsAreReported) {
 
 TEST_F(CliTest, ImageFileIsNotWrittenIntoTheDvdFolder) {
     TempDir copy;
-    morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", copy.file("VIDEO_TS"));
-    CliResult r = Run({"image", copy.path(), copy.file("VIDEO_TS/out.iso")});
+    morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", copy.File("VIDEO_TS"));
+    CliResult r = Run({"image", copy.Path(), copy.File("VIDEO_TS/out.iso")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.output, "inside the DVD folder")) << r.output;
-    EXPECT_FALSE(fs::exists(copy.file("VIDEO_TS/out.iso")));
+    EXPECT_FALSE(fs::exists(copy.File("VIDEO_TS/out.iso")));
 }
 
 // Ctrl+C in the middle of a write: the pseudo-drive is a pipe that the test
 // reads, so the write cannot finish before the interrupt arrives.
 TEST_F(CliTest, InterruptStopsTheWriteWithoutSuccess) {
-    std::string fifo = tmp_.file("drive.fifo");
+    std::string fifo = tmp_.File("drive.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({fifo}));
 
-    auto output = process::makePipe();
+    auto output = process::MakePipe();
     ASSERT_TRUE(output);
     auto options = Options({"burn", "--yes", "0", dvd_});
-    options.stdOut = process::Redirect::toFd(output->write.get());
-    options.stdErr = process::Redirect::toFd(output->write.get());
-    auto child = process::spawn(options);
+    options.stdOut = process::Redirect::ToFd(output->write.get());
+    options.stdErr = process::Redirect::ToFd(output->write.get());
+    auto child = process::Spawn(options);
     output->write.reset();
     ASSERT_TRUE(child);
 
@@ -206,7 +206,7 @@ TEST_F(CliTest, InterruptStopsTheWriteWithoutSuccess) {
             cv.wait_for(lock, std::chrono::seconds(120), [&] { return received >= 1000000; });
         EXPECT_TRUE(halfway);
     }
-    child->kill(SIGINT);
+    child->Kill(SIGINT);
     // The reader goes on only once the program has asked the write to stop.
     std::string text;
     char buffer[4096];
@@ -230,14 +230,14 @@ TEST_F(CliTest, InterruptStopsTheWriteWithoutSuccess) {
     }
     if (!released)
         release();
-    auto status = child->wait();
+    auto status = child->Wait();
     // Should the program have ended before opening the pipe, free the reader.
     int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (unblock >= 0)
         ::close(unblock);
     reader.join();
 
-    EXPECT_TRUE(status.exited) << status.describe();
+    EXPECT_TRUE(status.exited) << status.Describe();
     EXPECT_EQ(status.code, 1) << text;
     EXPECT_TRUE(Has(text, "Stopping")) << text;
     EXPECT_FALSE(Has(text, "burned successfully")) << text;

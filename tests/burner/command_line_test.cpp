@@ -50,10 +50,10 @@ TEST(CommandLineRulesTest, FlagsAreLookedForOnlyAfterTheAcceptedFolder) {
 
 TEST(CommandLineRulesTest, AFileStandsForItsFolder) {
     morvane::testing::TempDir tmp;
-    std::ofstream(tmp.file("VIDEO_TS.IFO")) << "x";
-    EXPECT_EQ(CandidateFolder(tmp.file("VIDEO_TS.IFO")), tmp.path() + "/");
-    EXPECT_EQ(CandidateFolder(tmp.path()), tmp.path());
-    EXPECT_EQ(CandidateFolder(tmp.file("missing")), tmp.file("missing"));
+    std::ofstream(tmp.File("VIDEO_TS.IFO")) << "x";
+    EXPECT_EQ(CandidateFolder(tmp.File("VIDEO_TS.IFO")), tmp.Path() + "/");
+    EXPECT_EQ(CandidateFolder(tmp.Path()), tmp.Path());
+    EXPECT_EQ(CandidateFolder(tmp.File("missing")), tmp.File("missing"));
 }
 
 class FolderArrivalTest : public BurnerFixture {
@@ -87,7 +87,7 @@ TEST_F(FolderArrivalTest, FileInsideVideoTsLoadsThatFolder) {
 }
 
 TEST_F(FolderArrivalTest, NoUsableArgumentShowsIds3) {
-    main_->ReadCommandLine({tmp_.path(), "fromapp"});
+    main_->ReadCommandLine({tmp_.Path(), "fromapp"});
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
     EXPECT_FALSE(main_->FromApp());
     main_->ReadCommandLine({});
@@ -97,7 +97,7 @@ TEST_F(FolderArrivalTest, NoUsableArgumentShowsIds3) {
 TEST_F(FolderArrivalTest, FailedLoadKeepsTheFieldButEmptiesTheImage) {
     ASSERT_TRUE(main_->LoadDvdFolder(dvd_, false));
     ASSERT_NE(view_.size.text, "0.00 Mb");
-    EXPECT_FALSE(main_->LoadDvdFolder(tmp_.path(), true));
+    EXPECT_FALSE(main_->LoadDvdFolder(tmp_.Path(), true));
     EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
     EXPECT_EQ(main_->Image().GetImageSizeBytes(), 0.0);
     EXPECT_EQ(view_.size.text, "0.00 Mb");
@@ -106,11 +106,11 @@ TEST_F(FolderArrivalTest, FailedLoadKeepsTheFieldButEmptiesTheImage) {
 }
 
 TEST_F(FolderArrivalTest, DropTakesTheFirstDvdFolder) {
-    main_->DropFiles({tmp_.path(), dvd_ + "/VIDEO_TS/VTS_01_0.IFO", dvd_});
+    main_->DropFiles({tmp_.Path(), dvd_ + "/VIDEO_TS/VTS_01_0.IFO", dvd_});
     EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS/");
     EXPECT_TRUE(view_.messages.empty());
     EXPECT_GE(view_.processed, 2);
-    main_->DropFiles({tmp_.path()});
+    main_->DropFiles({tmp_.Path()});
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
 }
 
@@ -121,8 +121,8 @@ TEST_F(FolderArrivalTest, BrowseRemembersTheChosenFolder) {
     EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
     view_.input = "typed";
     EXPECT_EQ(main_->BrowseStartFolder(), dvd_);
-    view_.input = tmp_.path();
-    EXPECT_EQ(main_->BrowseStartFolder(), tmp_.path());
+    view_.input = tmp_.Path();
+    EXPECT_EQ(main_->BrowseStartFolder(), tmp_.Path());
 }
 
 } // namespace

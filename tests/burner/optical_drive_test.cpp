@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 class OpticalDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tables_.mountInfo = tmp_.file("mountinfo");
-        tables_.sysRoot = tmp_.file("sys");
+        tables_.mountInfo = tmp_.File("mountinfo");
+        tables_.sysRoot = tmp_.File("sys");
         std::ofstream(tables_.mountInfo)
             << "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
                "40 22 11:0 / /media/cdrom0 ro,relatime shared:20 - iso9660 /dev/sr0 ro\n"
@@ -60,9 +60,9 @@ TEST_F(OpticalDriveTest, FoldersOnOpticalDrivesNameTheirDevice) {
 
 TEST(CanonicalDeviceTest, LinksAreResolved) {
     morvane::testing::TempDir tmp;
-    std::ofstream(tmp.file("sr0")) << "";
-    fs::create_symlink(tmp.file("sr0"), tmp.file("cdrom"));
-    EXPECT_EQ(CanonicalDevice(tmp.file("cdrom")), tmp.file("sr0"));
+    std::ofstream(tmp.File("sr0")) << "";
+    fs::create_symlink(tmp.File("sr0"), tmp.File("cdrom"));
+    EXPECT_EQ(CanonicalDevice(tmp.File("cdrom")), tmp.File("sr0"));
     EXPECT_EQ(CanonicalDevice("/no/such/device"), "/no/such/device");
 }
 

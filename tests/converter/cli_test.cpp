@@ -52,16 +52,16 @@ protected:
         morvane::process::SpawnOptions options;
         options.argv = {AMBREL_CLI};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.stdIn = Redirect::null();
-        options.stdOut = Redirect::writeFile(work_ / "stdout.txt");
-        options.stdErr = Redirect::writeFile(work_ / "stderr.txt");
+        options.stdIn = Redirect::Null();
+        options.stdOut = Redirect::WriteFile(work_ / "stdout.txt");
+        options.stdErr = Redirect::WriteFile(work_ / "stderr.txt");
         std::string error;
-        std::optional<morvane::process::Child> child = morvane::process::spawn(options, &error);
+        std::optional<morvane::process::Child> child = morvane::process::Spawn(options, &error);
         EXPECT_TRUE(child) << error;
         CliRun run;
         if (!child)
             return run;
-        morvane::process::ExitStatus status = child->wait();
+        morvane::process::ExitStatus status = child->Wait();
         run.exitCode = status.exited ? status.code : 128 + status.signal;
         run.out = ReadFile(work_ / "stdout.txt");
         run.err = ReadFile(work_ / "stderr.txt");
@@ -183,9 +183,9 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     morvane::process::SpawnOptions unauthor;
     unauthor.argv = {"dvdunauthor", out};
     unauthor.workingDirectory = unauthored;
-    std::optional<morvane::process::RunResult> back = morvane::process::runAndCapture(unauthor);
+    std::optional<morvane::process::RunResult> back = morvane::process::RunAndCapture(unauthor);
     ASSERT_TRUE(back);
-    EXPECT_TRUE(back->status.success()) << back->output;
+    EXPECT_TRUE(back->status.Success()) << back->output;
     EXPECT_NE(ReadFile(unauthored + "/dvdauthor.xml").find("<menus"), std::string::npos);
 
     test::PlayReport play = test::PlayDvdFolder(out);
@@ -208,18 +208,18 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
 TEST_F(CliTest, InterruptLeavesNoIntermediateFileAndNoProcess) {
     const std::string clip = ClipFile("long.mp4", {.seconds = 20.0, .size = "320x240"});
     const std::string out = work_ / "out";
-    std::optional<morvane::process::Pipe> pipe = morvane::process::makePipe();
+    std::optional<morvane::process::Pipe> pipe = morvane::process::MakePipe();
     ASSERT_TRUE(pipe);
     morvane::process::SpawnOptions options;
     options.argv = {AMBREL_CLI, "create", "--output", out, clip, clip};
-    options.stdIn = Redirect::null();
-    options.stdOut = Redirect::null();
-    options.stdErr = Redirect::toFd(pipe->write.get());
+    options.stdIn = Redirect::Null();
+    options.stdOut = Redirect::Null();
+    options.stdErr = Redirect::ToFd(pipe->write.get());
     options.newProcessGroup = true;
-    std::optional<morvane::process::Child> child = morvane::process::spawn(options);
+    std::optional<morvane::process::Child> child = morvane::process::Spawn(options);
     ASSERT_TRUE(child);
     pipe->write.reset();
-    const pid_t group = child->pid();
+    const pid_t group = child->Pid();
 
     // Wait for the build to get going, then press Ctrl+C; read on until the
     // program has closed its end, so it never waits on a full pipe.
@@ -241,8 +241,8 @@ TEST_F(CliTest, InterruptLeavesNoIntermediateFileAndNoProcess) {
         err.append(buffer, static_cast<size_t>(got));
     }
     ASSERT_TRUE(pressed) << err;
-    morvane::process::ExitStatus status = child->wait();
-    EXPECT_TRUE(status.exited) << status.describe();
+    morvane::process::ExitStatus status = child->Wait();
+    EXPECT_TRUE(status.exited) << status.Describe();
     EXPECT_EQ(status.code, 130);
 
     EXPECT_EQ(kill(-group, 0), -1);

@@ -25,7 +25,7 @@ public:
     static void SetUpTestSuite() {
         environment_ = std::make_unique<TempFolder>();
         for (const char* name : {"registry", "home", "home/Documents", "config"})
-            std::filesystem::create_directories(environment_->path() / name);
+            std::filesystem::create_directories(environment_->Path() / name);
         setenv("MORVANE_REGISTRY_DIR", (*environment_ / "registry").c_str(), 1);
         setenv("HOME", (*environment_ / "home").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (*environment_ / "home/Documents").c_str(), 1);
@@ -35,7 +35,7 @@ public:
             // loads and unloads the library) never unloads it in a test.
             ASSERT_TRUE(dlopen(library, RTLD_NOW | RTLD_LOCAL)) << dlerror();
             std::string error;
-            HRESULT hr = morvane::com::registerLibrary(library, false, &error);
+            HRESULT hr = morvane::com::RegisterLibrary(library, false, &error);
             ASSERT_TRUE(SUCCEEDED(hr)) << library << ": " << error;
         }
         clips_.clear();

@@ -41,7 +41,7 @@ TEST(OutputFolderTest, ChecksInOrder) {
 TEST(OutputFolderTest, OpticalDeviceIsFoundThroughItsBlockDevice) {
     test::TempFolder folder;
     struct stat info {};
-    ASSERT_EQ(stat(folder.path().c_str(), &info), 0);
+    ASSERT_EQ(stat(folder.Path().c_str(), &info), 0);
     if (major(info.st_dev) == 0)
         GTEST_SKIP() << "the temporary folder is on a virtual file system";
     const std::string device = "sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
@@ -50,9 +50,9 @@ TEST(OutputFolderTest, OpticalDeviceIsFoundThroughItsBlockDevice) {
     const std::string sys = folder / "sys";
     EXPECT_TRUE(IsOnOpticalDrive(folder / "not/yet/there", sys));
     folder.Write(device + "/device/type", "0\n");
-    EXPECT_FALSE(IsOnOpticalDrive(folder.path().string(), sys));
+    EXPECT_FALSE(IsOnOpticalDrive(folder.Path().string(), sys));
     // The real system: our temporary folder is not on a disc.
-    EXPECT_FALSE(IsOnOpticalDrive(folder.path().string()));
+    EXPECT_FALSE(IsOnOpticalDrive(folder.Path().string()));
 }
 
 } // namespace

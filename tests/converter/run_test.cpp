@@ -183,7 +183,7 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
 
     std::optional<morvane::process::Child> child = run->TakeBurner();
     ASSERT_TRUE(child);
-    EXPECT_TRUE(child->wait().success());
+    EXPECT_TRUE(child->Wait().Success());
     std::ifstream args(burner + ".args");
     std::stringstream text;
     text << args.rdbuf();

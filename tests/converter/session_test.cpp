@@ -30,10 +30,10 @@ protected:
         EXPECT_EQ(session.Project()->get_MovieCount(&count), S_OK);
         for (int32_t i = 0; i < count; ++i) {
             ComPtr<IMovieParams> title;
-            EXPECT_EQ(session.Project()->MovieGetAt(i, title.put()), S_OK);
+            EXPECT_EQ(session.Project()->MovieGetAt(i, title.Put()), S_OK);
             Bstr name;
-            title->get_FileName(name.out());
-            files.push_back(name.utf8());
+            title->get_FileName(name.Out());
+            files.push_back(name.Utf8());
         }
         return files;
     }
@@ -129,7 +129,7 @@ TEST_F(SessionTest, PresetIsPushedAndEstimated) {
     ASSERT_EQ(session.AddFiles({ClipFile("clip.mp4")}, user).added, 1);
 
     ComPtr<IMovieParams> title;
-    ASSERT_EQ(session.Project()->MovieGetAt(0, title.put()), S_OK);
+    ASSERT_EQ(session.Project()->MovieGetAt(0, title.Put()), S_OK);
     double duration = 0.0;
     ASSERT_EQ(title->get_Duration(&duration), S_OK);
     for (int index : {0, 2, 3}) {

@@ -15,14 +15,14 @@ namespace {
 class Folders : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = temp_.path() + "/home";
+        home_ = temp_.Path() + "/home";
         fs::create_directories(home_);
-        env_.set("HOME", home_);
-        env_.set("XDG_CONFIG_HOME", home_ + "/.config");
-        env_.set("XDG_DOCUMENTS_DIR", std::nullopt);
+        env_.Set("HOME", home_);
+        env_.Set("XDG_CONFIG_HOME", home_ + "/.config");
+        env_.Set("XDG_DOCUMENTS_DIR", std::nullopt);
     }
 
-    void writeUserDirs(const std::string& text) {
+    void WriteUserDirs(const std::string& text) {
         fs::create_directories(home_ + "/.config");
         std::ofstream(home_ + "/.config/user-dirs.dirs") << text;
     }
@@ -67,10 +67,10 @@ TEST_F(Folders, DocumentsFolderFollowsTheUsersDirectories) {
     };
     for (const auto& c : cases) {
         test::ScopedEnv local;
-        local.set("XDG_DOCUMENTS_DIR", c.env);
+        local.Set("XDG_DOCUMENTS_DIR", c.env);
         fs::remove(home_ + "/.config/user-dirs.dirs");
         if (c.userDirs)
-            writeUserDirs(*c.userDirs);
+            WriteUserDirs(*c.userDirs);
         EXPECT_EQ(DocumentsFolder(), c.expected) << c.what;
     }
 }

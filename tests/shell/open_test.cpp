@@ -25,18 +25,18 @@ namespace {
 class Opening : public ::testing::Test {
 protected:
     void SetUp() override {
-        bin_ = temp_.path() + "/bin";
+        bin_ = temp_.Path() + "/bin";
         fs::create_directories(bin_);
-        log_ = temp_.path() + "/opened";
+        log_ = temp_.Path() + "/opened";
         std::ofstream script(bin_ + "/xdg-open");
         script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" << log_ << ".tmp\"\nmv \"" << log_
                << ".tmp\" \"" << log_ << "\"\n";
         script.close();
         fs::permissions(bin_ + "/xdg-open", fs::perms::owner_all);
-        env_.set("PATH", bin_ + ":/usr/bin:/bin");
+        env_.Set("PATH", bin_ + ":/usr/bin:/bin");
     }
 
-    std::vector<std::string> recordedArguments() const {
+    std::vector<std::string> RecordedArguments() const {
         std::ifstream in(log_, std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
@@ -49,10 +49,10 @@ protected:
 
     // For openers started in the background: waits (a while at most) for
     // the record to appear.
-    std::vector<std::string> waitForArguments() const {
+    std::vector<std::string> WaitForArguments() const {
         for (int i = 0; i < 1000 && !fs::exists(log_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return recordedArguments();
+        return RecordedArguments();
     }
 
     reg::test::TempRegistry registry_;
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(Opening, TheTextReachesTheOpenerAsOneArgument) {
-    const std::string pwned = temp_.path() + "/pwned";
+    const std::string pwned = temp_.Path() + "/pwned";
     struct Case {
         std::string text;
         std::string argument;
@@ -79,37 +79,37 @@ TEST_F(Opening, TheTextReachesTheOpenerAsOneArgument) {
         fs::remove(log_);
         auto opener = StartOpener(c.text);
         ASSERT_TRUE(opener) << c.text;
-        EXPECT_TRUE(opener->wait().success()) << c.text;
-        EXPECT_EQ(recordedArguments(), std::vector<std::string>{c.argument}) << c.text;
+        EXPECT_TRUE(opener->Wait().Success()) << c.text;
+        EXPECT_EQ(RecordedArguments(), std::vector<std::string>{c.argument}) << c.text;
     }
     EXPECT_FALSE(fs::exists(pwned));
 }
 
 TEST_F(Opening, NothingIsStartedForNothingOrWithoutAnOpener) {
     EXPECT_FALSE(StartOpener(""));
-    env_.set("PATH", temp_.path()); // no opener there
+    env_.Set("PATH", temp_.Path()); // no opener there
     EXPECT_FALSE(StartOpener("https://www.example.org/"));
     OpenDocument("https://www.example.org/"); // returns quietly
 }
 
 TEST_F(Opening, OpenDocumentRunsTheOpenerInTheBackground) {
     OpenDocument("/tmp/some folder");
-    EXPECT_EQ(waitForArguments(), std::vector<std::string>{"/tmp/some folder"});
+    EXPECT_EQ(WaitForArguments(), std::vector<std::string>{"/tmp/some folder"});
 }
 
 TEST_F(Opening, OpenLinkUsesTheMachineSettingOrTheHomePage) {
     OpenLink("Subscription");
-    EXPECT_EQ(waitForArguments(), std::vector<std::string>{kMakerHomePage});
+    EXPECT_EQ(WaitForArguments(), std::vector<std::string>{kMakerHomePage});
 
     fs::remove(log_);
     auto links =
-        reg::Key::open(reg::Root::LocalMachine, kLinksKey, reg::Key::Access::ReadWrite, true);
+        reg::Key::Open(reg::Root::LocalMachine, kLinksKey, reg::Key::Access::ReadWrite, true);
     ASSERT_TRUE(links);
-    links->setString("subscription", "https://www.example.org/subscribe");
+    links->SetString("subscription", "https://www.example.org/subscribe");
     OpenLink("Subscription");
-    EXPECT_EQ(waitForArguments(), std::vector<std::string>{"https://www.example.org/subscribe"});
+    EXPECT_EQ(WaitForArguments(), std::vector<std::string>{"https://www.example.org/subscribe"});
 
-    links->setDWord("Converter", 1);
+    links->SetDWord("Converter", 1);
     EXPECT_THROW(OpenLink("Converter"), ERegistryException);
 }
 

@@ -21,8 +21,8 @@ class Regedit : public ::testing::Test {
 protected:
     reg::test::TempRegistry registry;
 
-    static bool keyExists(reg::Root root, const std::string& path) {
-        return reg::Key::open(root, path).has_value();
+    static bool KeyExists(reg::Root root, const std::string& path) {
+        return reg::Key::Open(root, path).has_value();
     }
 };
 
@@ -42,11 +42,11 @@ TEST_F(Regedit, OnlyReadStringAndWritesCreateAMissingKey) {
         {"WriteString", [](const TRegedit& r) { r.WriteString("LastOutputFolder", "/x"); }, true},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(keyExists(reg::Root::CurrentUser, kAmbrel)) << c.what;
+        ASSERT_FALSE(KeyExists(reg::Root::CurrentUser, kAmbrel)) << c.what;
         TRegedit settings(kAmbrel, TRegedit::Root::CurrentUser);
         c.call(settings);
-        EXPECT_EQ(keyExists(reg::Root::CurrentUser, kAmbrel), c.creates) << c.what;
-        reg::deleteKeyTree(reg::Root::CurrentUser, "SOFTWARE");
+        EXPECT_EQ(KeyExists(reg::Root::CurrentUser, kAmbrel), c.creates) << c.what;
+        reg::DeleteKeyTree(reg::Root::CurrentUser, "SOFTWARE");
     }
 }
 
@@ -59,12 +59,12 @@ TEST_F(Regedit, ReadsBackWhatItWrites) {
     EXPECT_TRUE(settings.ReadBool("FIRSTRUN", false));
     EXPECT_EQ(settings.ReadString("LastOutputFolder", ""), "/home/u/DVD ünïcode/");
     // Booleans are stored as the integers 0 and 1; any non-zero reads as true.
-    auto key = reg::Key::open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite);
+    auto key = reg::Key::Open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->readDWord("FirstRun"), 1u);
+    EXPECT_EQ(key->ReadDWord("FirstRun"), 1u);
     settings.WriteBool("FirstRun", false);
-    EXPECT_EQ(key->readDWord("FirstRun"), 0u);
-    key->setDWord("FirstRun", 7);
+    EXPECT_EQ(key->ReadDWord("FirstRun"), 0u);
+    key->SetDWord("FirstRun", 7);
     EXPECT_TRUE(settings.ReadBool("FirstRun", false));
     // Missing values give the defaults.
     EXPECT_EQ(settings.ReadInteger("Preset", 1), 1);
@@ -72,12 +72,12 @@ TEST_F(Regedit, ReadsBackWhatItWrites) {
 }
 
 TEST_F(Regedit, AValueOfTheWrongTypeRaisesAnError) {
-    auto key = reg::Key::open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite, true);
+    auto key = reg::Key::Open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite, true);
     ASSERT_TRUE(key);
-    key->setString("Preset", "1");
-    key->setDWord("LastOutputFolder", 1);
-    key->setMultiString("Multi", {"a"});
-    key->setBinary("Blob", {1, 0, 0, 0});
+    key->SetString("Preset", "1");
+    key->SetDWord("LastOutputFolder", 1);
+    key->SetMultiString("Multi", {"a"});
+    key->SetBinary("Blob", {1, 0, 0, 0});
     TRegedit settings(kAmbrel);
     struct Case {
         const char* value;
@@ -107,22 +107,22 @@ TEST_F(Regedit, AValueOfTheWrongTypeRaisesAnError) {
 
 TEST_F(Regedit, AnOrdinaryUserReadsButNeverCreatesMachineKeys) {
     {
-        auto links = reg::Key::open(reg::Root::LocalMachine, "SOFTWARE\\Morvane\\Links",
+        auto links = reg::Key::Open(reg::Root::LocalMachine, "SOFTWARE\\Morvane\\Links",
                                     reg::Key::Access::ReadWrite, true);
         ASSERT_TRUE(links);
-        links->setString("Converter", "https://example.org/c");
+        links->SetString("Converter", "https://example.org/c");
     }
-    reg::closeHives();
-    ::chmod(registry.machineHive().c_str(), 0444);
-    ::chmod(registry.dir().c_str(), 0755);
-    std::string problem = reg::test::asOrdinaryUser([]() -> std::string {
+    reg::CloseHives();
+    ::chmod(registry.MachineHive().c_str(), 0444);
+    ::chmod(registry.Dir().c_str(), 0755);
+    std::string problem = reg::test::AsOrdinaryUser([]() -> std::string {
         TRegedit links("SOFTWARE\\Morvane\\Links", TRegedit::Root::LocalMachine);
         if (links.ReadString("Converter", "") != "https://example.org/c")
             return "cannot read an existing machine value";
         TRegedit missing("SOFTWARE\\Morvane\\Ambrel", TRegedit::Root::LocalMachine);
         if (missing.ReadString("GuideLink", "home") != "home")
             return "no default for a missing machine key";
-        if (reg::Key::open(reg::Root::LocalMachine, "SOFTWARE\\Morvane\\Ambrel"))
+        if (reg::Key::Open(reg::Root::LocalMachine, "SOFTWARE\\Morvane\\Ambrel"))
             return "ReadString created a machine key";
         try {
             missing.WriteString("GuideLink", "x");

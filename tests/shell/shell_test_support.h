@@ -28,7 +28,7 @@ public:
                 ::unsetenv(it->first.c_str());
         }
     }
-    void set(const std::string& name, const std::optional<std::string>& value) {
+    void Set(const std::string& name, const std::optional<std::string>& value) {
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value)
@@ -56,7 +56,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;

@@ -16,27 +16,27 @@ namespace {
 class Sound : public ::testing::Test {
 protected:
     void SetUp() override {
-        wav_ = temp_.path() + "/chime.wav";
+        wav_ = temp_.Path() + "/chime.wav";
         morvane::process::SpawnOptions ffmpeg;
         ffmpeg.argv = {
             "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=880:duration=0.2",
             "-y",     wav_};
-        auto made = morvane::process::runAndCapture(ffmpeg);
-        ASSERT_TRUE(made && made->status.success()) << (made ? made->output : "ffmpeg missing");
+        auto made = morvane::process::RunAndCapture(ffmpeg);
+        ASSERT_TRUE(made && made->status.Success()) << (made ? made->output : "ffmpeg missing");
     }
 
     // A player that stands in for aplay: records its arguments, then runs
     // BODY.
-    void fakePlayer(const std::string& body) {
-        std::string bin = temp_.path() + "/bin";
+    void FakePlayer(const std::string& body) {
+        std::string bin = temp_.Path() + "/bin";
         fs::create_directories(bin);
         std::ofstream script(bin + "/aplay");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << temp_.path() << "/args\"\n"
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << temp_.Path() << "/args\"\n"
                << body << "\n";
         script.close();
         fs::permissions(bin + "/aplay", fs::perms::owner_all);
-        env_.set("PATH", bin + ":/usr/bin:/bin");
-        env_.set("PULSE_SERVER", "unix:/nonexistent"); // a sound server is said to exist
+        env_.Set("PATH", bin + ":/usr/bin:/bin");
+        env_.Set("PULSE_SERVER", "unix:/nonexistent"); // a sound server is said to exist
     }
 
     test::TempDir temp_;
@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(Sound, AMissingFileOrDeviceEndsAtOnce) {
-    EXPECT_FALSE(PlaySoundFile(temp_.path() + "/missing.wav"));
-    EXPECT_FALSE(PlaySoundFile(temp_.path())); // a folder
+    EXPECT_FALSE(PlaySoundFile(temp_.Path() + "/missing.wav"));
+    EXPECT_FALSE(PlaySoundFile(temp_.Path())); // a folder
     bool played = PlaySoundFile(wav_);
     if (!SoundOutputAvailable()) {
         EXPECT_FALSE(played);
@@ -55,21 +55,21 @@ TEST_F(Sound, AMissingFileOrDeviceEndsAtOnce) {
 }
 
 TEST_F(Sound, ThePlayerGetsTheFileAsOneArgument) {
-    fakePlayer("exit 0");
+    FakePlayer("exit 0");
     EXPECT_TRUE(SoundOutputAvailable());
     EXPECT_TRUE(PlaySoundFile(wav_));
-    std::ifstream in(temp_.path() + "/args");
+    std::ifstream in(temp_.Path() + "/args");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "-q\n--\n" + wav_ + "\n");
 }
 
 TEST_F(Sound, APlayerThatHangsIsStopped) {
-    fakePlayer("exec sleep 60");
+    FakePlayer("exec sleep 60");
     EXPECT_FALSE(PlaySoundFile(wav_, std::chrono::milliseconds(200)));
 }
 
 TEST_F(Sound, AFailingPlayerIsNotASuccess) {
-    fakePlayer("exit 1");
+    FakePlayer("exit 1");
     EXPECT_FALSE(PlaySoundFile(wav_));
 }
 

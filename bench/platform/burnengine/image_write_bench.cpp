@@ -19,15 +19,15 @@ using namespace morvane;
 
 // A larger DVD folder: one title of SECONDS seconds.
 std::string MakeLargeDvd(const testing::TempDir& tmp, int seconds) {
-    std::string mpg = tmp.file("title.mpg");
+    std::string mpg = tmp.File("title.mpg");
     testing::RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi",
                       "-i", "testsrc2=size=720x480:rate=30000/1001:d=" + std::to_string(seconds),
                       "-f", "lavfi", "-i", "sine=d=" + std::to_string(seconds), "-target",
                       "ntsc-dvd", "-y", mpg});
     ::setenv("VIDEO_FORMAT", "NTSC", 1);
-    testing::RunTool({"dvdauthor", "-o", tmp.file("dvd"), "-t", mpg});
-    testing::RunTool({"dvdauthor", "-o", tmp.file("dvd"), "-T"});
-    return tmp.file("dvd/VIDEO_TS");
+    testing::RunTool({"dvdauthor", "-o", tmp.File("dvd"), "-t", mpg});
+    testing::RunTool({"dvdauthor", "-o", tmp.File("dvd"), "-T"});
+    return tmp.File("dvd/VIDEO_TS");
 }
 
 double Seconds(Clock::time_point since) {
@@ -52,7 +52,7 @@ int main() {
             return 1;
         }
         std::vector<unsigned char> buffer(1 << 20);
-        std::FILE* out = std::fopen(tmp.file("direct.iso").c_str(), "wb");
+        std::FILE* out = std::fopen(tmp.File("direct.iso").c_str(), "wb");
         for (long n; (n = stream->Read(buffer.data(), static_cast<long>(buffer.size()))) > 0;)
             std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out);
         std::fclose(out);
@@ -62,15 +62,15 @@ int main() {
         }
         direct += Seconds(start);
     }
-    double bytes = static_cast<double>(fs::file_size(tmp.file("direct.iso")));
+    double bytes = static_cast<double>(fs::file_size(tmp.File("direct.iso")));
 
     double engineTime = 0;
     for (int i = 0; i < rounds; ++i) {
-        fs::remove(tmp.file("pseudo.iso"));
+        fs::remove(tmp.File("pseudo.iso"));
         burnengine::TDVDEngineX engine;
         burnengine::EngineOptions options;
         options.scanDrives = false;
-        options.pseudoDrives.push_back({tmp.file("pseudo.iso"), 0});
+        options.pseudoDrives.push_back({tmp.File("pseudo.iso"), 0});
         engine.Initialize(false, options);
         testing::EventLog log;
         log.Attach(engine);

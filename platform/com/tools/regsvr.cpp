@@ -9,7 +9,7 @@
 
 namespace {
 
-void usage(std::FILE* to) {
+void Usage(std::FILE* to) {
     std::fputs("usage: morvane-regsvr [-u] LIBRARY\n"
                "  Registers the component library LIBRARY (calls its DllRegisterServer).\n"
                "  -u  unregisters it instead (calls its DllUnregisterServer).\n",
@@ -25,29 +25,29 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-u") == 0 || std::strcmp(argv[i], "/u") == 0) {
             unregister = true;
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            usage(stdout);
+            Usage(stdout);
             return 0;
         } else if (std::strcmp(argv[i], "--") == 0 && i + 1 < argc && !library) {
             library = argv[++i];
         } else if (argv[i][0] == '-' || library) {
-            usage(stderr);
+            Usage(stderr);
             return 2;
         } else {
             library = argv[i];
         }
     }
     if (!library) {
-        usage(stderr);
+        Usage(stderr);
         return 2;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     std::string error;
-    HRESULT hr = morvane::com::registerLibrary(library, unregister, &error);
+    HRESULT hr = morvane::com::RegisterLibrary(library, unregister, &error);
     if (SUCCEEDED(hr)) {
         std::printf("%s in %s succeeded.\n", entry, library);
         return 0;
     }
-    std::string code = morvane::com::hresultText(hr);
+    std::string code = morvane::com::HresultText(hr);
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
     if (code != hex)

@@ -30,7 +30,7 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-void printHelp(std::ostream& out) {
+void PrintHelp(std::ostream& out) {
     out << "usage: morvane-reg get KEY NAME\n"
            "       morvane-reg set KEY NAME TYPE DATA...   (TYPE: dword, sz, multi_sz, "
            "binary)\n"
@@ -42,107 +42,107 @@ void printHelp(std::ostream& out) {
            "binary takes hex digits (\"01 ff\" or \"01ff\").\n";
 }
 
-int usage(const std::string& problem = {}) {
+int Usage(const std::string& problem = {}) {
     if (problem.empty())
-        printHelp(std::cerr);
+        PrintHelp(std::cerr);
     else
         std::cerr << "morvane-reg: " << problem << " (see morvane-reg --help)\n";
     return kUsage;
 }
 
-std::string keyText(reg::Root root, const std::string& path) {
-    return path.empty() ? reg::rootName(root) : std::string(reg::rootName(root)) + "\\" + path;
+std::string KeyText(reg::Root root, const std::string& path) {
+    return path.empty() ? reg::RootName(root) : std::string(reg::RootName(root)) + "\\" + path;
 }
 
-std::string valueText(const std::string& name) {
+std::string ValueText(const std::string& name) {
     return name.empty() ? "(default)" : "\"" + name + "\"";
 }
 
-int get(const std::vector<std::string>& args) {
+int Get(const std::vector<std::string>& args) {
     if (args.size() != 2)
-        return usage("get takes KEY and NAME");
-    auto [root, path] = reg::parseKeyName(args[0]);
-    auto key = reg::Key::open(root, path);
+        return Usage("get takes KEY and NAME");
+    auto [root, path] = reg::ParseKeyName(args[0]);
+    auto key = reg::Key::Open(root, path);
     if (!key) {
-        std::cerr << "morvane-reg: key " << keyText(root, path) << " does not exist\n";
+        std::cerr << "morvane-reg: key " << KeyText(root, path) << " does not exist\n";
         return kFailed;
     }
-    auto value = key->value(args[1]);
+    auto value = key->GetValue(args[1]);
     if (!value) {
-        std::cerr << "morvane-reg: value " << valueText(args[1]) << " does not exist in "
-                  << keyText(root, key->path()) << "\n";
+        std::cerr << "morvane-reg: value " << ValueText(args[1]) << " does not exist in "
+                  << KeyText(root, key->Path()) << "\n";
         return kFailed;
     }
-    std::cout << reg::tool::plainText(*value) << "\n";
+    std::cout << reg::tool::PlainText(*value) << "\n";
     return kOk;
 }
 
-int set(const std::vector<std::string>& args) {
+int Set(const std::vector<std::string>& args) {
     if (args.size() < 3)
-        return usage("set takes KEY, NAME, TYPE and DATA");
-    auto type = reg::tool::parseTypeName(args[2]);
+        return Usage("set takes KEY, NAME, TYPE and DATA");
+    auto type = reg::tool::ParseTypeName(args[2]);
     if (!type)
-        return usage("unknown type \"" + args[2] + "\"");
+        return Usage("unknown type \"" + args[2] + "\"");
     std::string error;
-    auto value = reg::tool::parseValue(*type, {args.begin() + 3, args.end()}, error);
+    auto value = reg::tool::ParseValue(*type, {args.begin() + 3, args.end()}, error);
     if (!value)
-        return usage(error);
-    auto [root, path] = reg::parseKeyName(args[0]);
-    auto key = reg::Key::open(root, path, reg::Key::Access::ReadWrite, true);
+        return Usage(error);
+    auto [root, path] = reg::ParseKeyName(args[0]);
+    auto key = reg::Key::Open(root, path, reg::Key::Access::ReadWrite, true);
     if (!key) {
-        std::cerr << "morvane-reg: cannot write " << keyText(root, path) << ": access denied ("
-                  << reg::hiveFolder(root) << ")\n";
+        std::cerr << "morvane-reg: cannot write " << KeyText(root, path) << ": access denied ("
+                  << reg::HiveFolder(root) << ")\n";
         return kFailed;
     }
-    key->setValue(args[1], *value);
+    key->SetValue(args[1], *value);
     return kOk;
 }
 
-int remove(const std::vector<std::string>& args) {
+int Remove(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2)
-        return usage("delete takes KEY and an optional NAME");
-    auto [root, path] = reg::parseKeyName(args[0]);
+        return Usage("delete takes KEY and an optional NAME");
+    auto [root, path] = reg::ParseKeyName(args[0]);
     if (args.size() == 1) {
         if (path.empty())
-            return usage("refusing to delete the whole of " + std::string(reg::rootName(root)));
-        if (!reg::deleteKeyTree(root, path)) {
-            std::cerr << "morvane-reg: key " << keyText(root, path) << " does not exist\n";
+            return Usage("refusing to delete the whole of " + std::string(reg::RootName(root)));
+        if (!reg::DeleteKeyTree(root, path)) {
+            std::cerr << "morvane-reg: key " << KeyText(root, path) << " does not exist\n";
             return kFailed;
         }
         return kOk;
     }
-    auto key = reg::Key::open(root, path, reg::Key::Access::ReadWrite);
+    auto key = reg::Key::Open(root, path, reg::Key::Access::ReadWrite);
     if (!key) {
-        if (reg::Key::open(root, path))
-            std::cerr << "morvane-reg: cannot write " << keyText(root, path) << ": access denied\n";
+        if (reg::Key::Open(root, path))
+            std::cerr << "morvane-reg: cannot write " << KeyText(root, path) << ": access denied\n";
         else
-            std::cerr << "morvane-reg: key " << keyText(root, path) << " does not exist\n";
+            std::cerr << "morvane-reg: key " << KeyText(root, path) << " does not exist\n";
         return kFailed;
     }
-    if (!key->deleteValue(args[1])) {
-        std::cerr << "morvane-reg: value " << valueText(args[1]) << " does not exist in "
-                  << keyText(root, key->path()) << "\n";
+    if (!key->DeleteValue(args[1])) {
+        std::cerr << "morvane-reg: value " << ValueText(args[1]) << " does not exist in "
+                  << KeyText(root, key->Path()) << "\n";
         return kFailed;
     }
     return kOk;
 }
 
-int exportKeys(const std::vector<std::string>& args) {
+int ExportKeys(const std::vector<std::string>& args) {
     if (args.size() > 1)
-        return usage("export takes at most one KEY");
+        return Usage("export takes at most one KEY");
     if (args.empty()) {
         for (reg::Root root : {reg::Root::LocalMachine, reg::Root::CurrentUser})
-            if (auto key = reg::Key::open(root, ""))
-                reg::tool::exportTree(*key, std::cout);
+            if (auto key = reg::Key::Open(root, ""))
+                reg::tool::ExportTree(*key, std::cout);
         return kOk;
     }
-    auto [root, path] = reg::parseKeyName(args[0]);
-    auto key = reg::Key::open(root, path);
+    auto [root, path] = reg::ParseKeyName(args[0]);
+    auto key = reg::Key::Open(root, path);
     if (!key) {
-        std::cerr << "morvane-reg: key " << keyText(root, path) << " does not exist\n";
+        std::cerr << "morvane-reg: key " << KeyText(root, path) << " does not exist\n";
         return kFailed;
     }
-    reg::tool::exportTree(*key, std::cout);
+    reg::tool::ExportTree(*key, std::cout);
     return kOk;
 }
 
@@ -151,26 +151,26 @@ int exportKeys(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return usage();
+        return Usage();
     std::string command = args.front();
     args.erase(args.begin());
     try {
         if (command == "get" || command == "query")
-            return get(args);
+            return Get(args);
         if (command == "set" || command == "add")
-            return set(args);
+            return Set(args);
         if (command == "delete")
-            return remove(args);
+            return Remove(args);
         if (command == "export")
-            return exportKeys(args);
+            return ExportKeys(args);
         if (command == "-h" || command == "--help" || command == "help") {
-            printHelp(std::cout);
+            PrintHelp(std::cout);
             return kOk;
         }
-        return usage("unknown command \"" + command + "\"");
+        return Usage("unknown command \"" + command + "\"");
     } catch (const reg::Error& e) {
         std::cerr << "morvane-reg: " << e.what() << "\n";
-        return e.code() == reg::ErrorCode::BadPath ? kUsage : kFailed;
+        return e.Code() == reg::ErrorCode::BadPath ? kUsage : kFailed;
     } catch (const std::exception& e) {
         std::cerr << "morvane-reg: " << e.what() << "\n";
         return kFailed;

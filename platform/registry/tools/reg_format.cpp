@@ -11,7 +11,7 @@ namespace morvane::registry::tool {
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
@@ -43,7 +43,7 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-int hexDigit(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -53,7 +53,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::optional<uint32_t> parseDWord(const std::string& text) {
+std::optional<uint32_t> ParseDWord(const std::string& text) {
     if (text.empty())
         return std::nullopt;
     const char* s = text.c_str();
@@ -61,7 +61,7 @@ std::optional<uint32_t> parseDWord(const std::string& text) {
     errno = 0;
     if (text.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         unsigned long long v = std::strtoull(s + 2, &end, 16);
-        if (errno || *end || v > 0xFFFFFFFFull || hexDigit(s[2]) < 0)
+        if (errno || *end || v > 0xFFFFFFFFull || HexDigit(s[2]) < 0)
             return std::nullopt;
         return static_cast<uint32_t>(v);
     }
@@ -75,8 +75,8 @@ std::optional<uint32_t> parseDWord(const std::string& text) {
 
 } // namespace
 
-std::optional<ValueType> parseTypeName(std::string_view name) {
-    std::string n = foldName(name);
+std::optional<ValueType> ParseTypeName(std::string_view name) {
+    std::string n = FoldName(name);
     if (n.rfind("REG_", 0) == 0)
         n.erase(0, 4);
     if (n == "DWORD")
@@ -90,7 +90,7 @@ std::optional<ValueType> parseTypeName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* typeKeyword(ValueType type) {
+const char* TypeKeyword(ValueType type) {
     switch (type) {
     case ValueType::DWord:
         return "dword";
@@ -104,17 +104,17 @@ const char* typeKeyword(ValueType type) {
     return "?";
 }
 
-std::optional<Value> parseValue(ValueType type, const std::vector<std::string>& data,
+std::optional<Value> ParseValue(ValueType type, const std::vector<std::string>& data,
                                 std::string& error) {
     Value v;
     v.type = type;
     if (type != ValueType::MultiString && data.size() != 1) {
-        error = std::string("type ") + typeKeyword(type) + " takes exactly one DATA argument";
+        error = std::string("type ") + TypeKeyword(type) + " takes exactly one DATA argument";
         return std::nullopt;
     }
     switch (type) {
     case ValueType::DWord: {
-        auto d = parseDWord(data[0]);
+        auto d = ParseDWord(data[0]);
         if (!d) {
             error = "not a 32-bit number: \"" + data[0] +
                     "\" (decimal from -2147483648 to 4294967295, or 0x followed by hex digits)";
@@ -139,7 +139,7 @@ std::optional<Value> parseValue(ValueType type, const std::vector<std::string>& 
                 }
                 continue;
             }
-            int d = hexDigit(c);
+            int d = HexDigit(c);
             if (d < 0) {
                 error = "not a hex digit in binary data: '" + std::string(1, c) + "'";
                 return std::nullopt;
@@ -161,7 +161,7 @@ std::optional<Value> parseValue(ValueType type, const std::vector<std::string>& 
     return v;
 }
 
-std::string plainText(const Value& value) {
+std::string PlainText(const Value& value) {
     switch (value.type) {
     case ValueType::DWord:
         return std::to_string(value.dword);
@@ -186,8 +186,8 @@ std::string plainText(const Value& value) {
     return {};
 }
 
-std::string exportLine(std::string_view name, const Value& value) {
-    std::string line = name.empty() ? "@" : quoted(name);
+std::string ExportLine(std::string_view name, const Value& value) {
+    std::string line = name.empty() ? "@" : Quoted(name);
     line += '=';
     switch (value.type) {
     case ValueType::DWord: {
@@ -197,12 +197,12 @@ std::string exportLine(std::string_view name, const Value& value) {
         break;
     }
     case ValueType::String:
-        line += quoted(value.string);
+        line += Quoted(value.string);
         break;
     case ValueType::MultiString:
         line += "multi_sz:";
         for (size_t i = 0; i < value.strings.size(); ++i)
-            line += (i ? "," : "") + quoted(value.strings[i]);
+            line += (i ? "," : "") + Quoted(value.strings[i]);
         break;
     case ValueType::Binary: {
         line += "hex:";
@@ -217,17 +217,18 @@ std::string exportLine(std::string_view name, const Value& value) {
     return line;
 }
 
-void exportTree(const Key& key, std::ostream& out) {
-    out << '[' << rootName(key.root()) << (key.path().empty() ? "" : "\\") << key.path() << "]\n";
-    for (const auto& name : key.valueNames()) {
-        if (auto v = key.value(name))
-            out << exportLine(name, *v) << '\n';
+void ExportTree(const Key& key, std::ostream& out) {
+    out << '[' << RootName(key.GetRoot()) << (key.Path().empty() ? "" : "\\") << key.Path()
+        << "]\n";
+    for (const auto& name : key.ValueNames()) {
+        if (auto v = key.GetValue(name))
+            out << ExportLine(name, *v) << '\n';
     }
     out << '\n';
-    for (const auto& sub : key.subkeyNames()) {
-        std::string path = key.path().empty() ? sub : key.path() + "\\" + sub;
-        if (auto child = Key::open(key.root(), path))
-            exportTree(*child, out);
+    for (const auto& sub : key.SubkeyNames()) {
+        std::string path = key.Path().empty() ? sub : key.Path() + "\\" + sub;
+        if (auto child = Key::Open(key.GetRoot(), path))
+            ExportTree(*child, out);
     }
 }
 

@@ -24,11 +24,11 @@ using morvane::com::ComPtr;
 class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(::setenv("MORVANE_REGISTRY_DIR", registry_.path().c_str(), 1), 0);
+        ASSERT_EQ(::setenv("MORVANE_REGISTRY_DIR", registry_.Path().c_str(), 1), 0);
         ASSERT_EQ(CoInitialize(), S_OK);
         initialized_ = true;
-        ASSERT_EQ(morvane::com::registerLibrary(VOBRIX_LIB, false), S_OK);
-        ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, false), S_OK);
     }
     void TearDown() override {
         if (initialized_) {
@@ -38,7 +38,7 @@ protected:
 
     template <class I> ComPtr<I> Create(const CLSID& clsid) {
         ComPtr<I> object;
-        EXPECT_EQ(morvane::com::createInstance(clsid, object), S_OK);
+        EXPECT_EQ(morvane::com::CreateInstance(clsid, object), S_OK);
         return object;
     }
 

@@ -21,7 +21,7 @@ protected:
         ComPtr<IMenuPage> page = Create<IMenuPage>(CLSID_CMenuPage);
         EXPECT_EQ(page->ButtonAdd(nullptr), S_OK);
         ComPtr<IZEMButton> button;
-        EXPECT_EQ(page->ButtonGetAt(0, button.put()), S_OK);
+        EXPECT_EQ(page->ButtonGetAt(0, button.Put()), S_OK);
         return button;
     }
 
@@ -39,7 +39,7 @@ TEST_F(MenuModelTest, NewButtonHasNoCommandNoStreamsAndNoBorderPicture) {
     ASSERT_EQ(page->get_ButtonsCount(&count), S_OK);
     EXPECT_EQ(count, 1);
     ComPtr<IZEMButton> b;
-    ASSERT_EQ(page->ButtonGetAt(0, b.put()), S_OK);
+    ASSERT_EQ(page->ButtonGetAt(0, b.Put()), S_OK);
     for (auto get :
          {&IZEMButton::get_StartX, &IZEMButton::get_StartY, &IZEMButton::get_Width,
           &IZEMButton::get_Height, &IZEMButton::get_Left, &IZEMButton::get_Up,
@@ -110,17 +110,17 @@ TEST_F(MenuModelTest, BorderPictureIsCopiedInAndOut) {
     Bstr path("/tmp/border ü.png");
     ASSERT_EQ(b->SetBorderPicture(path.get()), S_OK);
     Bstr first;
-    ASSERT_EQ(b->get_BorderPicture(first.out()), S_OK);
-    EXPECT_EQ(first.utf8(), "/tmp/border ü.png");
+    ASSERT_EQ(b->get_BorderPicture(first.Out()), S_OK);
+    EXPECT_EQ(first.Utf8(), "/tmp/border ü.png");
     EXPECT_NE(first.get(), path.get());
     // Storing the string the button already holds changes nothing.
     ASSERT_EQ(b->SetBorderPicture(first.get()), S_OK);
     Bstr second;
-    ASSERT_EQ(b->get_BorderPicture(second.out()), S_OK);
-    EXPECT_EQ(second.utf8(), "/tmp/border ü.png");
+    ASSERT_EQ(b->get_BorderPicture(second.Out()), S_OK);
+    EXPECT_EQ(second.Utf8(), "/tmp/border ü.png");
     ASSERT_EQ(b->SetBorderPicture(nullptr), S_OK);
-    ASSERT_EQ(b->get_BorderPicture(second.out()), S_OK);
-    EXPECT_TRUE(second.isNull());
+    ASSERT_EQ(b->get_BorderPicture(second.Out()), S_OK);
+    EXPECT_TRUE(second.IsNull());
 }
 
 TEST_F(MenuModelTest, PageListsTheSameButtonTwiceAndKeepsOneWhenTheOtherGoes) {
@@ -133,7 +133,7 @@ TEST_F(MenuModelTest, PageListsTheSameButtonTwiceAndKeepsOneWhenTheOtherGoes) {
     ASSERT_EQ(page->get_ButtonsCount(&count), S_OK);
     EXPECT_EQ(count, 1);
     ComPtr<IZEMButton> kept;
-    ASSERT_EQ(page->ButtonGetAt(0, kept.put()), S_OK);
+    ASSERT_EQ(page->ButtonGetAt(0, kept.Put()), S_OK);
     EXPECT_EQ(kept.get(), b.get());
 }
 
@@ -141,9 +141,9 @@ TEST_F(MenuModelTest, IndexesOutsideTheListsAreRefusedAndChangeNothing) {
     ComPtr<IMenuCreater> menus = Create<IMenuCreater>(CLSID_CMenuCreater);
     ASSERT_EQ(menus->PageAdd(nullptr), S_OK);
     ComPtr<IMenuPage> page;
-    EXPECT_EQ(menus->PageGetAt(1, page.put()), E_INVALIDARG);
+    EXPECT_EQ(menus->PageGetAt(1, page.Put()), E_INVALIDARG);
     EXPECT_EQ(page.get(), nullptr);
-    EXPECT_EQ(menus->PageGetAt(-1, page.put()), E_INVALIDARG);
+    EXPECT_EQ(menus->PageGetAt(-1, page.Put()), E_INVALIDARG);
     EXPECT_EQ(menus->PageRemoveAt(1), E_INVALIDARG);
     EXPECT_EQ(menus->PageMove(0, 1), E_INVALIDARG);
     EXPECT_EQ(menus->PageMove(-1, 0), E_INVALIDARG);
@@ -151,9 +151,9 @@ TEST_F(MenuModelTest, IndexesOutsideTheListsAreRefusedAndChangeNothing) {
     ASSERT_EQ(menus->get_PagesCount(&count), S_OK);
     EXPECT_EQ(count, 1);
 
-    ASSERT_EQ(menus->PageGetAt(0, page.put()), S_OK);
+    ASSERT_EQ(menus->PageGetAt(0, page.Put()), S_OK);
     ComPtr<IZEMButton> button;
-    EXPECT_EQ(page->ButtonGetAt(0, button.put()), E_INVALIDARG);
+    EXPECT_EQ(page->ButtonGetAt(0, button.Put()), E_INVALIDARG);
     EXPECT_EQ(page->ButtonRemoveAt(0), E_INVALIDARG);
 }
 
@@ -179,7 +179,7 @@ TEST_P(PageMoveCases, MovesThePageWithinTheShortenedList) {
     std::string order;
     for (int32_t i = 0; i < 3; ++i) {
         ComPtr<IMenuPage> page;
-        ASSERT_EQ(menus->PageGetAt(i, page.put()), S_OK);
+        ASSERT_EQ(menus->PageGetAt(i, page.Put()), S_OK);
         for (int k = 0; k < 3; ++k) {
             if (page.get() == pages[k].get()) {
                 order += static_cast<char>('A' + k);
@@ -209,12 +209,12 @@ TEST_F(MenuModelTest, MenuSetHandsTheBuildACopyOfItsPages) {
     ASSERT_EQ(page->ButtonAdd(b.get()), S_OK);
 
     ComPtr<IUnknown> unknown;
-    ASSERT_EQ(menus->QueryInterface(IID_IUnknown, unknown.putVoid()), S_OK);
+    ASSERT_EQ(menus->QueryInterface(IID_IUnknown, unknown.PutVoid()), S_OK);
     IVobrixMenuSetInternal* internal = nullptr;
     ASSERT_EQ(
         unknown->QueryInterface(IID_IVobrixMenuSetInternal, reinterpret_cast<void**>(&internal)),
         S_OK);
-    ComPtr<IVobrixMenuSetInternal> owned = ComPtr<IVobrixMenuSetInternal>::adopt(internal);
+    ComPtr<IVobrixMenuSetInternal> owned = ComPtr<IVobrixMenuSetInternal>::Adopt(internal);
     const std::vector<PageData> pages = owned->Pages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].background, "/t/bg.png");
@@ -252,9 +252,9 @@ TEST_F(MenuModelTest, ButtonIsReachableByNameAndDescribesItsClass) {
     EXPECT_EQ(startX, 77);
 
     ComPtr<IProvideClassInfo> info;
-    ASSERT_EQ(b.as(info), S_OK);
+    ASSERT_EQ(b.As(info), S_OK);
     ComPtr<ITypeInfo> type;
-    ASSERT_EQ(info->GetClassInfo(type.put()), S_OK);
+    ASSERT_EQ(info->GetClassInfo(type.Put()), S_OK);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(type->GetTypeAttr(&attr), S_OK);
     EXPECT_EQ(attr->guid, CLSID_CZEMButton);

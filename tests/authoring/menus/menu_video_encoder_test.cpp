@@ -28,8 +28,8 @@ bool MakePicture(const std::string& path, const std::string& size) {
                     "-frames:v", "1",        "-f",
                     "image2",    "-c:v",     "png",
                     path};
-    const auto result = morvane::process::runAndCapture(options);
-    return result && result->status.success() && std::filesystem::exists(path);
+    const auto result = morvane::process::RunAndCapture(options);
+    return result && result->status.Success() && std::filesystem::exists(path);
 }
 
 struct Standard {
@@ -47,9 +47,9 @@ class MenuVideoEncoderStandards : public ::testing::TestWithParam<Standard> {};
 TEST_P(MenuVideoEncoderStandards, TwelveFramesOfOneVideoStreamWithTheListedTimestamps) {
     const Standard& standard = GetParam();
     TempFolder folder;
-    const std::string picture = folder.file("background.png");
+    const std::string picture = folder.File("background.png");
     ASSERT_TRUE(MakePicture(picture, "320x200")); // another size than the output
-    const std::string output = folder.file("menu_0.mpg.mpg");
+    const std::string output = folder.File("menu_0.mpg.mpg");
 
     ASSERT_EQ(EncodeMenuVideo(picture, output, standard.isPal), 0);
 
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(NtscAndPal, MenuVideoEncoderStandards,
 
 TEST(MenuVideoEncoder, PictureThatCannotBeReadGivesOneAndNoOutput) {
     TempFolder folder;
-    const std::string notAPicture = folder.file("notes.png");
+    const std::string notAPicture = folder.File("notes.png");
     std::ofstream(notAPicture) << "this is not a picture";
-    const std::string output = folder.file("menu.mpg");
-    for (const std::string& input : {folder.file("missing.png"), notAPicture}) {
+    const std::string output = folder.File("menu.mpg");
+    for (const std::string& input : {folder.File("missing.png"), notAPicture}) {
         std::ofstream(output) << "stale output of an earlier run";
         EXPECT_EQ(EncodeMenuVideo(input, output, false), 1) << input;
         EXPECT_FALSE(std::filesystem::exists(output)) << input;
@@ -112,19 +112,19 @@ TEST(MenuVideoEncoder, PictureThatCannotBeReadGivesOneAndNoOutput) {
 
 TEST(MenuVideoEncoder, UnwritableOutputGivesOne) {
     TempFolder folder;
-    const std::string picture = folder.file("background.png");
+    const std::string picture = folder.File("background.png");
     ASSERT_TRUE(MakePicture(picture, "720x540"));
-    EXPECT_EQ(EncodeMenuVideo(picture, folder.file("no-such-folder/menu.mpg"), true), 1);
+    EXPECT_EQ(EncodeMenuVideo(picture, folder.File("no-such-folder/menu.mpg"), true), 1);
 }
 
 // Paths are taken literally: no protocol prefix, no picture-sequence pattern.
 TEST(MenuVideoEncoder, PathsWithPatternCharactersAreTakenLiterally) {
     TempFolder plain;
-    ASSERT_TRUE(MakePicture(plain.file("page.png"), "720x540"));
+    ASSERT_TRUE(MakePicture(plain.File("page.png"), "720x540"));
     TempFolder folder("100%d 'menu' & more: ü");
-    const std::string picture = folder.file("page_%03d.png");
-    std::filesystem::copy_file(plain.file("page.png"), picture);
-    const std::string output = folder.file("menu_%d.mpg");
+    const std::string picture = folder.File("page_%03d.png");
+    std::filesystem::copy_file(plain.File("page.png"), picture);
+    const std::string output = folder.File("menu_%d.mpg");
     ASSERT_EQ(EncodeMenuVideo(picture, output, false), 0);
     EXPECT_TRUE(ProbeMedia(output).opened);
 }

@@ -33,14 +33,14 @@ TEST_P(PageCanvasHeights, WritesFourPicturesOfTheOutputSize) {
     TempFolder folder;
     LayerPaths paths;
     {
-        PageCanvas canvas(drawing, folder.path(), 3, height, PageStyle{});
+        PageCanvas canvas(drawing, folder.Path(), 3, height, PageStyle{});
         canvas.DrawLabel("Holiday", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
         paths = canvas.SaveLayers();
     }
-    EXPECT_EQ(paths.background, folder.path() + "/zem_dvd_menu_page_BackGround_3.png");
-    EXPECT_EQ(paths.image, folder.path() + "/zem_dvd_menu_page_Image_3.png");
-    EXPECT_EQ(paths.select, folder.path() + "/zem_dvd_menu_page_Select_3.png");
-    EXPECT_EQ(paths.action, folder.path() + "/zem_dvd_menu_page_Action_3.png");
+    EXPECT_EQ(paths.background, folder.Path() + "/zem_dvd_menu_page_BackGround_3.png");
+    EXPECT_EQ(paths.image, folder.Path() + "/zem_dvd_menu_page_Image_3.png");
+    EXPECT_EQ(paths.select, folder.Path() + "/zem_dvd_menu_page_Select_3.png");
+    EXPECT_EQ(paths.action, folder.Path() + "/zem_dvd_menu_page_Action_3.png");
     for (const std::string* path :
          {&paths.background, &paths.image, &paths.select, &paths.action}) {
         const Picture picture = ReadPng(*path);
@@ -48,7 +48,7 @@ TEST_P(PageCanvasHeights, WritesFourPicturesOfTheOutputSize) {
         EXPECT_EQ(picture.height, height) << *path;
     }
     // Nothing else is left in the folder (no temporary files).
-    EXPECT_EQ(folder.entries().size(), 4u);
+    EXPECT_EQ(folder.Entries().size(), 4u);
 }
 
 TEST_P(PageCanvasHeights, HighlightPicturesHoldExactlyTwoColours) {
@@ -57,7 +57,7 @@ TEST_P(PageCanvasHeights, HighlightPicturesHoldExactlyTwoColours) {
     TempFolder folder;
     LayerPaths paths;
     {
-        PageCanvas canvas(drawing, folder.path(), 0, height, PageStyle{});
+        PageCanvas canvas(drawing, folder.Path(), 0, height, PageStyle{});
         canvas.DrawLabel("Summer in the mountains", DesignRect{40, 30, 640, 35},
                          LabelFont::Caption);
         canvas.DrawLabel("next >", DesignRect{155, 480, 100, 30}, LabelFont::Navigation);
@@ -65,16 +65,16 @@ TEST_P(PageCanvasHeights, HighlightPicturesHoldExactlyTwoColours) {
         paths = canvas.SaveLayers();
     }
     // Captions in the key colour leave the Image picture uniform.
-    EXPECT_EQ(ReadPng(paths.image).colours(), (std::set<uint32_t>{kKeyColor}));
+    EXPECT_EQ(ReadPng(paths.image).Colours(), (std::set<uint32_t>{kKeyColor}));
     for (const std::string* path : {&paths.select, &paths.action}) {
         const Picture picture = ReadPng(*path);
-        EXPECT_EQ(picture.colours(), (std::set<uint32_t>{kKeyColor, kHighlight})) << *path;
+        EXPECT_EQ(picture.Colours(), (std::set<uint32_t>{kKeyColor, kHighlight})) << *path;
         // The greyed caption is on the BackGround only.
-        EXPECT_FALSE(picture.anyOtherThan(kKeyColor, 40, OutRow(480, height), 140, height));
+        EXPECT_FALSE(picture.AnyOtherThan(kKeyColor, 40, OutRow(480, height), 140, height));
     }
     const Picture background = ReadPng(paths.background);
     EXPECT_TRUE(
-        background.anyOtherThan(kBackground, 40, OutRow(480, height), 140, OutRow(510, height)));
+        background.AnyOtherThan(kBackground, 40, OutRow(480, height), 140, OutRow(510, height)));
 }
 
 INSTANTIATE_TEST_SUITE_P(NtscAndPal, PageCanvasHeights, ::testing::Values(480, 576));
@@ -86,12 +86,12 @@ TEST(PageCanvas, WithoutTextHighlightOnlyTheBackGroundIsWritten) {
     style.textHighlight = false;
     LayerPaths paths;
     {
-        PageCanvas canvas(drawing, folder.path(), 1, 480, style);
+        PageCanvas canvas(drawing, folder.Path(), 1, 480, style);
         canvas.DrawLabel("Holiday", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
         paths = canvas.SaveLayers();
     }
     EXPECT_TRUE(paths.image.empty() && paths.select.empty() && paths.action.empty());
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_1.png"}));
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_1.png"}));
 }
 
 TEST(PageCanvas, EmptyPageShowsOnlyTheBackgroundColourAndTheWatermark) {
@@ -99,14 +99,14 @@ TEST(PageCanvas, EmptyPageShowsOnlyTheBackgroundColourAndTheWatermark) {
     TempFolder folder;
     LayerPaths paths;
     {
-        PageCanvas canvas(drawing, folder.path(), 0, 480, PageStyle{});
+        PageCanvas canvas(drawing, folder.Path(), 0, 480, PageStyle{});
         paths = canvas.SaveLayers();
     }
     const Picture picture = ReadPng(paths.background);
     const int watermarkTop = OutRow(480, 480) - 2;
-    EXPECT_FALSE(picture.anyOtherThan(kBackground, 0, 0, 720, watermarkTop));
-    EXPECT_FALSE(picture.anyOtherThan(kBackground, 0, watermarkTop, 378, 480));
-    EXPECT_TRUE(picture.anyOtherThan(kBackground, 380, watermarkTop, 680, OutRow(510, 480) + 2));
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, 0, 720, watermarkTop));
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, watermarkTop, 378, 480));
+    EXPECT_TRUE(picture.AnyOtherThan(kBackground, 380, watermarkTop, 680, OutRow(510, 480) + 2));
 }
 
 // A caption wider than its rectangle wraps onto further lines and is cut off
@@ -115,7 +115,7 @@ TEST(PageCanvas, LongCaptionWrapsAndIsClippedToItsRectangle) {
     const DrawingService drawing;
     const std::string caption = "Alpha Beta Gamma Delta Epsilon Zeta Theta Iota Kappa Lambda";
     const auto draw = [&](const TempFolder& folder, double rectHeight) {
-        PageCanvas canvas(drawing, folder.path(), 0, 576, PageStyle{});
+        PageCanvas canvas(drawing, folder.Path(), 0, 576, PageStyle{});
         canvas.DrawLabel(caption, DesignRect{100, 100, 200, rectHeight}, LabelFont::Caption);
         return ReadPng(canvas.SaveLayers().select);
     };
@@ -124,20 +124,20 @@ TEST(PageCanvas, LongCaptionWrapsAndIsClippedToItsRectangle) {
     const Picture tall = draw(tallFolder, 200);
 
     // Nothing left of, right of, above or below the rectangle.
-    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, 0, 720, OutRow(100, 576)));
-    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, 0, 100, 576));
-    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 300, 0, 720, 576));
-    EXPECT_FALSE(clipped.anyOtherThan(kKeyColor, 0, OutRow(145, 576) + 1, 720, 576));
+    EXPECT_FALSE(clipped.AnyOtherThan(kKeyColor, 0, 0, 720, OutRow(100, 576)));
+    EXPECT_FALSE(clipped.AnyOtherThan(kKeyColor, 0, 0, 100, 576));
+    EXPECT_FALSE(clipped.AnyOtherThan(kKeyColor, 300, 0, 720, 576));
+    EXPECT_FALSE(clipped.AnyOtherThan(kKeyColor, 0, OutRow(145, 576) + 1, 720, 576));
     // The second line starts inside the rectangle: the caption wrapped.
-    EXPECT_TRUE(clipped.anyOtherThan(kKeyColor, 100, OutRow(131, 576), 300, OutRow(145, 576)));
+    EXPECT_TRUE(clipped.AnyOtherThan(kKeyColor, 100, OutRow(131, 576), 300, OutRow(145, 576)));
     // In a taller rectangle the further lines appear.
-    EXPECT_TRUE(tall.anyOtherThan(kKeyColor, 100, OutRow(150, 576), 300, OutRow(300, 576)));
+    EXPECT_TRUE(tall.AnyOtherThan(kKeyColor, 100, OutRow(150, 576), 300, OutRow(300, 576)));
 }
 
 std::string SansSerifFamily() {
     morvane::process::SpawnOptions options;
     options.argv = {"fc-match", "-f", "%{family[0]}", "sans-serif"};
-    const auto result = morvane::process::runAndCapture(options, false);
+    const auto result = morvane::process::RunAndCapture(options, false);
     return result ? result->output : std::string();
 }
 
@@ -148,21 +148,21 @@ TEST(PageCanvas, UnknownFontFallsBackToSansSerif) {
     const auto draw = [&](const TempFolder& folder, const std::string& font) {
         PageStyle style;
         style.fontName = font;
-        PageCanvas canvas(drawing, folder.path(), 0, 480, style);
+        PageCanvas canvas(drawing, folder.Path(), 0, 480, style);
         canvas.DrawLabel("Fallback Text 123", DesignRect{40, 30, 640, 35}, LabelFont::Caption);
         return ReadPng(canvas.SaveLayers().select);
     };
     TempFolder unknownFolder, sansFolder;
     const Picture unknown = draw(unknownFolder, "No Such Font Family 4711");
     const Picture expected = draw(sansFolder, sans);
-    EXPECT_TRUE(unknown.anyOtherThan(kKeyColor, 0, 0, 720, 480));
+    EXPECT_TRUE(unknown.AnyOtherThan(kKeyColor, 0, 0, 720, 480));
     EXPECT_EQ(unknown.pixels, expected.pixels);
 }
 
 TEST(PageCanvas, MeasureLabelGivesTheNavigationTextWidth) {
     const DrawingService drawing;
     TempFolder folder;
-    PageCanvas canvas(drawing, folder.path(), 0, 480, PageStyle{});
+    PageCanvas canvas(drawing, folder.Path(), 0, 480, PageStyle{});
     const double back = canvas.MeasureLabel("< back");
     const double longer = canvas.MeasureLabel("< back to the previous page");
     EXPECT_GT(back, 40.0);
@@ -172,7 +172,7 @@ TEST(PageCanvas, MeasureLabelGivesTheNavigationTextWidth) {
     // The measurement does not depend on the caption font.
     PageStyle big;
     big.fontSize = 60;
-    PageCanvas other(drawing, folder.path(), 1, 480, big);
+    PageCanvas other(drawing, folder.Path(), 1, 480, big);
     EXPECT_DOUBLE_EQ(other.MeasureLabel("< back"), back);
 }
 

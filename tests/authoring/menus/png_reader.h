@@ -15,13 +15,13 @@ struct Picture {
     int height = 0;
     std::vector<uint32_t> pixels; // 0xAARRGGBB, row by row
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    std::set<uint32_t> colours() const { return {pixels.begin(), pixels.end()}; }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    std::set<uint32_t> Colours() const { return {pixels.begin(), pixels.end()}; }
     // Whether any pixel inside [x0, x1) x [y0, y1) differs from `colour`.
-    bool anyOtherThan(uint32_t colour, int x0, int y0, int x1, int y1) const {
+    bool AnyOtherThan(uint32_t colour, int x0, int y0, int x1, int y1) const {
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                if (at(x, y) != colour) {
+                if (At(x, y) != colour) {
                     return true;
                 }
             }

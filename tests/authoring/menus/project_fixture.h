@@ -42,15 +42,15 @@ inline bool MakeClip(const std::string& path, double seconds, bool pal) {
               "-b:a",
               "64k",
               path};
-    const auto result = morvane::process::runAndCapture(o);
-    return result && result->status.success();
+    const auto result = morvane::process::RunAndCapture(o);
+    return result && result->status.Success();
 }
 
 class ProjectTest : public ComponentTest {
 protected:
     static void SetUpTestSuite() {
         media_ = std::make_unique<TempFolder>();
-        ASSERT_TRUE(MakeClip(media_->file("Holiday.mp4"), 1.0, false));
+        ASSERT_TRUE(MakeClip(media_->File("Holiday.mp4"), 1.0, false));
     }
     static void TearDownTestSuite() { media_.reset(); }
 
@@ -61,14 +61,14 @@ protected:
         }
         project_ = Create<IDVDCreater>(CLSID_CDVDCreater);
         ASSERT_TRUE(project_);
-        ASSERT_EQ(project_->SetTempDirectory(Bstr(temp_.path()).get()), S_OK);
+        ASSERT_EQ(project_->SetTempDirectory(Bstr(temp_.Path()).get()), S_OK);
     }
     void TearDown() override {
         project_.reset();
         ComponentTest::TearDown();
     }
 
-    std::string ClipPath() const { return media_->file("Holiday.mp4"); }
+    std::string ClipPath() const { return media_->File("Holiday.mp4"); }
 
     // Adds `count` titles; with `pal` the project's format is PAL first.
     void AddTitles(int count, bool pal = false) {
@@ -82,16 +82,16 @@ protected:
 
     template <class I> ComPtr<I> Wizard(int32_t type) {
         ComPtr<IUnknown> unknown;
-        EXPECT_EQ(project_->GetWizard(type, unknown.put()), S_OK);
+        EXPECT_EQ(project_->GetWizard(type, unknown.Put()), S_OK);
         ComPtr<I> wizard;
-        EXPECT_EQ(unknown.as(wizard), S_OK);
+        EXPECT_EQ(unknown.As(wizard), S_OK);
         return wizard;
     }
 
     // The project's menu pages as the build reads them.
     std::vector<PageData> Pages() {
         ComPtr<IMenuCreater> menus;
-        EXPECT_EQ(project_->GetMenuCreater(menus.put()), S_OK);
+        EXPECT_EQ(project_->GetMenuCreater(menus.Put()), S_OK);
         IVobrixMenuSetInternal* internal = nullptr;
         EXPECT_EQ(
             menus->QueryInterface(IID_IVobrixMenuSetInternal, reinterpret_cast<void**>(&internal)),
@@ -99,7 +99,7 @@ protected:
         if (internal == nullptr) {
             return {};
         }
-        ComPtr<IVobrixMenuSetInternal> owned = ComPtr<IVobrixMenuSetInternal>::adopt(internal);
+        ComPtr<IVobrixMenuSetInternal> owned = ComPtr<IVobrixMenuSetInternal>::Adopt(internal);
         return owned->Pages();
     }
 

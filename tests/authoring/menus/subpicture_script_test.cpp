@@ -54,10 +54,10 @@ TEST(SubpictureScript, WritesTheScriptByteForByteAsUtf16WithoutByteOrderMark) {
                                  "</subpictures>\n";
     EXPECT_EQ(SubpictureScript(page), expected);
 
-    const std::string path = folder.file("menu_0.mpg.xml");
+    const std::string path = folder.File("menu_0.mpg.xml");
     ASSERT_TRUE(WriteSubpictureScript(path, page));
     const std::string bytes = ReadBytes(path);
-    EXPECT_EQ(bytes, utf16LeBytes(std::string_view(expected)));
+    EXPECT_EQ(bytes, Utf16LeBytes(std::string_view(expected)));
     EXPECT_EQ(bytes.substr(0, 4), std::string("<\0?\0", 4));
 }
 
@@ -104,7 +104,7 @@ std::ostream& operator<<(std::ostream& out, const Utf16Case& c) {
 class Utf16LeBytesCases : public ::testing::TestWithParam<Utf16Case> {};
 
 TEST_P(Utf16LeBytesCases, EncodesCodeUnitsLittleEndian) {
-    EXPECT_EQ(utf16LeBytes(std::string_view(GetParam().utf8)), GetParam().bytes);
+    EXPECT_EQ(Utf16LeBytes(std::string_view(GetParam().utf8)), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

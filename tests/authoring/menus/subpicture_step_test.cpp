@@ -53,15 +53,15 @@ class MultiplexPageStandards : public ::testing::TestWithParam<bool> {};
 TEST_P(MultiplexPageStandards, LeavesOnlyTheMenuVideoWithItsButtonOverlay) {
     const bool isPal = GetParam();
     TempFolder folder;
-    const PageData page = DrawnPage(folder.path(), 0, isPal ? 576 : 480);
-    const std::string output = MenuVideoPath(folder.path(), 0);
-    EXPECT_EQ(output, folder.path() + "/menu_0.mpg");
+    const PageData page = DrawnPage(folder.Path(), 0, isPal ? 576 : 480);
+    const std::string output = MenuVideoPath(folder.Path(), 0);
+    EXPECT_EQ(output, folder.Path() + "/menu_0.mpg");
 
     ASSERT_EQ(MultiplexPage(page, output, isPal, ""), 0);
 
     EXPECT_FALSE(std::filesystem::exists(output + ".mpg"));
     EXPECT_FALSE(std::filesystem::exists(output + ".xml"));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("spumux.bat")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("spumux.bat")));
     const test::MediaInfo info = test::ProbeMedia(output);
     ASSERT_TRUE(info.opened);
     EXPECT_TRUE(HasStream(info, AVMEDIA_TYPE_VIDEO));
@@ -74,28 +74,28 @@ INSTANTIATE_TEST_SUITE_P(NtscAndPal, MultiplexPageStandards, ::testing::Bool());
 // folder stay plain parts of the paths: nothing is interpreted.
 TEST(MultiplexPage, WorksInAFolderWithCharactersSpecialToShellsAndXml) {
     TempFolder folder("Temp \"Do\" & <Not> 'Delete' $(x) Ünïcödé");
-    const PageData page = DrawnPage(folder.path(), 0, 480);
-    const std::string output = MenuVideoPath(folder.path(), 0);
+    const PageData page = DrawnPage(folder.Path(), 0, 480);
+    const std::string output = MenuVideoPath(folder.Path(), 0);
     ASSERT_EQ(MultiplexPage(page, output, false, ""), 0);
     EXPECT_TRUE(HasStream(test::ProbeMedia(output), AVMEDIA_TYPE_SUBTITLE));
 }
 
 TEST(BuildMenuVideos, StopsAtTheFirstPageWhosePictureCannotBeEncoded) {
     TempFolder folder;
-    PageData good = DrawnPage(folder.path(), 0, 480);
+    PageData good = DrawnPage(folder.Path(), 0, 480);
     PageData bad = good;
-    bad.background = folder.file("missing.png");
-    EXPECT_EQ(BuildMenuVideos({good, bad, good}, folder.path(), false, ""), 1);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("menu_0.mpg")));
+    bad.background = folder.File("missing.png");
+    EXPECT_EQ(BuildMenuVideos({good, bad, good}, folder.Path(), false, ""), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("menu_0.mpg")));
     for (const char* name : {"menu_1.mpg", "menu_1.mpg.mpg", "menu_1.mpg.xml", "menu_2.mpg"}) {
-        EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
     }
 }
 
 TEST(BuildMenuVideos, WithoutPagesWritesNothing) {
     TempFolder folder;
-    EXPECT_EQ(BuildMenuVideos({}, folder.path(), true, ""), 0);
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_EQ(BuildMenuVideos({}, folder.Path(), true, ""), 0);
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 // Replaces PATH for one test.
@@ -124,11 +124,11 @@ private:
 TEST(MultiplexPage, WithoutSpumuxLeavesNoMenuVideo) {
     TempFolder folder;
     TempFolder emptyTools;
-    const PageData page = DrawnPage(folder.path(), 0, 480);
-    const std::string output = MenuVideoPath(folder.path(), 0);
+    const PageData page = DrawnPage(folder.Path(), 0, 480);
+    const std::string output = MenuVideoPath(folder.Path(), 0);
     {
-        ScopedPath path(emptyTools.path());
-        EXPECT_EQ(MultiplexPage(page, output, false, emptyTools.path()), 0);
+        ScopedPath path(emptyTools.Path());
+        EXPECT_EQ(MultiplexPage(page, output, false, emptyTools.Path()), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_FALSE(std::filesystem::exists(output + ".mpg"));

@@ -23,12 +23,12 @@ using test::TempFolder;
 std::string Unauthor(const std::string& videoTs, const TempFolder& work) {
     morvane::process::SpawnOptions options;
     options.argv = {"dvdunauthor", videoTs};
-    options.workingDirectory = work.path();
-    const auto result = morvane::process::runAndCapture(options);
-    if (!result || !result->status.success()) {
+    options.workingDirectory = work.Path();
+    const auto result = morvane::process::RunAndCapture(options);
+    if (!result || !result->status.Success()) {
         return {};
     }
-    std::ifstream in(work.file("dvdauthor.xml"));
+    std::ifstream in(work.File("dvdauthor.xml"));
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -69,19 +69,19 @@ class WholeDiscTest : public test::ProjectTest {};
 TEST_F(WholeDiscTest, NineTitlesGiveTwoMenuPagesThatJumpToTheirTitles) {
     TempFolder temp("Temp \"Do\" & <Not> 'Delete' Ünïcödé");
     TempFolder output;
-    ASSERT_EQ(project_->SetTempDirectory(Bstr(temp.path()).get()), S_OK);
+    ASSERT_EQ(project_->SetTempDirectory(Bstr(temp.Path()).get()), S_OK);
     AddTitles(9);
     ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
     ASSERT_EQ(wizard->put_isLoop(VARIANT_TRUE), S_OK);
     ASSERT_EQ(wizard->Apply(), S_OK);
 
-    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.Path()).get()), S_OK);
     ASSERT_EQ(wizard->Close(), S_OK);
     // Every intermediate file is gone.
-    EXPECT_TRUE(temp.entries().empty()) << testing::PrintToString(temp.entries());
+    EXPECT_TRUE(temp.Entries().empty()) << testing::PrintToString(temp.Entries());
 
     TempFolder work;
-    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    const std::string xml = Unauthor(output.File("VIDEO_TS"), work);
     ASSERT_FALSE(xml.empty());
     SCOPED_TRACE(xml);
 
@@ -113,7 +113,7 @@ TEST_F(WholeDiscTest, NineTitlesGiveTwoMenuPagesThatJumpToTheirTitles) {
     // Each page carries its button overlay as a subpicture stream.
     for (const char* vob : {"vob_01m_001.vob", "vob_01m_002.vob"}) {
         bool overlay = false;
-        for (const test::StreamInfo& stream : test::ProbeMedia(work.file(vob)).streams) {
+        for (const test::StreamInfo& stream : test::ProbeMedia(work.File(vob)).streams) {
             overlay = overlay || stream.type == AVMEDIA_TYPE_SUBTITLE;
         }
         EXPECT_TRUE(overlay) << vob;
@@ -136,12 +136,12 @@ TEST_F(WholeDiscTest, TitlesReturnToTheMenuWhenTheWizardSaysSo) {
     ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
     ASSERT_EQ(wizard->put_isReturnToMenuAfterTitle(VARIANT_TRUE), S_OK);
     ASSERT_EQ(wizard->Apply(), S_OK);
-    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.Path()).get()), S_OK);
     ASSERT_EQ(wizard->Close(), S_OK);
-    EXPECT_TRUE(temp_.entries().empty()) << testing::PrintToString(temp_.entries());
+    EXPECT_TRUE(temp_.Entries().empty()) << testing::PrintToString(temp_.Entries());
 
     TempFolder work;
-    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    const std::string xml = Unauthor(output.File("VIDEO_TS"), work);
     ASSERT_FALSE(xml.empty());
     SCOPED_TRACE(xml);
     const std::vector<std::string> titles = Elements(xml, "titles");
@@ -158,11 +158,11 @@ TEST_F(WholeDiscTest, MenuLessDiscStartsWithTheFirstTitle) {
     AddTitles(1, true);
     ComPtr<IWizardDVDWithoutMenu> wizard = Wizard<IWizardDVDWithoutMenu>(0);
     ASSERT_EQ(wizard->Apply(), S_OK);
-    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.Path()).get()), S_OK);
     ASSERT_EQ(wizard->Close(), S_OK);
 
     TempFolder work;
-    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    const std::string xml = Unauthor(output.File("VIDEO_TS"), work);
     ASSERT_FALSE(xml.empty());
     SCOPED_TRACE(xml);
     const std::vector<std::string> vmgm = Elements(xml, "vmgm");
@@ -179,12 +179,12 @@ TEST_F(WholeDiscTest, ButtonsWorkInOtherHighlightStylesToo) {
     ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
     ASSERT_EQ(wizard->put_BorderGeometry(2), S_OK);
     ASSERT_EQ(wizard->Apply(), S_OK);
-    ASSERT_EQ(project_->Save(Bstr(output.path()).get()), S_OK);
+    ASSERT_EQ(project_->Save(Bstr(output.Path()).get()), S_OK);
     ASSERT_EQ(wizard->Close(), S_OK);
-    EXPECT_TRUE(temp_.entries().empty()) << testing::PrintToString(temp_.entries());
+    EXPECT_TRUE(temp_.Entries().empty()) << testing::PrintToString(temp_.Entries());
 
     TempFolder work;
-    const std::string xml = Unauthor(output.file("VIDEO_TS"), work);
+    const std::string xml = Unauthor(output.File("VIDEO_TS"), work);
     ASSERT_FALSE(xml.empty());
     SCOPED_TRACE(xml);
     EXPECT_EQ(Count(xml, "<button name="), 2u);

@@ -52,8 +52,8 @@ protected:
     }
     std::string GetText(HRESULT (IWizardDVDSimpleTextMenu::*get)(BSTR*)) {
         Bstr value;
-        EXPECT_EQ((wizard_.get()->*get)(value.out()), S_OK);
-        return value.utf8();
+        EXPECT_EQ((wizard_.get()->*get)(value.Out()), S_OK);
+        return value.Utf8();
     }
     ComPtr<IWizardDVDSimpleTextMenu> wizard_;
 };
@@ -94,15 +94,15 @@ TEST_F(WizardPropertiesTest, TextPropertiesAreCopiedInAndOut) {
     Bstr name("DejaVu Serif");
     ASSERT_EQ(wizard_->put_FontName(name.get()), S_OK);
     Bstr read;
-    ASSERT_EQ(wizard_->get_FontName(read.out()), S_OK);
-    EXPECT_EQ(read.utf8(), "DejaVu Serif");
+    ASSERT_EQ(wizard_->get_FontName(read.Out()), S_OK);
+    EXPECT_EQ(read.Utf8(), "DejaVu Serif");
     EXPECT_NE(read.get(), name.get());
     ASSERT_EQ(wizard_->put_FontName(read.get()), S_OK); // the stored value itself
     EXPECT_EQ(GetText(&IWizardDVDSimpleTextMenu::get_FontName), "DejaVu Serif");
     ASSERT_EQ(wizard_->put_NextPageButtonCaption(nullptr), S_OK);
     Bstr next;
-    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.out()), S_OK);
-    EXPECT_TRUE(next.isNull());
+    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.Out()), S_OK);
+    EXPECT_TRUE(next.IsNull());
 }
 
 // Late binding reaches the wizard's own members and argument names, never
@@ -173,12 +173,12 @@ TEST_F(WizardPropertiesTest, MenuLessWizardOffersNoLateBinding) {
     }
     // Both wizards answer the shared interface; each only its own.
     ComPtr<IWizardDVDBase> base;
-    EXPECT_EQ(plain.as(base), S_OK);
-    EXPECT_EQ(wizard_.as(base), S_OK);
+    EXPECT_EQ(plain.As(base), S_OK);
+    EXPECT_EQ(wizard_.As(base), S_OK);
     ComPtr<IWizardDVDSimpleTextMenu> other;
-    EXPECT_EQ(plain.as(other), E_NOINTERFACE);
+    EXPECT_EQ(plain.As(other), E_NOINTERFACE);
     ComPtr<IWizardDVDWithoutMenu> otherPlain;
-    EXPECT_EQ(wizard_.as(otherPlain), E_NOINTERFACE);
+    EXPECT_EQ(wizard_.As(otherPlain), E_NOINTERFACE);
 }
 
 // ---- Apply on a real project ------------------------------------------------
@@ -215,15 +215,15 @@ TEST_F(TextMenuTest, ThreeTitlesMakeOnePageWithoutPageButtons) {
         EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
         EXPECT_EQ(pages[0].buttons[i].audioTrack, -1);
     }
-    EXPECT_EQ(pages[0].background, temp_.file("zem_dvd_menu_page_BackGround_0.png"));
-    EXPECT_EQ(pages[0].image, temp_.file("zem_dvd_menu_page_Image_0.png"));
-    EXPECT_EQ(pages[0].select, temp_.file("zem_dvd_menu_page_Select_0.png"));
-    EXPECT_EQ(pages[0].action, temp_.file("zem_dvd_menu_page_Action_0.png"));
+    EXPECT_EQ(pages[0].background, temp_.File("zem_dvd_menu_page_BackGround_0.png"));
+    EXPECT_EQ(pages[0].image, temp_.File("zem_dvd_menu_page_Image_0.png"));
+    EXPECT_EQ(pages[0].select, temp_.File("zem_dvd_menu_page_Select_0.png"));
+    EXPECT_EQ(pages[0].action, temp_.File("zem_dvd_menu_page_Action_0.png"));
     // No navigation text on a single page: the bottom row shows only the
     // background colour left of the watermark.
     const Picture background = ReadPng(pages[0].background);
     ASSERT_EQ(background.height, 480);
-    EXPECT_FALSE(background.anyOtherThan(kBackground, 0, 400, 370, 480));
+    EXPECT_FALSE(background.AnyOtherThan(kBackground, 0, 400, 370, 480));
 }
 
 TEST_F(TextMenuTest, NineTitlesMakeTwoPagesWithPageButtonsAndGreyedEnds) {
@@ -254,16 +254,16 @@ TEST_F(TextMenuTest, NineTitlesMakeTwoPagesWithPageButtonsAndGreyedEnds) {
     // show every button's caption and nothing outside the buttons.
     const std::pair<const PageData*, int> greyed[] = {{&pages[0], 40}, {&pages[1], 155}};
     for (const auto& [page, x] : greyed) {
-        EXPECT_TRUE(ReadPng(page->background).colours().count(kDisabledColor));
+        EXPECT_TRUE(ReadPng(page->background).Colours().count(kDisabledColor));
         const Picture select = ReadPng(page->select);
-        EXPECT_FALSE(select.anyOtherThan(kKeyColor, x, 420, x + 100, 460));
-        EXPECT_EQ(select.colours(), (std::set<uint32_t>{kKeyColor, kHighlight}));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, x, 420, x + 100, 460));
+        EXPECT_EQ(select.Colours(), (std::set<uint32_t>{kKeyColor, kHighlight}));
         for (const ButtonData& b : page->buttons) {
-            EXPECT_TRUE(select.anyOtherThan(kKeyColor, b.startX, b.startY, b.startX + b.width,
+            EXPECT_TRUE(select.AnyOtherThan(kKeyColor, b.startX, b.startY, b.startX + b.width,
                                             b.startY + b.height));
         }
-        EXPECT_FALSE(select.anyOtherThan(kKeyColor, 0, 0, 40, 480));
-        EXPECT_FALSE(select.anyOtherThan(kKeyColor, 0, 370, 720, 420));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 0, 40, 480));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 370, 720, 420));
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(TextMenuTest, PalPagesAreTallerAndSoAreTheirButtons) {
 TEST_F(TextMenuTest, LongPageCaptionsWidenThePageButtons) {
     AddTitles(9);
     const DrawingService drawing;
-    PageCanvas measure(drawing, temp_.path(), 99, 480, PageStyle{});
+    PageCanvas measure(drawing, temp_.Path(), 99, 480, PageStyle{});
     const std::string previous = "< prev pg";
     const std::string next = "on to the next >";
     const double pw = measure.MeasureLabel(previous);
@@ -332,10 +332,10 @@ TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
     ASSERT_EQ(wizard_->put_NextPageButtonCaption(Bstr("on to the next page >>").get()), S_OK);
     ASSERT_EQ(wizard_->Apply(), S_OK);
     Bstr previous, next;
-    ASSERT_EQ(wizard_->get_PrevPageButtonCaption(previous.out()), S_OK);
-    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.out()), S_OK);
-    EXPECT_EQ(previous.utf8(), "< back");
-    EXPECT_EQ(next.utf8(), "next >");
+    ASSERT_EQ(wizard_->get_PrevPageButtonCaption(previous.Out()), S_OK);
+    ASSERT_EQ(wizard_->get_NextPageButtonCaption(next.Out()), S_OK);
+    EXPECT_EQ(previous.Utf8(), "< back");
+    EXPECT_EQ(next.Utf8(), "next >");
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 426, 100, 26}));
@@ -355,26 +355,26 @@ TEST_F(TextMenuTest, OneTitleMakesOnePageWithOneButton) {
 TEST_F(TextMenuTest, PicturesLiveFromApplyToTheNextApplyOrClose) {
     AddTitles(9);
     ASSERT_EQ(wizard_->Apply(), S_OK);
-    EXPECT_EQ(temp_.entries().size(), 8u);
+    EXPECT_EQ(temp_.Entries().size(), 8u);
     for (int i = 0; i < 6; ++i) {
         ASSERT_EQ(project_->MovieRemoveAt(0), S_OK);
     }
     ASSERT_EQ(wizard_->Apply(), S_OK);
-    EXPECT_EQ(temp_.entries().size(), 4u);
-    EXPECT_FALSE(Exists(temp_.file("zem_dvd_menu_page_BackGround_1.png")));
+    EXPECT_EQ(temp_.Entries().size(), 4u);
+    EXPECT_FALSE(Exists(temp_.File("zem_dvd_menu_page_BackGround_1.png")));
 
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(project_->MovieRemoveAt(0), S_OK);
     }
     ASSERT_EQ(wizard_->Apply(), S_OK);
-    EXPECT_TRUE(temp_.entries().empty());
+    EXPECT_TRUE(temp_.Entries().empty());
     EXPECT_EQ(Pages().size(), 1u);
 
     AddTitles(2);
     ASSERT_EQ(wizard_->Apply(), S_OK);
-    EXPECT_EQ(temp_.entries().size(), 4u);
+    EXPECT_EQ(temp_.Entries().size(), 4u);
     ASSERT_EQ(wizard_->Close(), S_OK);
-    EXPECT_TRUE(temp_.entries().empty());
+    EXPECT_TRUE(temp_.Entries().empty());
 }
 
 TEST_F(TextMenuTest, OtherHighlightStylesDrawOnlyTheBackGroundAndPassTheBorderOn) {
@@ -385,19 +385,19 @@ TEST_F(TextMenuTest, OtherHighlightStylesDrawOnlyTheBackGroundAndPassTheBorderOn
     ASSERT_EQ(wizard_->put_ActionColor(22), S_OK);
     ASSERT_EQ(wizard_->put_SelectColor(33), S_OK);
     ASSERT_EQ(wizard_->Apply(), S_OK);
-    EXPECT_EQ(temp_.entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_0.png",
+    EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"zem_dvd_menu_page_BackGround_0.png",
                                                          "zem_dvd_menu_page_BackGround_1.png"}));
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(pages[0].image.empty() && pages[0].select.empty() && pages[0].action.empty());
 
     ComPtr<IMenuCreater> menus;
-    ASSERT_EQ(project_->GetMenuCreater(menus.put()), S_OK);
+    ASSERT_EQ(project_->GetMenuCreater(menus.Put()), S_OK);
     ComPtr<IMenuPage> page;
-    ASSERT_EQ(menus->PageGetAt(0, page.put()), S_OK);
+    ASSERT_EQ(menus->PageGetAt(0, page.Put()), S_OK);
     for (int32_t index : {0, 8}) { // a title button and the next button
         ComPtr<IZEMButton> button;
-        ASSERT_EQ(page->ButtonGetAt(index, button.put()), S_OK);
+        ASSERT_EQ(page->ButtonGetAt(index, button.Put()), S_OK);
         int32_t geometry = 0, width = 0, image = 0, action = 0, select = 0;
         ASSERT_EQ(button->get_BorderGeometry(&geometry), S_OK);
         ASSERT_EQ(button->get_BorderWidth(&width), S_OK);
@@ -424,15 +424,15 @@ TEST_F(TextMenuTest, CaptionsFollowTheTitles) {
     std::vector<std::string> captions;
     for (int32_t i = 0; i < 2; ++i) {
         Bstr caption;
-        ASSERT_EQ(wizard_->GetMovieCaption(i, caption.out()), S_OK);
-        captions.push_back(caption.utf8());
+        ASSERT_EQ(wizard_->GetMovieCaption(i, caption.Out()), S_OK);
+        captions.push_back(caption.Utf8());
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Title 2", "Title 0"}));
     AddTitles(1);
     Bstr added;
-    ASSERT_EQ(wizard_->GetMovieCaption(2, added.out()), S_OK);
-    EXPECT_EQ(added.utf8(), "Holiday");
-    EXPECT_EQ(wizard_->GetMovieCaption(3, added.out()), E_INVALIDARG);
+    ASSERT_EQ(wizard_->GetMovieCaption(2, added.Out()), S_OK);
+    EXPECT_EQ(added.Utf8(), "Holiday");
+    EXPECT_EQ(wizard_->GetMovieCaption(3, added.Out()), E_INVALIDARG);
     EXPECT_EQ(wizard_->SetMovieCaption(-1, nullptr), E_INVALIDARG);
 }
 

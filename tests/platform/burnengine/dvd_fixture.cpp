@@ -36,11 +36,11 @@ void Run(const std::vector<std::string>& argv, const std::vector<std::string>& e
     options.argv = argv;
     options.extraEnv = env;
     std::string error;
-    auto result = process::runAndCapture(options, true, &error);
+    auto result = process::RunAndCapture(options, true, &error);
     if (!result)
         throw std::runtime_error(argv[0] + ": " + error);
-    if (!result->status.success())
-        throw std::runtime_error(argv[0] + " failed (" + result->status.describe() +
+    if (!result->status.Success())
+        throw std::runtime_error(argv[0] + " failed (" + result->status.Describe() +
                                  "): " + result->output);
 }
 
@@ -107,7 +107,7 @@ std::string RunTool(const std::vector<std::string>& argv, int* exitCode) {
     process::SpawnOptions options;
     options.argv = argv;
     std::string error;
-    auto result = process::runAndCapture(options, true, &error);
+    auto result = process::RunAndCapture(options, true, &error);
     if (!result) {
         if (exitCode)
             *exitCode = -1;

@@ -44,7 +44,7 @@ class ImageWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dvd_ = DvdFixtureFolder();
-        disc_ = tmp_.file("disc.iso");
+        disc_ = tmp_.File("disc.iso");
     }
 
     // An engine with one pseudo-drive (index 0) on disc_.
@@ -236,7 +236,7 @@ TEST_F(CancelTest, CancelledWriteEndsWithoutFinishedAndLeavesNoPartialImage) {
 
 TEST_F(CancelTest, CancelledImageFileLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(StartEngine());
-    std::string out = tmp_.file("out.iso");
+    std::string out = tmp_.File("out.iso");
     auto target = engine_.OpenImageFile(out);
     ASSERT_TRUE(target->Refresh(true));
     HoldHalfWay();
@@ -245,12 +245,12 @@ TEST_F(CancelTest, CancelledImageFileLeavesNothingBehind) {
     ASSERT_TRUE(PumpUntil(engine_, [&] { return log_.WriteEnded(); }));
     EXPECT_EQ(log_.writes.back().status, kWriteEnded);
     EXPECT_FALSE(SawFinished());
-    EXPECT_EQ(FolderEntries(tmp_.path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{});
 }
 
 TEST_F(ImageWriteTest, ImageFileAppearsOnlyWhenComplete) {
     ASSERT_NO_FATAL_FAILURE(StartEngine());
-    std::string out = tmp_.file("movie.iso");
+    std::string out = tmp_.File("movie.iso");
     { std::ofstream(out) << "an older file that the new image replaces"; }
     auto target = engine_.OpenImageFile(out);
     ASSERT_TRUE(target->Refresh(true));
@@ -258,13 +258,13 @@ TEST_F(ImageWriteTest, ImageFileAppearsOnlyWhenComplete) {
     EXPECT_TRUE(target->GetDiscInfo().IsDVDMediaType());
     ASSERT_NO_FATAL_FAILURE(WriteAndWait(target));
     ASSERT_EQ(log_.writes.back().status, kWriteFinished) << target->LastError();
-    EXPECT_EQ(FolderEntries(tmp_.path()), std::vector<std::string>{"movie.iso"});
+    EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{"movie.iso"});
     EXPECT_EQ(FileSize(out), static_cast<int64_t>(image_->GetImageSizeBytes()));
     EXPECT_EQ(CheckWithPlayerLibraries(out).titles, 2);
 }
 
 TEST_F(ImageWriteTest, WriteThatCannotReachItsTargetFails) {
-    disc_ = tmp_.file("missing-folder/disc.iso");
+    disc_ = tmp_.File("missing-folder/disc.iso");
     ASSERT_NO_FATAL_FAILURE(StartEngine());
     device_->Refresh(true);
     if (!image_->WriteDisc(device_)) {
@@ -297,7 +297,7 @@ TEST_P(AddLayoutTest, AcceptsOnlyVideoTsFolders) {
     options.scanDrives = false;
     ASSERT_TRUE(engine.Initialize(false, options));
     auto image = engine.CreateDataImage();
-    std::string folder = GetParam().make(dvd, tmp.path());
+    std::string folder = GetParam().make(dvd, tmp.Path());
     EXPECT_EQ(image->AddDVDVideoLayout(folder), GetParam().accepted) << folder;
     if (GetParam().accepted) {
         EXPECT_EQ(image->GetFileLayout().VideoTsFolder(), folder);

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ScriptedDeviceTest, WriteGoesThroughTheImageStreamIntoItsFile) {
     DeviceScript script;
-    script.outputFile = tmp_.file("written.iso");
+    script.outputFile = tmp_.File("written.iso");
     auto device = Add(script);
     auto image = Image();
     ASSERT_TRUE(image->WriteDisc(device));
@@ -57,7 +57,7 @@ TEST_F(ScriptedDeviceTest, WriteGoesThroughTheImageStreamIntoItsFile) {
 
 TEST_F(ScriptedDeviceTest, FailingWriteReportsFailureAndRemovesItsFile) {
     DeviceScript script;
-    script.outputFile = tmp_.file("written.iso");
+    script.outputFile = tmp_.File("written.iso");
     script.failWriteAtPercent = 40;
     auto device = Add(script);
     auto image = Image();

@@ -46,16 +46,16 @@ TEST(HresultTest, ConstantsHaveTheirWindowsNumbersAndNames) {
     };
     for (const NamedCode& c : cases) {
         EXPECT_EQ(static_cast<uint32_t>(c.hr), c.number) << c.name;
-        EXPECT_STREQ(hresultName(c.hr), c.name);
-        EXPECT_EQ(hresultText(c.hr), c.name);
+        EXPECT_STREQ(HresultName(c.hr), c.name);
+        EXPECT_EQ(HresultText(c.hr), c.name);
     }
     EXPECT_TRUE(SUCCEEDED(S_FALSE));
     EXPECT_TRUE(FAILED(E_FAIL));
-    EXPECT_STREQ(hresultName(static_cast<HRESULT>(0x8004D00A)), "unknown HRESULT");
-    EXPECT_EQ(hresultText(static_cast<HRESULT>(0x8004D00A)), "0x8004D00A");
+    EXPECT_STREQ(HresultName(static_cast<HRESULT>(0x8004D00A)), "unknown HRESULT");
+    EXPECT_EQ(HresultText(static_cast<HRESULT>(0x8004D00A)), "0x8004D00A");
 }
 
-constexpr GUID kLibId = guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
+constexpr GUID kLibId = Guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
 static_assert(kLibId.Data1 == 0xAF9A9A41 && kLibId.Data2 == 0x7435 && kLibId.Data3 == 0x4727);
 static_assert(kLibId.Data4[0] == 0x92 && kLibId.Data4[7] == 0x18);
 
@@ -67,13 +67,13 @@ TEST(GuidTest, ParsesAndPrintsTheBracedForm) {
         {"{00000000-0000-0000-C000-000000000046}", "{00000000-0000-0000-C000-000000000046}"},
     };
     for (auto [text, printed] : valid) {
-        auto g = parseGuid(text);
+        auto g = ParseGuid(text);
         ASSERT_TRUE(g) << text;
-        EXPECT_EQ(toString(*g), printed);
+        EXPECT_EQ(ToString(*g), printed);
     }
-    EXPECT_EQ(*parseGuid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}"), kLibId);
+    EXPECT_EQ(*ParseGuid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}"), kLibId);
     EXPECT_NE(kLibId, IID_NULL);
-    EXPECT_EQ(toString(IID_NULL), "{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(ToString(IID_NULL), "{00000000-0000-0000-0000-000000000000}");
 }
 
 TEST(GuidTest, RejectsMalformedText) {
@@ -88,8 +88,8 @@ TEST(GuidTest, RejectsMalformedText) {
         "{AF9A9A41-7435-4727-92F8-373DEA0F6218",   // unbalanced
     };
     for (const char* text : invalid)
-        EXPECT_FALSE(parseGuid(text)) << text;
-    EXPECT_THROW(guid("not a guid"), std::invalid_argument);
+        EXPECT_FALSE(ParseGuid(text)) << text;
+    EXPECT_THROW(Guid("not a guid"), std::invalid_argument);
 }
 
 TEST(BstrTest, HoldsLengthPrefixedZeroTerminatedUnits) {
@@ -106,7 +106,7 @@ TEST(BstrTest, HoldsLengthPrefixedZeroTerminatedUnits) {
 
     BSTR s = SysAllocString(u"Vobrix");
     EXPECT_EQ(SysStringLen(s), 6u);
-    EXPECT_EQ(bstrToUtf8(s), "Vobrix");
+    EXPECT_EQ(BstrToUtf8(s), "Vobrix");
     SysFreeString(s);
 
     BSTR zeros = SysAllocStringLen(nullptr, 3);
@@ -118,7 +118,7 @@ TEST(BstrTest, HoldsLengthPrefixedZeroTerminatedUnits) {
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     SysFreeString(nullptr);
-    EXPECT_EQ(bstrToUtf8(nullptr), "");
+    EXPECT_EQ(BstrToUtf8(nullptr), "");
 }
 
 TEST(BstrTest, ConvertsUtf8AtTheEdges) {
@@ -130,42 +130,42 @@ TEST(BstrTest, ConvertsUtf8AtTheEdges) {
         {"\xF0\x9F\x98\x80", u"\U0001F600"}, // a surrogate pair
     };
     for (const auto& [utf8, utf16] : cases) {
-        BSTR b = bstrFromUtf8(utf8);
+        BSTR b = BstrFromUtf8(utf8);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(std::u16string(b, SysStringLen(b)), utf16);
-        EXPECT_EQ(bstrToUtf8(b), utf8);
+        EXPECT_EQ(BstrToUtf8(b), utf8);
         SysFreeString(b);
     }
     // Malformed input becomes U+FFFD instead of vanishing or overrunning.
-    EXPECT_EQ(utf8ToUtf16("a\xFF"
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
                           "b"),
               u"a\uFFFDb");
-    EXPECT_EQ(utf8ToUtf16("\xE6\x97"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
-    EXPECT_EQ(utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(Utf8ToUtf16("\xE6\x97"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
 }
 
 TEST(BstrTest, RaiiWrapperCopiesAndMoves) {
     Bstr a("Verdana");
     Bstr b = a;
     EXPECT_NE(a.get(), b.get());
-    EXPECT_EQ(b.utf8(), "Verdana");
+    EXPECT_EQ(b.Utf8(), "Verdana");
     Bstr c = std::move(a);
-    EXPECT_TRUE(a.isNull());
-    EXPECT_EQ(c.utf8(), "Verdana");
-    BSTR handed = c.copy();
-    EXPECT_EQ(bstrToUtf8(handed), "Verdana");
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(c.Utf8(), "Verdana");
+    BSTR handed = c.Copy();
+    EXPECT_EQ(BstrToUtf8(handed), "Verdana");
     SysFreeString(handed);
     Bstr empty("");
-    EXPECT_FALSE(empty.isNull());
-    EXPECT_EQ(empty.length(), 0u);
-    EXPECT_EQ(Bstr().copy(), nullptr);
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_EQ(empty.Length(), 0u);
+    EXPECT_EQ(Bstr().Copy(), nullptr);
 }
 
 // A bare object that counts its references.
 class Counted final : public Object<Counted, IUnknown> {
 public:
-    uint32_t refs() {
+    uint32_t Refs() {
         AddRef();
         return Release();
     }
@@ -173,28 +173,28 @@ public:
 
 TEST(VariantTest, ClearReleasesWhatTheValueOwns) {
     ComPtr<IUnknown> object;
-    ASSERT_EQ(createObject<Counted>(object), S_OK);
+    ASSERT_EQ(CreateObject<Counted>(object), S_OK);
     auto* counted = static_cast<Counted*>(object.get());
-    EXPECT_EQ(counted->refs(), 1u);
+    EXPECT_EQ(counted->Refs(), 1u);
     {
         Variant v(object.get());
         EXPECT_EQ(v.vt, VT_UNKNOWN);
-        EXPECT_EQ(counted->refs(), 2u);
+        EXPECT_EQ(counted->Refs(), 2u);
         Variant copy = v;
-        EXPECT_EQ(counted->refs(), 3u);
+        EXPECT_EQ(counted->Refs(), 3u);
         VARIANT byRef;
         VariantInit(&byRef);
         byRef.vt = VT_UNKNOWN | VT_BYREF;
         byRef.ppunkVal = &copy.punkVal;
         EXPECT_EQ(VariantClear(&byRef), S_OK); // a reference owns nothing
-        EXPECT_EQ(counted->refs(), 3u);
+        EXPECT_EQ(counted->Refs(), 3u);
     }
-    EXPECT_EQ(counted->refs(), 1u);
+    EXPECT_EQ(counted->Refs(), 1u);
 
     VARIANT text;
     VariantInit(&text);
     text.vt = VT_BSTR;
-    text.bstrVal = bstrFromUtf8("freed by VariantClear");
+    text.bstrVal = BstrFromUtf8("freed by VariantClear");
     EXPECT_EQ(VariantClear(&text), S_OK);
     EXPECT_EQ(text.vt, VT_EMPTY);
 
@@ -211,7 +211,7 @@ struct Conversion {
     Variant expected;
 };
 
-void expectSameValue(const VARIANT& a, const VARIANT& b) {
+void ExpectSameValue(const VARIANT& a, const VARIANT& b) {
     ASSERT_EQ(a.vt, b.vt);
     switch (a.vt) {
     case VT_I2:
@@ -227,7 +227,7 @@ void expectSameValue(const VARIANT& a, const VARIANT& b) {
         EXPECT_EQ(a.boolVal, b.boolVal);
         break;
     case VT_BSTR:
-        EXPECT_EQ(bstrToUtf8(a.bstrVal), bstrToUtf8(b.bstrVal));
+        EXPECT_EQ(BstrToUtf8(a.bstrVal), BstrToUtf8(b.bstrVal));
         break;
     default:
         break;
@@ -251,14 +251,14 @@ TEST(VariantTest, ChangeTypeConvertsBetweenNumbersTextAndBooleans) {
         {Variant("true"), VT_BOOL, S_OK, Variant(true)},
         {Variant("seventeen"), VT_I4, DISP_E_TYPEMISMATCH, Variant()},
         {Variant(), VT_I4, S_OK, Variant(int32_t{0})},
-        {Variant::byRef(&shortValue), VT_R8, S_OK, Variant(7.0)},
+        {Variant::ByRef(&shortValue), VT_R8, S_OK, Variant(7.0)},
     };
     for (const Conversion& c : cases) {
         Variant out;
         HRESULT hr = VariantChangeType(&out, &c.from, 0, c.to);
         EXPECT_EQ(hr, c.hr) << "from vt " << c.from.vt << " to " << c.to;
         if (SUCCEEDED(hr))
-            expectSameValue(out, c.expected);
+            ExpectSameValue(out, c.expected);
         else
             EXPECT_EQ(out.vt, VT_EMPTY);
     }
@@ -271,28 +271,28 @@ TEST(VariantTest, ChangeTypeConvertsBetweenNumbersTextAndBooleans) {
 
 TEST(ComPtrTest, HoldsExactlyOneReference) {
     ComPtr<IUnknown> a;
-    ASSERT_EQ(createObject<Counted>(a), S_OK);
+    ASSERT_EQ(CreateObject<Counted>(a), S_OK);
     auto* counted = static_cast<Counted*>(a.get());
     {
         ComPtr<IUnknown> b = a;
-        EXPECT_EQ(counted->refs(), 2u);
+        EXPECT_EQ(counted->Refs(), 2u);
         ComPtr<IUnknown> c = std::move(b);
         EXPECT_FALSE(b);
-        EXPECT_EQ(counted->refs(), 2u);
+        EXPECT_EQ(counted->Refs(), 2u);
         IUnknown* out = nullptr;
-        EXPECT_EQ(c.copyTo(&out), S_OK);
-        EXPECT_EQ(counted->refs(), 3u);
-        ComPtr<IUnknown> adopted = ComPtr<IUnknown>::adopt(out);
-        EXPECT_EQ(counted->refs(), 3u);
+        EXPECT_EQ(c.CopyTo(&out), S_OK);
+        EXPECT_EQ(counted->Refs(), 3u);
+        ComPtr<IUnknown> adopted = ComPtr<IUnknown>::Adopt(out);
+        EXPECT_EQ(counted->Refs(), 3u);
         ComPtr<IUnknown> queried;
-        EXPECT_EQ(a.as(queried), S_OK);
+        EXPECT_EQ(a.As(queried), S_OK);
         EXPECT_EQ(queried, a);
-        EXPECT_EQ(counted->refs(), 4u);
+        EXPECT_EQ(counted->Refs(), 4u);
         ComPtr<IClassFactory> none;
-        EXPECT_EQ(a.as(none), E_NOINTERFACE);
+        EXPECT_EQ(a.As(none), E_NOINTERFACE);
         EXPECT_FALSE(none);
     }
-    EXPECT_EQ(counted->refs(), 1u);
+    EXPECT_EQ(counted->Refs(), 1u);
 }
 
 } // namespace

@@ -22,8 +22,8 @@ protected:
         registryDir_ = pattern;
         ASSERT_EQ(setenv("MORVANE_REGISTRY_DIR", registryDir_.c_str(), 1), 0);
         ASSERT_EQ(CoInitialize(), S_OK);
-        if (registerComponent()) {
-            ASSERT_EQ(registerLibrary(TEST_COMPONENT, false), S_OK);
+        if (RegisterComponent()) {
+            ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, false), S_OK);
         }
     }
     void TearDown() override {
@@ -31,7 +31,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(registryDir_, ec);
     }
-    virtual bool registerComponent() const { return true; }
+    virtual bool RegisterComponent() const { return true; }
 
     std::filesystem::path registryDir_;
 };

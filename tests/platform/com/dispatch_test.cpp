@@ -16,7 +16,7 @@ using namespace morvane::com;
 namespace {
 
 // Invoke with the arguments given first to last.
-HRESULT call(IDispatch* d, DISPID id, uint16_t flags, std::vector<VARIANT> argsInOrder,
+HRESULT Call(IDispatch* d, DISPID id, uint16_t flags, std::vector<VARIANT> argsInOrder,
              VARIANT* result = nullptr, uint32_t* argErr = nullptr) {
     std::vector<VARIANT> rgvarg(argsInOrder.rbegin(), argsInOrder.rend());
     DISPID put = DISPID_PROPERTYPUT;
@@ -32,7 +32,7 @@ protected:
         ComponentTest::SetUp();
         CLSID clsid{};
         ASSERT_EQ(CLSIDFromProgID(u"MorvaneTest.Calc", &clsid), S_OK);
-        ASSERT_EQ(createInstance(clsid, calc_), S_OK);
+        ASSERT_EQ(CreateInstance(clsid, calc_), S_OK);
     }
     void TearDown() override {
         calc_.reset();
@@ -77,30 +77,30 @@ TEST_F(DispatchTest, NamesResolveToDispatchIdsAndArgumentPositions) {
 
 TEST_F(DispatchTest, MethodsReturnTheirRetvalAndConvertArguments) {
     Variant result;
-    ASSERT_EQ(call(calc_.get(), DISPID_Add, DISPATCH_METHOD, {Variant(2), Variant(3)}, &result),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Add, DISPATCH_METHOD, {Variant(2), Variant(3)}, &result),
               S_OK);
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(result.lVal, 5);
 
     // Arguments of other types are converted to the declared ones.
     Variant text(" 40 ");
-    ASSERT_EQ(call(calc_.get(), DISPID_Add, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                   {Variant(int16_t{2}), text}, result.out()),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Add, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                   {Variant(int16_t{2}), text}, result.Out()),
               S_OK);
     EXPECT_EQ(result.lVal, 42);
 
     uint32_t argErr = 99;
     Variant bad("forty");
     EXPECT_EQ(
-        call(calc_.get(), DISPID_Add, DISPATCH_METHOD, {Variant(1), bad}, result.out(), &argErr),
+        Call(calc_.get(), DISPID_Add, DISPATCH_METHOD, {Variant(1), bad}, result.Out(), &argErr),
         DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argErr, 0u); // rgvarg index: the last argument comes first
 
     // A VARIANT argument is passed as it comes.
-    ASSERT_EQ(call(calc_.get(), DISPID_Describe, DISPATCH_METHOD, {Variant(2.5)}, result.out()),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Describe, DISPATCH_METHOD, {Variant(2.5)}, result.Out()),
               S_OK);
     EXPECT_EQ(result.vt, VT_BSTR);
-    EXPECT_EQ(bstrToUtf8(result.bstrVal), "2.5");
+    EXPECT_EQ(BstrToUtf8(result.bstrVal), "2.5");
 }
 
 struct CallError {
@@ -122,7 +122,7 @@ TEST_F(DispatchTest, WrongCallsGetTheirDispatchErrors) {
     for (const CallError& c : cases) {
         std::vector<VARIANT> args(c.argCount, Variant(1));
         Variant result;
-        EXPECT_EQ(call(calc_.get(), c.id, c.flags, args, &result), c.expected) << c.what;
+        EXPECT_EQ(Call(calc_.get(), c.id, c.flags, args, &result), c.expected) << c.what;
     }
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     EXPECT_EQ(calc_->Invoke(DISPID_Add, IID_ITestCalc, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
@@ -131,26 +131,26 @@ TEST_F(DispatchTest, WrongCallsGetTheirDispatchErrors) {
 }
 
 TEST_F(DispatchTest, PropertiesAreReadAndWritten) {
-    ASSERT_EQ(call(calc_.get(), DISPID_Name, DISPATCH_PROPERTYPUT, {Variant("Holiday")}), S_OK);
+    ASSERT_EQ(Call(calc_.get(), DISPID_Name, DISPATCH_PROPERTYPUT, {Variant("Holiday")}), S_OK);
     Variant name;
-    ASSERT_EQ(call(calc_.get(), DISPID_Name, DISPATCH_PROPERTYGET, {}, &name), S_OK);
+    ASSERT_EQ(Call(calc_.get(), DISPID_Name, DISPATCH_PROPERTYGET, {}, &name), S_OK);
     EXPECT_EQ(name.vt, VT_BSTR);
-    EXPECT_EQ(bstrToUtf8(name.bstrVal), "Holiday");
+    EXPECT_EQ(BstrToUtf8(name.bstrVal), "Holiday");
 
     // A VARIANT_BOOL property takes any number and gives VT_BOOL back.
-    ASSERT_EQ(call(calc_.get(), DISPID_Flag, DISPATCH_PROPERTYPUT, {Variant(1)}), S_OK);
+    ASSERT_EQ(Call(calc_.get(), DISPID_Flag, DISPATCH_PROPERTYPUT, {Variant(1)}), S_OK);
     Variant flag;
-    ASSERT_EQ(call(calc_.get(), DISPID_Flag, DISPATCH_PROPERTYGET, {}, &flag), S_OK);
+    ASSERT_EQ(Call(calc_.get(), DISPID_Flag, DISPATCH_PROPERTYGET, {}, &flag), S_OK);
     EXPECT_EQ(flag.vt, VT_BOOL);
     EXPECT_EQ(flag.boolVal, VARIANT_TRUE);
 
     // Interface results carry a new reference to the same object.
     Variant self;
-    ASSERT_EQ(call(calc_.get(), DISPID_Self, DISPATCH_PROPERTYGET, {}, &self), S_OK);
+    ASSERT_EQ(Call(calc_.get(), DISPID_Self, DISPATCH_PROPERTYGET, {}, &self), S_OK);
     ASSERT_EQ(self.vt, VT_DISPATCH);
     ComPtr<IUnknown> a, b;
-    ASSERT_EQ(ComPtr<IDispatch>(self.pdispVal).as(a), S_OK);
-    ASSERT_EQ(calc_.as(b), S_OK);
+    ASSERT_EQ(ComPtr<IDispatch>(self.pdispVal).As(a), S_OK);
+    ASSERT_EQ(calc_.As(b), S_OK);
     EXPECT_EQ(a, b);
 }
 
@@ -158,7 +158,7 @@ TEST_F(DispatchTest, ByReferenceArgumentsWriteIntoTheCallersStorage) {
     // The declared type: passed straight through.
     int16_t x = 1, y = 2;
     ASSERT_EQ(
-        call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::byRef(&x), Variant::byRef(&y)}),
+        Call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::ByRef(&x), Variant::ByRef(&y)}),
         S_OK);
     EXPECT_EQ(x, 2);
     EXPECT_EQ(y, 1);
@@ -167,13 +167,13 @@ TEST_F(DispatchTest, ByReferenceArgumentsWriteIntoTheCallersStorage) {
     int32_t wide = 70000;
     int32_t small = 5;
     uint32_t argErr = 99;
-    EXPECT_EQ(call(calc_.get(), DISPID_Swap, DISPATCH_METHOD,
-                   {Variant::byRef(&wide), Variant::byRef(&small)}, nullptr, &argErr),
+    EXPECT_EQ(Call(calc_.get(), DISPID_Swap, DISPATCH_METHOD,
+                   {Variant::ByRef(&wide), Variant::ByRef(&small)}, nullptr, &argErr),
               DISP_E_OVERFLOW);
     EXPECT_EQ(argErr, 1u);
     int32_t p = 7, q = 9;
     ASSERT_EQ(
-        call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::byRef(&p), Variant::byRef(&q)}),
+        Call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::ByRef(&p), Variant::ByRef(&q)}),
         S_OK);
     EXPECT_EQ(p, 9);
     EXPECT_EQ(q, 7);
@@ -181,33 +181,33 @@ TEST_F(DispatchTest, ByReferenceArgumentsWriteIntoTheCallersStorage) {
     // A VARIANT by reference receives a value of the declared type.
     Variant held(int32_t{3});
     double factor = 2.5;
-    ASSERT_EQ(call(calc_.get(), DISPID_Scale, DISPATCH_METHOD,
-                   {Variant(factor), Variant::byRef(static_cast<VARIANT*>(&held))}),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Scale, DISPATCH_METHOD,
+                   {Variant(factor), Variant::ByRef(static_cast<VARIANT*>(&held))}),
               S_OK);
     EXPECT_EQ(held.vt, VT_R8);
     EXPECT_DOUBLE_EQ(held.dblVal, 7.5);
 
     // [out] strings: into a BSTR and into an empty VARIANT.
     BSTR greeting = nullptr;
-    ASSERT_EQ(call(calc_.get(), DISPID_Greet, DISPATCH_METHOD,
-                   {Variant("Ada"), Variant::byRef(&greeting)}),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Greet, DISPATCH_METHOD,
+                   {Variant("Ada"), Variant::ByRef(&greeting)}),
               S_OK);
-    EXPECT_EQ(bstrToUtf8(greeting), "Hello, Ada");
+    EXPECT_EQ(BstrToUtf8(greeting), "Hello, Ada");
     SysFreeString(greeting);
     Variant out;
-    ASSERT_EQ(call(calc_.get(), DISPID_Greet, DISPATCH_METHOD,
-                   {Variant("Bo"), Variant::byRef(static_cast<VARIANT*>(&out))}),
+    ASSERT_EQ(Call(calc_.get(), DISPID_Greet, DISPATCH_METHOD,
+                   {Variant("Bo"), Variant::ByRef(static_cast<VARIANT*>(&out))}),
               S_OK);
     EXPECT_EQ(out.vt, VT_BSTR);
-    EXPECT_EQ(bstrToUtf8(out.bstrVal), "Hello, Bo");
+    EXPECT_EQ(BstrToUtf8(out.bstrVal), "Hello, Bo");
 
     // A by-value argument where a reference is declared would lose the result.
-    EXPECT_EQ(call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant(int16_t{1}), Variant(2)}),
+    EXPECT_EQ(Call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant(int16_t{1}), Variant(2)}),
               DISP_E_TYPEMISMATCH);
     VARIANT nullRef;
     VariantInit(&nullRef);
     nullRef.vt = VT_I2 | VT_BYREF;
-    EXPECT_EQ(call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::byRef(&x), nullRef}),
+    EXPECT_EQ(Call(calc_.get(), DISPID_Swap, DISPATCH_METHOD, {Variant::ByRef(&x), nullRef}),
               E_POINTER);
 }
 
@@ -219,13 +219,13 @@ TEST_F(DispatchTest, NamedArgumentsTakeThePositionsTheirNamesResolveTo) {
     BSTR greeting = nullptr;
     Variant who("Named");
     // Named arguments in any order: greeting first, then who.
-    VARIANT rgvarg[2] = {Variant::byRef(&greeting).release(), who};
+    VARIANT rgvarg[2] = {Variant::ByRef(&greeting).release(), who};
     DISPID named[2] = {ids[1], ids[2]};
     DISPPARAMS params{rgvarg, named, 2, 2};
     ASSERT_EQ(calc_->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
                             nullptr, nullptr, nullptr),
               S_OK);
-    EXPECT_EQ(bstrToUtf8(greeting), "Hello, Named");
+    EXPECT_EQ(BstrToUtf8(greeting), "Hello, Named");
     SysFreeString(greeting);
 
     // A missing argument with named ones is not optional; an unknown position is not found.
@@ -244,9 +244,9 @@ TEST_F(DispatchTest, NamedArgumentsTakeThePositionsTheirNamesResolveTo) {
 
 TEST_F(DispatchTest, InvokeReturnsTheMembersOwnResult) {
     Variant result;
-    EXPECT_EQ(call(calc_.get(), DISPID_Fail, DISPATCH_METHOD, {Variant(E_ACCESSDENIED)}, &result),
+    EXPECT_EQ(Call(calc_.get(), DISPID_Fail, DISPATCH_METHOD, {Variant(E_ACCESSDENIED)}, &result),
               E_ACCESSDENIED);
-    EXPECT_EQ(call(calc_.get(), DISPID_Fail, DISPATCH_METHOD, {Variant(S_FALSE)}, &result),
+    EXPECT_EQ(Call(calc_.get(), DISPID_Fail, DISPATCH_METHOD, {Variant(S_FALSE)}, &result),
               S_FALSE);
 }
 
@@ -255,7 +255,7 @@ TEST_F(DispatchTest, TypeInformationDescribesTheInterfaceAndTheClass) {
     ASSERT_EQ(calc_->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
     ComPtr<ITypeInfo> info;
-    ASSERT_EQ(calc_->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.put()), S_OK);
+    ASSERT_EQ(calc_->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
     EXPECT_EQ(attr->guid, IID_ITestCalc);
@@ -268,22 +268,22 @@ TEST_F(DispatchTest, TypeInformationDescribesTheInterfaceAndTheClass) {
     EXPECT_EQ(ids[0], DISPID_Scale);
     EXPECT_EQ(ids[1], 1);
     Bstr name;
-    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, name.out(), nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(name.utf8(), "ITestCalc");
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.Utf8(), "ITestCalc");
     BSTR memberNames[4] = {};
     uint32_t got = 0;
     ASSERT_EQ(info->GetNames(DISPID_Greet, memberNames, 4, &got), S_OK);
     ASSERT_EQ(got, 3u);
-    EXPECT_EQ(bstrToUtf8(memberNames[0]), "Greet");
-    EXPECT_EQ(bstrToUtf8(memberNames[2]), "greeting");
+    EXPECT_EQ(BstrToUtf8(memberNames[0]), "Greet");
+    EXPECT_EQ(BstrToUtf8(memberNames[2]), "greeting");
     for (uint32_t i = 0; i < got; ++i)
         SysFreeString(memberNames[i]);
-    EXPECT_EQ(calc_->GetTypeInfo(1, LOCALE_USER_DEFAULT, info.put()), DISP_E_BADINDEX);
+    EXPECT_EQ(calc_->GetTypeInfo(1, LOCALE_USER_DEFAULT, info.Put()), DISP_E_BADINDEX);
 
     ComPtr<IProvideClassInfo> provider;
-    ASSERT_EQ(calc_.as(provider), S_OK);
+    ASSERT_EQ(calc_.As(provider), S_OK);
     ComPtr<ITypeInfo> classInfo;
-    ASSERT_EQ(provider->GetClassInfo(classInfo.put()), S_OK);
+    ASSERT_EQ(provider->GetClassInfo(classInfo.Put()), S_OK);
     ASSERT_EQ(classInfo->GetTypeAttr(&attr), S_OK);
     EXPECT_EQ(attr->guid, CLSID_TestCalc);
     EXPECT_EQ(attr->typekind, TKIND_COCLASS);
@@ -295,9 +295,9 @@ TEST_F(DispatchTest, TypeInformationDescribesTheInterfaceAndTheClass) {
     ASSERT_EQ(classInfo->GetImplTypeFlags(0, &flags), S_OK);
     EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT);
     ComPtr<ITypeInfo> itf;
-    ASSERT_EQ(classInfo->GetRefTypeInfo(ref, itf.put()), S_OK);
-    ASSERT_EQ(itf->GetDocumentation(MEMBERID_NIL, name.out(), nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(name.utf8(), "ITestCalc");
+    ASSERT_EQ(classInfo->GetRefTypeInfo(ref, itf.Put()), S_OK);
+    ASSERT_EQ(itf->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.Utf8(), "ITestCalc");
     EXPECT_EQ(classInfo->GetImplTypeFlags(1, &flags), TYPE_E_ELEMENTNOTFOUND);
 }
 

@@ -21,10 +21,10 @@ struct ISquare : IShape {
 };
 MORVANE_INTERFACE_ID(ISquare, "{6E0F5A11-2B7C-4D93-8C1E-5A0B9D3F7E02}")
 
-// Answered through queryExtra only.
-inline constexpr IID IID_Extra = guid("{6E0F5A11-2B7C-4D93-8C1E-5A0B9D3F7E03}");
+// Answered through QueryExtra only.
+inline constexpr IID IID_Extra = Guid("{6E0F5A11-2B7C-4D93-8C1E-5A0B9D3F7E03}");
 
-const DispatchTable<ISquare>& noLateBinding() {
+const DispatchTable<ISquare>& NoLateBinding() {
     static const DispatchTable<ISquare> table(IID_ISquare, "ISquare", {});
     return table;
 }
@@ -32,15 +32,15 @@ const DispatchTable<ISquare>& noLateBinding() {
 class Square final : public Object<Square, ISquare, Inherited<IShape>> {
 public:
     explicit Square(bool failConstruction = false) : fail_(failConstruction) {}
-    HRESULT finalConstruct() { return fail_ ? E_ACCESSDENIED : S_OK; }
-    HRESULT queryExtra(REFIID iid, void** out) {
+    HRESULT FinalConstruct() { return fail_ ? E_ACCESSDENIED : S_OK; }
+    HRESULT QueryExtra(REFIID iid, void** out) {
         if (iid != IID_Extra)
             return E_NOINTERFACE;
         *out = static_cast<IShape*>(this);
         return S_OK;
     }
 
-    MORVANE_COM_DISPATCH(noLateBinding())
+    MORVANE_COM_DISPATCH(NoLateBinding())
     HRESULT get_Sides(int32_t* pVal) override {
         *pVal = 4;
         return S_OK;
@@ -56,40 +56,40 @@ private:
 
 TEST(ObjectTest, AnswersEveryInterfaceOfItsHierarchyWithOneIdentity) {
     ComPtr<ISquare> square;
-    ASSERT_EQ(createObject<Square>(square), S_OK);
+    ASSERT_EQ(CreateObject<Square>(square), S_OK);
     ComPtr<IShape> shape;
     ComPtr<IDispatch> dispatch;
     ComPtr<IUnknown> unknown, extra;
-    ASSERT_EQ(square.as(shape), S_OK);
-    ASSERT_EQ(square.as(dispatch), S_OK);
-    ASSERT_EQ(square.as(unknown), S_OK);
-    ASSERT_EQ(square.queryInterface(IID_Extra, extra), S_OK);
+    ASSERT_EQ(square.As(shape), S_OK);
+    ASSERT_EQ(square.As(dispatch), S_OK);
+    ASSERT_EQ(square.As(unknown), S_OK);
+    ASSERT_EQ(square.QueryInterface(IID_Extra, extra), S_OK);
     int32_t sides = 0;
     ASSERT_EQ(shape->get_Sides(&sides), S_OK);
     EXPECT_EQ(sides, 4);
     ComPtr<IUnknown> again;
-    ASSERT_EQ(shape.as(again), S_OK);
+    ASSERT_EQ(shape.As(again), S_OK);
     EXPECT_EQ(again, unknown);
     EXPECT_EQ(square->AddRef(), 7u); // square, shape, dispatch, unknown, extra, again + 1
     square->Release();
     ComPtr<IClassFactory> none;
-    EXPECT_EQ(square.as(none), E_NOINTERFACE);
+    EXPECT_EQ(square.As(none), E_NOINTERFACE);
     EXPECT_EQ(square->QueryInterface(IID_ISquare, nullptr), E_POINTER);
 }
 
 TEST(ObjectTest, LiveObjectsHoldTheModuleAndFailedConstructionLeavesNothing) {
-    const int32_t before = moduleLockCount();
+    const int32_t before = ModuleLockCount();
     ComPtr<ISquare> square;
-    EXPECT_EQ(createObject<Square>(square, true), E_ACCESSDENIED);
+    EXPECT_EQ(CreateObject<Square>(square, true), E_ACCESSDENIED);
     EXPECT_FALSE(square);
-    EXPECT_EQ(moduleLockCount(), before);
-    ASSERT_EQ(createObject<Square>(square), S_OK);
-    EXPECT_EQ(moduleLockCount(), before + 1);
+    EXPECT_EQ(ModuleLockCount(), before);
+    ASSERT_EQ(CreateObject<Square>(square), S_OK);
+    EXPECT_EQ(ModuleLockCount(), before + 1);
     square.reset();
-    EXPECT_EQ(moduleLockCount(), before);
+    EXPECT_EQ(ModuleLockCount(), before);
 
     ComPtr<Square> direct;
-    ASSERT_EQ(makeObject(direct), S_OK);
+    ASSERT_EQ(MakeObject(direct), S_OK);
     double edge = 0;
     EXPECT_EQ(direct->get_Edge(&edge), S_OK);
     EXPECT_EQ(edge, 1.5);
@@ -97,7 +97,7 @@ TEST(ObjectTest, LiveObjectsHoldTheModuleAndFailedConstructionLeavesNothing) {
 
 TEST(ObjectTest, AnEmptyTableOffersNoLateBinding) {
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(createObject<Square>(IID_IDispatch, dispatch.putVoid()), S_OK);
+    ASSERT_EQ(CreateObject<Square>(IID_IDispatch, dispatch.PutVoid()), S_OK);
     for (const char16_t* name : {u"Sides", u"Edge", u"QueryInterface"}) {
         OLECHAR* names[] = {const_cast<OLECHAR*>(name)};
         DISPID id = 0;
@@ -119,24 +119,24 @@ TEST(ObjectTest, AnEmptyTableOffersNoLateBinding) {
 // table is first built, and Invoke reports it instead of crashing.
 class Miscounted final : public Object<Miscounted, IShape> {
 public:
-    MORVANE_COM_DISPATCH(table())
+    MORVANE_COM_DISPATCH(Table())
     HRESULT get_Sides(int32_t* pVal) override {
         *pVal = 3;
         return S_OK;
     }
 
 private:
-    static const DispatchTable<IShape>& table() {
+    static const DispatchTable<IShape>& Table() {
         static const DispatchTable<IShape> t(
             IID_IShape, "IShape",
-            {DispatchTable<IShape>::propertyGet<&IShape::get_Sides>("Sides", 1, {"a", "b"})});
+            {DispatchTable<IShape>::PropertyGet<&IShape::get_Sides>("Sides", 1, {"a", "b"})});
         return t;
     }
 };
 
 TEST(ObjectTest, AMiscountedTableIsReportedNotCalled) {
     ComPtr<IShape> shape;
-    ASSERT_EQ(createObject<Miscounted>(shape), S_OK);
+    ASSERT_EQ(CreateObject<Miscounted>(shape), S_OK);
     OLECHAR* names[] = {const_cast<OLECHAR*>(u"Sides")};
     DISPID id = 0;
     EXPECT_EQ(shape->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), E_FAIL);

@@ -10,9 +10,9 @@
 #include "tests/platform/com/test_component.h"
 
 using namespace morvane::com;
-using test::classesDefault;
-using test::classesKeyExists;
-using test::dumpClassesKey;
+using test::ClassesDefault;
+using test::ClassesKeyExists;
+using test::DumpClassesKey;
 
 namespace {
 
@@ -21,18 +21,18 @@ const std::string kSource = "CLSID\\{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A12}";
 const std::string kLibId = "{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A10}";
 
 // Everything registration writes, as text.
-std::string dumpAll() {
-    return dumpClassesKey("CLSID") + dumpClassesKey("AppID") + dumpClassesKey("TypeLib") +
-           dumpClassesKey("Interface") + dumpClassesKey("MorvaneTest.Calc") +
-           dumpClassesKey("MorvaneTest.Calc.1") + dumpClassesKey("MorvaneTest.Source") +
-           dumpClassesKey("MorvaneTest.Source.1");
+std::string DumpAll() {
+    return DumpClassesKey("CLSID") + DumpClassesKey("AppID") + DumpClassesKey("TypeLib") +
+           DumpClassesKey("Interface") + DumpClassesKey("MorvaneTest.Calc") +
+           DumpClassesKey("MorvaneTest.Calc.1") + DumpClassesKey("MorvaneTest.Source") +
+           DumpClassesKey("MorvaneTest.Source.1");
 }
 
 using RegistrationTest = test::ComponentTest;
 
 TEST_F(RegistrationTest, WritesTheClassKeys) {
     const std::string module = TEST_COMPONENT;
-    EXPECT_EQ(dumpClassesKey(kCalc), "[" + kCalc +
+    EXPECT_EQ(DumpClassesKey(kCalc), "[" + kCalc +
                                          "]\n"
                                          "  @ = \"CTestCalc Object\"\n"
                                          "  AppID = \"" +
@@ -62,19 +62,19 @@ TEST_F(RegistrationTest, WritesTheClassKeys) {
                                          kCalc +
                                          "\\VersionIndependentProgID]\n"
                                          "  @ = \"MorvaneTest.Calc\"\n");
-    EXPECT_EQ(dumpClassesKey("MorvaneTest.Calc.1"),
+    EXPECT_EQ(DumpClassesKey("MorvaneTest.Calc.1"),
               "[MorvaneTest.Calc.1]\n"
               "  @ = \"CTestCalc Object\"\n"
               "[MorvaneTest.Calc.1\\CLSID]\n"
               "  @ = \"{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A11}\"\n");
-    EXPECT_EQ(dumpClassesKey("MorvaneTest.Calc"),
+    EXPECT_EQ(DumpClassesKey("MorvaneTest.Calc"),
               "[MorvaneTest.Calc]\n"
               "  @ = \"CTestCalc Object\"\n"
               "[MorvaneTest.Calc\\CLSID]\n"
               "  @ = \"{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A11}\"\n"
               "[MorvaneTest.Calc\\CurVer]\n"
               "  @ = \"MorvaneTest.Calc.1\"\n");
-    EXPECT_EQ(dumpClassesKey("AppID"), "[AppID]\n"
+    EXPECT_EQ(DumpClassesKey("AppID"), "[AppID]\n"
                                        "[AppID\\libmorvane_com_testcomponent.so]\n"
                                        "  AppID = \"" +
                                            kLibId +
@@ -89,7 +89,7 @@ TEST_F(RegistrationTest, WritesTheTypeLibraryKeys) {
     const std::string module = TEST_COMPONENT;
     const std::string folder = module.substr(0, module.rfind('/'));
     const std::string lib = "TypeLib\\" + kLibId;
-    EXPECT_EQ(dumpClassesKey(lib), "[" + lib +
+    EXPECT_EQ(DumpClassesKey(lib), "[" + lib +
                                        "]\n"
                                        "[" +
                                        lib +
@@ -113,8 +113,8 @@ TEST_F(RegistrationTest, WritesTheTypeLibraryKeys) {
                                        "\\1.0\\HELPDIR]\n"
                                        "  @ = \"" +
                                        folder + "\"\n");
-    const std::string itf = "Interface\\" + toString(IID_ITestCalc);
-    EXPECT_EQ(dumpClassesKey(itf), "[" + itf +
+    const std::string itf = "Interface\\" + ToString(IID_ITestCalc);
+    EXPECT_EQ(DumpClassesKey(itf), "[" + itf +
                                        "]\n"
                                        "  @ = \"ITestCalc\"\n"
                                        "[" +
@@ -131,27 +131,27 @@ TEST_F(RegistrationTest, WritesTheTypeLibraryKeys) {
 }
 
 TEST_F(RegistrationTest, RegisteringTwiceLeavesOneSetOfKeys) {
-    const std::string once = dumpAll();
-    ASSERT_EQ(registerLibrary(TEST_COMPONENT, false), S_OK);
-    EXPECT_EQ(dumpAll(), once);
+    const std::string once = DumpAll();
+    ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, false), S_OK);
+    EXPECT_EQ(DumpAll(), once);
 
     // A stale entry inside the class key is replaced with the key.
-    ASSERT_EQ(registerClass({CLSID_TestCalc, "", "", "old", "both"}, "/old/path.so"), S_OK);
-    ASSERT_EQ(registerLibrary(TEST_COMPONENT, false), S_OK);
-    EXPECT_EQ(dumpAll(), once);
+    ASSERT_EQ(RegisterClass({CLSID_TestCalc, "", "", "old", "both"}, "/old/path.so"), S_OK);
+    ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, false), S_OK);
+    EXPECT_EQ(DumpAll(), once);
 }
 
 TEST_F(RegistrationTest, UnregisteringLeavesClsidAndAppId) {
-    ASSERT_EQ(registerLibrary(TEST_COMPONENT, true), S_OK);
-    EXPECT_EQ(dumpClassesKey("CLSID"), "[CLSID]\n");
-    EXPECT_EQ(dumpClassesKey("AppID"), "[AppID]\n");
+    ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, true), S_OK);
+    EXPECT_EQ(DumpClassesKey("CLSID"), "[CLSID]\n");
+    EXPECT_EQ(DumpClassesKey("AppID"), "[AppID]\n");
     for (const char* gone :
          {"MorvaneTest.Calc", "MorvaneTest.Calc.1", "MorvaneTest.Source", "MorvaneTest.Source.1"})
-        EXPECT_FALSE(classesKeyExists(gone)) << gone;
-    EXPECT_FALSE(classesKeyExists("TypeLib\\" + kLibId));
-    EXPECT_FALSE(classesKeyExists("Interface\\" + toString(IID_ITestCalc)));
-    EXPECT_TRUE(classesKeyExists("TypeLib"));
-    EXPECT_TRUE(classesKeyExists("Interface"));
+        EXPECT_FALSE(ClassesKeyExists(gone)) << gone;
+    EXPECT_FALSE(ClassesKeyExists("TypeLib\\" + kLibId));
+    EXPECT_FALSE(ClassesKeyExists("Interface\\" + ToString(IID_ITestCalc)));
+    EXPECT_TRUE(ClassesKeyExists("TypeLib"));
+    EXPECT_TRUE(ClassesKeyExists("Interface"));
 
     void* out = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_TestCalc, nullptr, CLSCTX_ALL, IID_IUnknown, &out),
@@ -160,76 +160,76 @@ TEST_F(RegistrationTest, UnregisteringLeavesClsidAndAppId) {
     EXPECT_EQ(CLSIDFromProgID(u"MorvaneTest.Calc", &clsid), CO_E_CLASSSTRING);
 
     // Again: nothing left to remove is no failure.
-    EXPECT_EQ(registerLibrary(TEST_COMPONENT, true), S_OK);
+    EXPECT_EQ(RegisterLibrary(TEST_COMPONENT, true), S_OK);
     // And registration comes back whole.
-    ASSERT_EQ(registerLibrary(TEST_COMPONENT, false), S_OK);
-    EXPECT_EQ(classesDefault(kSource + "\\InprocServer32"), TEST_COMPONENT);
+    ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, false), S_OK);
+    EXPECT_EQ(ClassesDefault(kSource + "\\InprocServer32"), TEST_COMPONENT);
 }
 
 TEST_F(RegistrationTest, UnregisteringKeepsAProgIdAnotherClassTookOver) {
-    const CLSID other = guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A41}");
-    ASSERT_EQ(registerClass({other, "", "MorvaneTest.Calc", "Other calculator"}, "/x/other.so"),
+    const CLSID other = Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A41}");
+    ASSERT_EQ(RegisterClass({other, "", "MorvaneTest.Calc", "Other calculator"}, "/x/other.so"),
               S_OK);
-    ASSERT_EQ(registerLibrary(TEST_COMPONENT, true), S_OK);
-    EXPECT_EQ(classesDefault("MorvaneTest.Calc\\CLSID"), toString(other));
-    EXPECT_FALSE(classesKeyExists("MorvaneTest.Calc.1"));
+    ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, true), S_OK);
+    EXPECT_EQ(ClassesDefault("MorvaneTest.Calc\\CLSID"), ToString(other));
+    EXPECT_FALSE(ClassesKeyExists("MorvaneTest.Calc.1"));
 }
 
 TEST_F(RegistrationTest, RegistrationHelpersRefuseKeyNamesThatAreNotNames) {
-    EXPECT_EQ(registerClass({CLSID_TestMissing, "A\\B", "", "x"}, "/x.so"), E_INVALIDARG);
-    EXPECT_EQ(registerClass({CLSID_TestMissing, "", "", "x"}, ""), E_INVALIDARG);
-    EXPECT_EQ(registerAppId({CLSID_TestMissing, "x", "../evil"}), E_INVALIDARG);
-    EXPECT_FALSE(classesKeyExists("A"));
+    EXPECT_EQ(RegisterClass({CLSID_TestMissing, "A\\B", "", "x"}, "/x.so"), E_INVALIDARG);
+    EXPECT_EQ(RegisterClass({CLSID_TestMissing, "", "", "x"}, ""), E_INVALIDARG);
+    EXPECT_EQ(RegisterAppId({CLSID_TestMissing, "x", "../evil"}), E_INVALIDARG);
+    EXPECT_FALSE(ClassesKeyExists("A"));
 }
 
 class RegsvrToolTest : public test::ComponentTest {
 protected:
-    bool registerComponent() const override { return false; }
+    bool RegisterComponent() const override { return false; }
 
-    morvane::process::RunResult run(std::vector<std::string> args) {
+    morvane::process::RunResult Run(std::vector<std::string> args) {
         morvane::process::SpawnOptions options;
         options.argv = {REGSVR_TOOL};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         std::string error;
-        auto result = morvane::process::runAndCapture(options, true, &error);
+        auto result = morvane::process::RunAndCapture(options, true, &error);
         EXPECT_TRUE(result) << error;
         return result ? *result : morvane::process::RunResult{};
     }
 };
 
 TEST_F(RegsvrToolTest, RegistersAndUnregistersALibrary) {
-    auto registered = run({TEST_COMPONENT});
-    EXPECT_TRUE(registered.status.success()) << registered.output;
+    auto registered = Run({TEST_COMPONENT});
+    EXPECT_TRUE(registered.status.Success()) << registered.output;
     EXPECT_EQ(registered.output,
               std::string("DllRegisterServer in ") + TEST_COMPONENT + " succeeded.\n");
-    EXPECT_EQ(classesDefault(kCalc + "\\InprocServer32"), TEST_COMPONENT);
+    EXPECT_EQ(ClassesDefault(kCalc + "\\InprocServer32"), TEST_COMPONENT);
     CLSID clsid{};
     EXPECT_EQ(CLSIDFromProgID(u"MorvaneTest.Source", &clsid), S_OK);
 
-    auto unregistered = run({"-u", TEST_COMPONENT});
-    EXPECT_TRUE(unregistered.status.success()) << unregistered.output;
+    auto unregistered = Run({"-u", TEST_COMPONENT});
+    EXPECT_TRUE(unregistered.status.Success()) << unregistered.output;
     EXPECT_EQ(unregistered.output,
               std::string("DllUnregisterServer in ") + TEST_COMPONENT + " succeeded.\n");
-    EXPECT_FALSE(classesKeyExists(kCalc));
-    EXPECT_TRUE(classesKeyExists("CLSID"));
+    EXPECT_FALSE(ClassesKeyExists(kCalc));
+    EXPECT_TRUE(ClassesKeyExists("CLSID"));
 }
 
 TEST_F(RegsvrToolTest, ReportsLibrariesItCannotUse) {
-    auto missing = run({(registryDir_ / "absent.so").string()});
+    auto missing = Run({(registryDir_ / "absent.so").string()});
     EXPECT_EQ(missing.status.code, 1);
     EXPECT_NE(missing.output.find("HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) (0x8007007E)"),
               std::string::npos)
         << missing.output;
 
-    auto notComponent = run({COM_RUNTIME_LIBRARY});
+    auto notComponent = Run({COM_RUNTIME_LIBRARY});
     EXPECT_EQ(notComponent.status.code, 1);
     EXPECT_NE(notComponent.output.find("no entry point DllRegisterServer"), std::string::npos)
         << notComponent.output;
 
-    EXPECT_EQ(run({}).status.code, 2);
-    EXPECT_EQ(run({"-x", TEST_COMPONENT}).status.code, 2);
-    EXPECT_EQ(run({TEST_COMPONENT, TEST_COMPONENT}).status.code, 2);
-    EXPECT_FALSE(classesKeyExists(kCalc)); // nothing was registered by the refusals
+    EXPECT_EQ(Run({}).status.code, 2);
+    EXPECT_EQ(Run({"-x", TEST_COMPONENT}).status.code, 2);
+    EXPECT_EQ(Run({TEST_COMPONENT, TEST_COMPONENT}).status.code, 2);
+    EXPECT_FALSE(ClassesKeyExists(kCalc)); // nothing was registered by the refusals
 }
 
 } // namespace

@@ -7,13 +7,13 @@ namespace {
 using registry::Key;
 using registry::Root;
 
-void dumpInto(const std::string& path, std::string& out) {
-    auto key = Key::open(Root::ClassesRoot, path);
+void DumpInto(const std::string& path, std::string& out) {
+    auto key = Key::Open(Root::ClassesRoot, path);
     if (!key)
         return;
     out += "[" + path + "]\n";
-    for (const std::string& name : key->valueNames()) {
-        auto value = key->value(name);
+    for (const std::string& name : key->ValueNames()) {
+        auto value = key->GetValue(name);
         out += "  " + (name.empty() ? std::string("@") : name) + " = ";
         if (!value)
             out += "?";
@@ -25,27 +25,27 @@ void dumpInto(const std::string& path, std::string& out) {
             out += "(other)";
         out += "\n";
     }
-    for (const std::string& child : key->subkeyNames())
-        dumpInto(path + "\\" + child, out);
+    for (const std::string& child : key->SubkeyNames())
+        DumpInto(path + "\\" + child, out);
 }
 
 } // namespace
 
-std::string dumpClassesKey(const std::string& path) {
+std::string DumpClassesKey(const std::string& path) {
     std::string out;
-    dumpInto(path, out);
+    DumpInto(path, out);
     return out;
 }
 
-bool classesKeyExists(const std::string& path) {
-    return Key::open(Root::ClassesRoot, path).has_value();
+bool ClassesKeyExists(const std::string& path) {
+    return Key::Open(Root::ClassesRoot, path).has_value();
 }
 
-std::string classesDefault(const std::string& path) {
-    auto key = Key::open(Root::ClassesRoot, path);
+std::string ClassesDefault(const std::string& path) {
+    auto key = Key::Open(Root::ClassesRoot, path);
     if (!key)
         return "<none>";
-    auto value = key->value("");
+    auto value = key->GetValue("");
     if (!value || value->type != registry::ValueType::String)
         return "<none>";
     return value->string;

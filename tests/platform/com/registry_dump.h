@@ -9,12 +9,12 @@ namespace morvane::com::test {
 
 // Every key below HKCR\<path> (the key itself included) with its values, one
 // line each, in a stable order; "" when the key does not exist.
-std::string dumpClassesKey(const std::string& path);
+std::string DumpClassesKey(const std::string& path);
 
 // Whether HKCR\<path> exists.
-bool classesKeyExists(const std::string& path);
+bool ClassesKeyExists(const std::string& path);
 
 // The default value of HKCR\<path>, or "<none>".
-std::string classesDefault(const std::string& path);
+std::string ClassesDefault(const std::string& path);
 
 } // namespace morvane::com::test

@@ -19,7 +19,7 @@ namespace {
 
 // The test component's own view of its lock count, through a second handle
 // on the library the runtime loaded (no handle is kept: that would pin it).
-HRESULT componentCanUnloadNow() {
+HRESULT ComponentCanUnloadNow() {
     void* handle = dlopen(TEST_COMPONENT, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!handle)
         return E_UNEXPECTED; // not loaded
@@ -29,7 +29,7 @@ HRESULT componentCanUnloadNow() {
     return hr;
 }
 
-bool componentLoaded() {
+bool ComponentLoaded() {
     void* handle = dlopen(TEST_COMPONENT, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!handle)
         return false;
@@ -48,29 +48,29 @@ TEST_F(RuntimeTest, CreatesRegisteredClassesByClsidAndByProgId) {
     };
     for (auto [progId, expected] : progIds) {
         CLSID clsid{};
-        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << bstrToUtf8(progId);
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << BstrToUtf8(progId);
         EXPECT_EQ(clsid, expected);
     }
 
     ComPtr<ITestCalc> calc;
-    ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);
+    ASSERT_EQ(CreateInstance(CLSID_TestCalc, calc), S_OK);
     int32_t sum = 0;
     ASSERT_EQ(calc->Add(20, 22, &sum), S_OK);
     EXPECT_EQ(sum, 42);
     // One identity for every interface of the object.
     ComPtr<IUnknown> viaCalc, viaDispatch;
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(calc.as(viaCalc), S_OK);
-    ASSERT_EQ(calc.as(dispatch), S_OK);
-    ASSERT_EQ(dispatch.as(viaDispatch), S_OK);
+    ASSERT_EQ(calc.As(viaCalc), S_OK);
+    ASSERT_EQ(calc.As(dispatch), S_OK);
+    ASSERT_EQ(dispatch.As(viaDispatch), S_OK);
     EXPECT_EQ(viaCalc, viaDispatch);
 
     ComPtr<IUnknown> source;
     EXPECT_EQ(CoCreateInstance(CLSID_TestSource, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               source.putVoid()),
+                               source.PutVoid()),
               S_OK);
     // Loaded once for both classes.
-    EXPECT_EQ(loadedLibraryCount(), 1u);
+    EXPECT_EQ(LoadedLibraryCount(), 1u);
 }
 
 TEST_F(RuntimeTest, UnknownAndUnregisteredClassesFail) {
@@ -79,13 +79,13 @@ TEST_F(RuntimeTest, UnknownAndUnregisteredClassesFail) {
                               "MorvaneTest.Missing", "Missing",
                               "apartment",           std::nullopt,
                               std::nullopt};
-    ASSERT_EQ(registerClass(missing, TEST_COMPONENT), S_OK);
+    ASSERT_EQ(RegisterClass(missing, TEST_COMPONENT), S_OK);
     // Classes whose registered library is absent, or is no component.
-    const CLSID noFile = guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A31}");
-    const CLSID notAComponent = guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A32}");
-    ASSERT_EQ(registerClass({noFile, "", "", "No file"}, (registryDir_ / "absent.so").string()),
+    const CLSID noFile = Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A31}");
+    const CLSID notAComponent = Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A32}");
+    ASSERT_EQ(RegisterClass({noFile, "", "", "No file"}, (registryDir_ / "absent.so").string()),
               S_OK);
-    ASSERT_EQ(registerClass({notAComponent, "", "", "Not a component"}, COM_RUNTIME_LIBRARY), S_OK);
+    ASSERT_EQ(RegisterClass({notAComponent, "", "", "Not a component"}, COM_RUNTIME_LIBRARY), S_OK);
 
     struct Case {
         const char* what;
@@ -94,7 +94,7 @@ TEST_F(RuntimeTest, UnknownAndUnregisteredClassesFail) {
         IID iid;
         HRESULT expected;
     } cases[] = {
-        {"never registered", guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9AFF}"), CLSCTX_ALL,
+        {"never registered", Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9AFF}"), CLSCTX_ALL,
          IID_IUnknown, REGDB_E_CLASSNOTREG},
         {"not served by its library", CLSID_TestMissing, CLSCTX_ALL, IID_IUnknown,
          CLASS_E_CLASSNOTAVAILABLE},
@@ -113,7 +113,7 @@ TEST_F(RuntimeTest, UnknownAndUnregisteredClassesFail) {
     }
 
     ComPtr<IUnknown> outer;
-    ASSERT_EQ(createInstance(CLSID_TestCalc, outer), S_OK);
+    ASSERT_EQ(CreateInstance(CLSID_TestCalc, outer), S_OK);
     void* out = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_TestCalc, outer.get(), CLSCTX_ALL, IID_IUnknown, &out),
               CLASS_E_NOAGGREGATION);
@@ -124,83 +124,83 @@ TEST_F(RuntimeTest, UnknownAndUnregisteredClassesFail) {
     const char16_t* badProgIds[] = {u"MorvaneTest.Unknown", u"", u"CLSID\\{x}",
                                     u"MorvaneTest/Calc"};
     for (const char16_t* progId : badProgIds) {
-        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), CO_E_CLASSSTRING) << bstrToUtf8(progId);
+        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), CO_E_CLASSSTRING) << BstrToUtf8(progId);
         EXPECT_EQ(clsid, CLSID_NULL);
     }
     EXPECT_EQ(CLSIDFromProgID(nullptr, &clsid), E_INVALIDARG);
 }
 
 TEST_F(RuntimeTest, LiveObjectsAndServerLocksKeepTheLibraryLoaded) {
-    EXPECT_FALSE(componentLoaded());
+    EXPECT_FALSE(ComponentLoaded());
     ComPtr<ITestCalc> calc;
-    ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);
-    ASSERT_TRUE(componentLoaded());
-    EXPECT_EQ(componentCanUnloadNow(), S_FALSE);
+    ASSERT_EQ(CreateInstance(CLSID_TestCalc, calc), S_OK);
+    ASSERT_TRUE(ComponentLoaded());
+    EXPECT_EQ(ComponentCanUnloadNow(), S_FALSE);
     EXPECT_EQ(calc->AddRef(), 2u);
     EXPECT_EQ(calc->Release(), 1u);
     CoFreeUnusedLibraries();
-    EXPECT_TRUE(componentLoaded()); // still in use
+    EXPECT_TRUE(ComponentLoaded()); // still in use
 
     // Objects handed out by the object count too.
     ComPtr<ITestCalc> self;
-    ASSERT_EQ(calc->get_Self(self.put()), S_OK);
+    ASSERT_EQ(calc->get_Self(self.Put()), S_OK);
     EXPECT_EQ(calc->AddRef(), 3u);
     calc->Release();
     self.reset();
     calc.reset();
-    EXPECT_EQ(componentCanUnloadNow(), S_OK);
+    EXPECT_EQ(ComponentCanUnloadNow(), S_OK);
 
     // A server lock holds the library without any object.
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(
-        CoGetClassObject(CLSID_TestCalc, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.putVoid()),
+        CoGetClassObject(CLSID_TestCalc, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.PutVoid()),
         S_OK);
     ASSERT_EQ(factory->LockServer(1), S_OK);
     factory.reset();
-    EXPECT_EQ(componentCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(ComponentCanUnloadNow(), S_FALSE);
     CoFreeUnusedLibraries();
-    ASSERT_TRUE(componentLoaded());
+    ASSERT_TRUE(ComponentLoaded());
     ASSERT_EQ(
-        CoGetClassObject(CLSID_TestCalc, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.putVoid()),
+        CoGetClassObject(CLSID_TestCalc, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.PutVoid()),
         S_OK);
     EXPECT_EQ(factory->LockServer(0), S_OK);
     EXPECT_EQ(factory->LockServer(0), E_UNEXPECTED); // more unlocks than locks
     factory.reset();
-    EXPECT_EQ(componentCanUnloadNow(), S_OK);
+    EXPECT_EQ(ComponentCanUnloadNow(), S_OK);
 
     CoFreeUnusedLibraries();
-    EXPECT_FALSE(componentLoaded());
-    EXPECT_EQ(loadedLibraryCount(), 0u);
+    EXPECT_FALSE(ComponentLoaded());
+    EXPECT_EQ(LoadedLibraryCount(), 0u);
 
     // Created again after unloading: loaded again.
-    ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);
-    EXPECT_TRUE(componentLoaded());
+    ASSERT_EQ(CreateInstance(CLSID_TestCalc, calc), S_OK);
+    EXPECT_TRUE(ComponentLoaded());
 }
 
 TEST_F(RuntimeTest, TypeInformationOutlivesTheUnloadedLibrary) {
     ComPtr<ITypeInfo> info;
     {
         ComPtr<IDispatch> calc;
-        ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);
-        ASSERT_EQ(calc->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.put()), S_OK);
+        ASSERT_EQ(CreateInstance(CLSID_TestCalc, calc), S_OK);
+        ASSERT_EQ(calc->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
     }
     CoFreeUnusedLibraries();
-    ASSERT_FALSE(componentLoaded());
+    ASSERT_FALSE(ComponentLoaded());
     Bstr name;
-    ASSERT_EQ(info->GetDocumentation(DISPID_Swap, name.out(), nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(name.utf8(), "Swap");
+    ASSERT_EQ(info->GetDocumentation(DISPID_Swap, name.Out(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.Utf8(), "Swap");
 }
 
 TEST_F(RuntimeTest, LastThreadLeavingUnloadsUnusedLibraries) {
     {
         ComPtr<ITestCalc> calc;
-        ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);
+        ASSERT_EQ(CreateInstance(CLSID_TestCalc, calc), S_OK);
     }
     EXPECT_EQ(CoInitialize(), S_FALSE); // counted per thread
     CoUninitialize();
-    EXPECT_TRUE(componentLoaded());
+    EXPECT_TRUE(ComponentLoaded());
     CoUninitialize(); // the fixture's: the last initialised thread leaves
-    EXPECT_FALSE(componentLoaded());
+    EXPECT_FALSE(ComponentLoaded());
     CoUninitialize(); // one too many: ignored
     ASSERT_EQ(CoInitialize(), S_OK);
 }
@@ -210,9 +210,9 @@ TEST_F(RuntimeTest, ThreadsMustBeInitialisedToCreateObjects) {
     HRESULT with = E_FAIL;
     std::thread worker([&] {
         ComPtr<ITestCalc> calc;
-        without = createInstance(CLSID_TestCalc, calc);
+        without = CreateInstance(CLSID_TestCalc, calc);
         ComInit init;
-        with = createInstance(CLSID_TestCalc, calc);
+        with = CreateInstance(CLSID_TestCalc, calc);
     });
     worker.join();
     EXPECT_EQ(without, CO_E_NOTINITIALIZED);

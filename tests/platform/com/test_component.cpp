@@ -15,23 +15,23 @@ namespace {
 
 using CalcTable = morvane::com::DispatchTable<ITestCalc>;
 
-const CalcTable& calcTable() {
+const CalcTable& CalcDispatch() {
     using morvane::com::Retval;
     static const CalcTable table(
         IID_ITestCalc, "ITestCalc",
         {
-            CalcTable::method<&ITestCalc::Add>("Add", DISPID_Add, {"a", "b", "sum"}, Retval::Last),
-            CalcTable::propertyGet<&ITestCalc::get_Name>("Name", DISPID_Name, {"pVal"}),
-            CalcTable::propertyPut<&ITestCalc::put_Name>("Name", DISPID_Name, {"pVal"}),
-            CalcTable::method<&ITestCalc::Swap>("Swap", DISPID_Swap, {"first", "second"}),
-            CalcTable::method<&ITestCalc::Greet>("Greet", DISPID_Greet, {"who", "greeting"}),
-            CalcTable::propertyGet<&ITestCalc::get_Flag>("Flag", DISPID_Flag,
+            CalcTable::Method<&ITestCalc::Add>("Add", DISPID_Add, {"a", "b", "sum"}, Retval::Last),
+            CalcTable::PropertyGet<&ITestCalc::get_Name>("Name", DISPID_Name, {"pVal"}),
+            CalcTable::PropertyPut<&ITestCalc::put_Name>("Name", DISPID_Name, {"pVal"}),
+            CalcTable::Method<&ITestCalc::Swap>("Swap", DISPID_Swap, {"first", "second"}),
+            CalcTable::Method<&ITestCalc::Greet>("Greet", DISPID_Greet, {"who", "greeting"}),
+            CalcTable::PropertyGet<&ITestCalc::get_Flag>("Flag", DISPID_Flag,
                                                          {{"pVal", VT_BOOL | VT_BYREF}}),
-            CalcTable::propertyPut<&ITestCalc::put_Flag>("Flag", DISPID_Flag, {{"pVal", VT_BOOL}}),
-            CalcTable::method<&ITestCalc::Scale>("Scale", DISPID_Scale, {"factor", "value"}),
-            CalcTable::propertyGet<&ITestCalc::get_Self>("Self", DISPID_Self, {"pVal"}),
-            CalcTable::method<&ITestCalc::Fail>("Fail", DISPID_Fail, {"code"}),
-            CalcTable::method<&ITestCalc::Describe>("Describe", DISPID_Describe, {"value", "text"},
+            CalcTable::PropertyPut<&ITestCalc::put_Flag>("Flag", DISPID_Flag, {{"pVal", VT_BOOL}}),
+            CalcTable::Method<&ITestCalc::Scale>("Scale", DISPID_Scale, {"factor", "value"}),
+            CalcTable::PropertyGet<&ITestCalc::get_Self>("Self", DISPID_Self, {"pVal"}),
+            CalcTable::Method<&ITestCalc::Fail>("Fail", DISPID_Fail, {"code"}),
+            CalcTable::Method<&ITestCalc::Describe>("Describe", DISPID_Describe, {"value", "text"},
                                                     Retval::Last),
         });
     return table;
@@ -39,7 +39,7 @@ const CalcTable& calcTable() {
 
 class CTestCalc final : public Object<CTestCalc, ITestCalc, IProvideClassInfo> {
 public:
-    MORVANE_COM_DISPATCH(calcTable())
+    MORVANE_COM_DISPATCH(CalcDispatch())
 
     HRESULT Add(int32_t a, int32_t b, int32_t* sum) override {
         if (!sum)
@@ -51,9 +51,9 @@ public:
         if (!pVal)
             return E_POINTER;
         try {
-            *pVal = name_.copy();
+            *pVal = name_.Copy();
         } catch (...) {
-            return morvane::com::hresultFromException();
+            return morvane::com::HresultFromException();
         }
         return S_OK;
     }
@@ -61,7 +61,7 @@ public:
         try {
             name_ = Bstr(static_cast<const OLECHAR*>(pVal));
         } catch (...) {
-            return morvane::com::hresultFromException();
+            return morvane::com::HresultFromException();
         }
         return S_OK;
     }
@@ -74,7 +74,7 @@ public:
     HRESULT Greet(BSTR who, BSTR* greeting) override {
         if (!greeting)
             return E_POINTER;
-        *greeting = morvane::com::bstrFromUtf8("Hello, " + morvane::com::bstrToUtf8(who));
+        *greeting = morvane::com::BstrFromUtf8("Hello, " + morvane::com::BstrToUtf8(who));
         return *greeting ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT get_Flag(VARIANT_BOOL* pVal) override {
@@ -116,10 +116,10 @@ public:
     HRESULT GetClassInfo(ITypeInfo** ppTI) override {
         try {
             morvane::com::ClassDescription d{CLSID_TestCalc, "CTestCalc", {}};
-            d.interfaces.push_back({calcTable().description(), IMPLTYPEFLAG_FDEFAULT});
-            return morvane::com::createClassTypeInfo(d, ppTI);
+            d.interfaces.push_back({CalcDispatch().Description(), IMPLTYPEFLAG_FDEFAULT});
+            return morvane::com::CreateClassTypeInfo(d, ppTI);
         } catch (...) {
-            return morvane::com::hresultFromException();
+            return morvane::com::HresultFromException();
         }
     }
 
@@ -130,15 +130,15 @@ private:
 
 using SourceTable = morvane::com::DispatchTable<ITestSource>;
 
-const SourceTable& sourceTable() {
+const SourceTable& SourceDispatch() {
     static const SourceTable table(
         IID_ITestSource, "ITestSource",
-        {SourceTable::method<&ITestSource::Fire>("Fire", 1, {"start", "final"})});
+        {SourceTable::Method<&ITestSource::Fire>("Fire", 1, {"start", "final"})});
     return table;
 }
 
-std::shared_ptr<const morvane::com::InterfaceDescription> eventsDescription() {
-    static const auto d = morvane::com::shareDescription(
+std::shared_ptr<const morvane::com::InterfaceDescription> EventsDescription() {
+    static const auto d = morvane::com::ShareDescription(
         morvane::com::InterfaceDescription{IID__ITestEvents,
                                            "_ITestEvents",
                                            true,
@@ -152,12 +152,12 @@ std::shared_ptr<const morvane::com::InterfaceDescription> eventsDescription() {
 class CTestSource final
     : public Object<CTestSource, ITestSource, IConnectionPointContainer, IProvideClassInfo> {
 public:
-    MORVANE_COM_DISPATCH(sourceTable())
+    MORVANE_COM_DISPATCH(SourceDispatch())
 
     HRESULT Fire(int16_t start, int16_t* final) override {
         state_ = start;
-        morvane::com::Variant arg = morvane::com::Variant::byRef(&state_);
-        HRESULT hr = events_.invokeEach(DISPID_Progress, {&arg});
+        morvane::com::Variant arg = morvane::com::Variant::ByRef(&state_);
+        HRESULT hr = events_.InvokeEach(DISPID_Progress, {&arg});
         if (final)
             *final = state_;
         return hr;
@@ -169,18 +169,18 @@ public:
         return E_NOTIMPL;
     }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override {
-        return morvane::com::findConnectionPoint({&events_}, riid, ppCP);
+        return morvane::com::FindConnectionPoint({&events_}, riid, ppCP);
     }
 
     HRESULT GetClassInfo(ITypeInfo** ppTI) override {
         try {
             morvane::com::ClassDescription d{CLSID_TestSource, "CTestSource", {}};
-            d.interfaces.push_back({sourceTable().description(), IMPLTYPEFLAG_FDEFAULT});
+            d.interfaces.push_back({SourceDispatch().Description(), IMPLTYPEFLAG_FDEFAULT});
             d.interfaces.push_back(
-                {eventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
-            return morvane::com::createClassTypeInfo(d, ppTI);
+                {EventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
+            return morvane::com::CreateClassTypeInfo(d, ppTI);
         } catch (...) {
-            return morvane::com::hresultFromException();
+            return morvane::com::HresultFromException();
         }
     }
 
@@ -191,10 +191,10 @@ private:
 
 // The source is made through a creation function, as a class whose
 // definition lives elsewhere would be.
-HRESULT createTestSource(IUnknown* outer, REFIID iid, void** out) {
+HRESULT CreateTestSource(IUnknown* outer, REFIID iid, void** out) {
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    return morvane::com::createObject<CTestSource>(iid, out);
+    return morvane::com::CreateObject<CTestSource>(iid, out);
 }
 
 constexpr morvane::com::InterfaceRegistration kInterfaces[] = {
@@ -203,12 +203,12 @@ constexpr morvane::com::InterfaceRegistration kInterfaces[] = {
     {IID__ITestEvents, "_ITestEvents"},
 };
 
-const morvane::com::ModuleDescription& testModule() {
+const morvane::com::ModuleDescription& TestModule() {
     static const morvane::com::ClassEntry classes[] = {
-        morvane::com::classEntry<CTestCalc>({CLSID_TestCalc, "MorvaneTest.Calc.1",
-                                             "MorvaneTest.Calc", "CTestCalc Object", "apartment",
-                                             LIBID_MorvaneTest, LIBID_MorvaneTest}),
-        morvane::com::functionClassEntry<&createTestSource>(
+        morvane::com::ClassEntryOf<CTestCalc>({CLSID_TestCalc, "MorvaneTest.Calc.1",
+                                               "MorvaneTest.Calc", "CTestCalc Object", "apartment",
+                                               LIBID_MorvaneTest, LIBID_MorvaneTest}),
+        morvane::com::FunctionClassEntry<&CreateTestSource>(
             {CLSID_TestSource, "MorvaneTest.Source.1", "MorvaneTest.Source", "CTestSource Object",
              "apartment", LIBID_MorvaneTest, LIBID_MorvaneTest}),
     };
@@ -224,9 +224,9 @@ const morvane::com::ModuleDescription& testModule() {
 
 } // namespace
 
-MORVANE_COM_EXPORTS(testModule)
+MORVANE_COM_EXPORTS(TestModule)
 
 // For the tests: the library's own lock count, whatever DllCanUnloadNow says.
 extern "C" [[gnu::visibility("default")]] int32_t TestComponentLockCount() {
-    return morvane::com::moduleLockCount();
+    return morvane::com::ModuleLockCount();
 }

@@ -8,14 +8,14 @@
 #include "platform/com/guid.h"
 
 inline constexpr GUID LIBID_MorvaneTest =
-    morvane::com::guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A10}");
+    morvane::com::Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A10}");
 inline constexpr CLSID CLSID_TestCalc =
-    morvane::com::guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A11}");
+    morvane::com::Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A11}");
 inline constexpr CLSID CLSID_TestSource =
-    morvane::com::guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A12}");
+    morvane::com::Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A12}");
 // Registered to the library but not served by it.
 inline constexpr CLSID CLSID_TestMissing =
-    morvane::com::guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A13}");
+    morvane::com::Guid("{3C1B7E52-0D41-4C8E-9A57-1E6B2F7D9A13}");
 
 // Dispatch ids of ITestCalc.
 enum : DISPID {

@@ -23,7 +23,7 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
-std::string readFile(const fs::path& p) {
+std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -33,7 +33,7 @@ std::string readFile(const fs::path& p) {
 } // namespace
 
 TEST(Process, CapturesOutputAndExitCode) {
-    auto r = runAndCapture({.argv = {"sh", "-c", "echo out; echo err >&2; exit 3"}});
+    auto r = RunAndCapture({.argv = {"sh", "-c", "echo out; echo err >&2; exit 3"}});
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->status.exited);
     EXPECT_EQ(r->status.code, 3);
@@ -44,8 +44,9 @@ TEST(Process, CapturesOutputAndExitCode) {
 TEST(Process, ArgumentsReachTheProgramLiterallyWithoutAShell) {
     TempDir dir;
     fs::path marker = dir.path / "should-not-exist";
-    std::string hostile = "$(touch " + marker.string() + "); `touch " + marker.string() + "` & \" ' ;";
-    auto r = runAndCapture({.argv = {"printf", "%s", hostile}});
+    std::string hostile =
+        "$(touch " + marker.string() + "); `touch " + marker.string() + "` & \" ' ;";
+    auto r = RunAndCapture({.argv = {"printf", "%s", hostile}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->output, hostile);
     EXPECT_FALSE(fs::exists(marker));
@@ -57,12 +58,12 @@ TEST(Process, RedirectsStandardStreamsToFiles) {
     fs::path out = dir.path / "out & file.txt";
     std::ofstream(in) << "hello through stdin";
     SpawnOptions o{.argv = {"cat"}};
-    o.stdIn = Redirect::readFile(in);
-    o.stdOut = Redirect::writeFile(out);
-    auto child = spawn(o);
+    o.stdIn = Redirect::ReadFile(in);
+    o.stdOut = Redirect::WriteFile(out);
+    auto child = Spawn(o);
     ASSERT_TRUE(child);
-    EXPECT_TRUE(child->wait().success());
-    EXPECT_EQ(readFile(out), "hello through stdin");
+    EXPECT_TRUE(child->Wait().Success());
+    EXPECT_EQ(ReadFile(out), "hello through stdin");
 }
 
 TEST(Process, ReportsWhatCannotStart) {
@@ -73,11 +74,11 @@ TEST(Process, ReportsWhatCannotStart) {
     Case cases[] = {
         {{.argv = {"no-such-program-morvane"}}, "not found"},
         {{.argv = {}}, "no program"},
-        {{.argv = {"cat"}, .stdIn = Redirect::readFile("/nonexistent/dir/file")}, "cannot open"},
+        {{.argv = {"cat"}, .stdIn = Redirect::ReadFile("/nonexistent/dir/file")}, "cannot open"},
     };
     for (auto& c : cases) {
         std::string error;
-        auto child = spawn(c.options, &error);
+        auto child = Spawn(c.options, &error);
         EXPECT_FALSE(child);
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
@@ -85,38 +86,38 @@ TEST(Process, ReportsWhatCannotStart) {
 
 TEST(Process, ExtraEnvironmentReplacesAndAdds) {
     ::setenv("MORVANE_TEST_VAR", "old", 1);
-    auto r = runAndCapture({.argv = {"sh", "-c", "echo $MORVANE_TEST_VAR $VIDEO_FORMAT"},
+    auto r = RunAndCapture({.argv = {"sh", "-c", "echo $MORVANE_TEST_VAR $VIDEO_FORMAT"},
                             .extraEnv = {"MORVANE_TEST_VAR=new", "VIDEO_FORMAT=PAL"}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->output, "new PAL\n");
 }
 
 TEST(Process, KillAndTimedWait) {
-    auto child = spawn({.argv = {"sleep", "30"}});
+    auto child = Spawn({.argv = {"sleep", "30"}});
     ASSERT_TRUE(child);
-    EXPECT_FALSE(child->waitFor(50ms));
-    EXPECT_TRUE(child->running());
-    child->kill(SIGTERM);
-    auto s = child->waitFor(5000ms);
+    EXPECT_FALSE(child->WaitFor(50ms));
+    EXPECT_TRUE(child->Running());
+    child->Kill(SIGTERM);
+    auto s = child->WaitFor(5000ms);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->signaled);
     EXPECT_EQ(s->signal, SIGTERM);
-    EXPECT_NE(s->describe().find("signal 15"), std::string::npos);
+    EXPECT_NE(s->Describe().find("signal 15"), std::string::npos);
 }
 
 TEST(Process, DestroyingARunningChildKillsAndReapsIt) {
     pid_t pid;
     {
-        auto child = spawn({.argv = {"sleep", "30"}});
+        auto child = Spawn({.argv = {"sleep", "30"}});
         ASSERT_TRUE(child);
-        pid = child->pid();
+        pid = child->Pid();
     }
     // Reaped: the pid no longer names a child of ours.
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
 }
 
 TEST(Process, PipeCapacityIsRequested) {
-    auto p = makePipe(4 << 20);
+    auto p = MakePipe(4 << 20);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->read);
     EXPECT_TRUE(p->write);
@@ -127,7 +128,7 @@ TEST(Process, FindProgramPrefersTheGivenFolder) {
     fs::path tool = dir.path / "sh";
     std::ofstream(tool) << "#!/bin/sh\n";
     fs::permissions(tool, fs::perms::owner_all);
-    EXPECT_EQ(findProgram("sh", dir.path.string()), tool.string());
-    EXPECT_NE(findProgram("sh", "/nonexistent"), "");
-    EXPECT_EQ(findProgram("no-such-program-morvane"), "");
+    EXPECT_EQ(FindProgram("sh", dir.path.string()), tool.string());
+    EXPECT_NE(FindProgram("sh", "/nonexistent"), "");
+    EXPECT_EQ(FindProgram("no-such-program-morvane"), "");
 }

@@ -17,71 +17,71 @@ class ClassesRoot : public ::testing::Test {
 protected:
     reg::test::TempRegistry registry;
 
-    static Key create(Root root, const std::string& path) {
-        auto key = Key::open(root, path, Key::Access::ReadWrite, true);
+    static Key Create(Root root, const std::string& path) {
+        auto key = Key::Open(root, path, Key::Access::ReadWrite, true);
         EXPECT_TRUE(key) << path;
         return std::move(*key);
     }
 };
 
 TEST_F(ClassesRoot, ReadsTheUsersClassesFirst) {
-    Key machine = create(Root::LocalMachine, "SOFTWARE\\Classes\\Vobrix.DVDCreater");
-    machine.setString("", "machine");
-    machine.setString("OnlyMachine", "m");
-    create(Root::LocalMachine, "SOFTWARE\\Classes\\Vobrix.DVDCreater\\CLSID");
-    Key user = create(Root::CurrentUser, "Software\\Classes\\vobrix.dvdcreater");
-    user.setString("", "user");
-    create(Root::CurrentUser, "Software\\Classes\\vobrix.dvdcreater\\CurVer");
+    Key machine = Create(Root::LocalMachine, "SOFTWARE\\Classes\\Vobrix.DVDCreater");
+    machine.SetString("", "machine");
+    machine.SetString("OnlyMachine", "m");
+    Create(Root::LocalMachine, "SOFTWARE\\Classes\\Vobrix.DVDCreater\\CLSID");
+    Key user = Create(Root::CurrentUser, "Software\\Classes\\vobrix.dvdcreater");
+    user.SetString("", "user");
+    Create(Root::CurrentUser, "Software\\Classes\\vobrix.dvdcreater\\CurVer");
 
-    auto merged = Key::open(Root::ClassesRoot, "VOBRIX.DVDCREATER");
+    auto merged = Key::Open(Root::ClassesRoot, "VOBRIX.DVDCREATER");
     ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->readString(""), "user");
-    EXPECT_EQ(merged->readString("onlymachine"), "m");
-    EXPECT_EQ(merged->valueNames(), (std::vector<std::string>{"", "OnlyMachine"}));
-    EXPECT_EQ(merged->subkeyNames(), (std::vector<std::string>{"CLSID", "CurVer"}));
-    EXPECT_EQ(merged->path(), "vobrix.dvdcreater"); // the user's spelling, read first
+    EXPECT_EQ(merged->ReadString(""), "user");
+    EXPECT_EQ(merged->ReadString("onlymachine"), "m");
+    EXPECT_EQ(merged->ValueNames(), (std::vector<std::string>{"", "OnlyMachine"}));
+    EXPECT_EQ(merged->SubkeyNames(), (std::vector<std::string>{"CLSID", "CurVer"}));
+    EXPECT_EQ(merged->Path(), "vobrix.dvdcreater"); // the user's spelling, read first
 
     // A key only one hive holds is found too.
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "Vobrix.DVDCreater\\CLSID"));
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "Vobrix.DVDCreater\\CurVer"));
-    EXPECT_FALSE(Key::open(Root::ClassesRoot, "Vobrix.DVDCreater\\Nothing"));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "Vobrix.DVDCreater\\CLSID"));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "Vobrix.DVDCreater\\CurVer"));
+    EXPECT_FALSE(Key::Open(Root::ClassesRoot, "Vobrix.DVDCreater\\Nothing"));
 }
 
 TEST_F(ClassesRoot, WritesGoToTheMachineWhenItIsWritable) {
-    Key cls = create(Root::ClassesRoot, "CLSID\\{B}\\InprocServer32");
-    cls.setString("", "/usr/lib/libvobrix.so");
-    cls.setString("ThreadingModel", "Apartment");
+    Key cls = Create(Root::ClassesRoot, "CLSID\\{B}\\InprocServer32");
+    cls.SetString("", "/usr/lib/libvobrix.so");
+    cls.SetString("ThreadingModel", "Apartment");
 
-    auto machine = Key::open(Root::LocalMachine, "Software\\Classes\\CLSID\\{B}\\InprocServer32");
+    auto machine = Key::Open(Root::LocalMachine, "Software\\Classes\\CLSID\\{B}\\InprocServer32");
     ASSERT_TRUE(machine);
-    EXPECT_EQ(machine->readString(""), "/usr/lib/libvobrix.so");
-    EXPECT_FALSE(Key::open(Root::CurrentUser, "Software\\Classes\\CLSID\\{B}"));
+    EXPECT_EQ(machine->ReadString(""), "/usr/lib/libvobrix.so");
+    EXPECT_FALSE(Key::Open(Root::CurrentUser, "Software\\Classes\\CLSID\\{B}"));
 }
 
 TEST_F(ClassesRoot, DeletingRemovesTheKeyFromBothHives) {
-    create(Root::LocalMachine, "Software\\Classes\\CLSID\\{C}\\InprocServer32").setString("", "m");
-    create(Root::CurrentUser, "Software\\Classes\\CLSID\\{C}").setString("", "u");
-    create(Root::LocalMachine, "Software\\Classes\\CLSID\\{D}").setString("", "other");
+    Create(Root::LocalMachine, "Software\\Classes\\CLSID\\{C}\\InprocServer32").SetString("", "m");
+    Create(Root::CurrentUser, "Software\\Classes\\CLSID\\{C}").SetString("", "u");
+    Create(Root::LocalMachine, "Software\\Classes\\CLSID\\{D}").SetString("", "other");
 
-    EXPECT_TRUE(reg::deleteKeyTree(Root::ClassesRoot, "clsid\\{c}"));
-    EXPECT_FALSE(Key::open(Root::ClassesRoot, "CLSID\\{C}"));
-    EXPECT_FALSE(Key::open(Root::CurrentUser, "Software\\Classes\\CLSID\\{C}"));
-    EXPECT_FALSE(Key::open(Root::LocalMachine, "Software\\Classes\\CLSID\\{C}"));
-    EXPECT_TRUE(Key::open(Root::ClassesRoot, "CLSID\\{D}"));
+    EXPECT_TRUE(reg::DeleteKeyTree(Root::ClassesRoot, "clsid\\{c}"));
+    EXPECT_FALSE(Key::Open(Root::ClassesRoot, "CLSID\\{C}"));
+    EXPECT_FALSE(Key::Open(Root::CurrentUser, "Software\\Classes\\CLSID\\{C}"));
+    EXPECT_FALSE(Key::Open(Root::LocalMachine, "Software\\Classes\\CLSID\\{C}"));
+    EXPECT_TRUE(Key::Open(Root::ClassesRoot, "CLSID\\{D}"));
 
-    auto clsid = Key::open(Root::ClassesRoot, "CLSID", Key::Access::ReadWrite);
+    auto clsid = Key::Open(Root::ClassesRoot, "CLSID", Key::Access::ReadWrite);
     ASSERT_TRUE(clsid);
-    EXPECT_FALSE(clsid->deleteTree("{C}"));
+    EXPECT_FALSE(clsid->DeleteTree("{C}"));
 }
 
 TEST_F(ClassesRoot, AValueOnlyTheUserHasIsDeletedFromTheUserHive) {
-    create(Root::LocalMachine, "Software\\Classes\\.vob").setString("", "m");
-    create(Root::CurrentUser, "Software\\Classes\\.vob").setString("Content Type", "video/dvd");
-    auto merged = Key::open(Root::ClassesRoot, ".vob", Key::Access::ReadWrite);
+    Create(Root::LocalMachine, "Software\\Classes\\.vob").SetString("", "m");
+    Create(Root::CurrentUser, "Software\\Classes\\.vob").SetString("Content Type", "video/dvd");
+    auto merged = Key::Open(Root::ClassesRoot, ".vob", Key::Access::ReadWrite);
     ASSERT_TRUE(merged);
-    EXPECT_TRUE(merged->deleteValue("content type"));
-    EXPECT_FALSE(merged->hasValue("Content Type"));
-    EXPECT_EQ(merged->readString(""), "m");
+    EXPECT_TRUE(merged->DeleteValue("content type"));
+    EXPECT_FALSE(merged->HasValue("Content Type"));
+    EXPECT_EQ(merged->ReadString(""), "m");
 }
 
 } // namespace

@@ -31,19 +31,19 @@ TEST_F(RegistryConcurrency, TwoWriterProcessesLoseNothing) {
         {REGISTRY_TEST_WRITER, "Software\\Shared", "a", std::to_string(kWritesPerProcess)});
     reg::test::ChildProgram b(
         {REGISTRY_TEST_WRITER, "SOFTWARE\\shared", "b", std::to_string(kWritesPerProcess)});
-    ASSERT_TRUE(a.started());
-    ASSERT_TRUE(b.started());
-    (void)a.readAll();
-    (void)b.readAll();
-    ASSERT_EQ(a.exitCode(), 0);
-    ASSERT_EQ(b.exitCode(), 0);
+    ASSERT_TRUE(a.Started());
+    ASSERT_TRUE(b.Started());
+    (void)a.ReadAll();
+    (void)b.ReadAll();
+    ASSERT_EQ(a.ExitCode(), 0);
+    ASSERT_EQ(b.ExitCode(), 0);
 
-    auto key = Key::open(Root::CurrentUser, "Software\\Shared");
+    auto key = Key::Open(Root::CurrentUser, "Software\\Shared");
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->valueNames().size(), 2u * kWritesPerProcess);
+    EXPECT_EQ(key->ValueNames().size(), 2u * kWritesPerProcess);
     for (const char* prefix : {"a", "b"}) {
         for (int i = 0; i < kWritesPerProcess; ++i) {
-            auto v = key->value(prefix + std::to_string(i));
+            auto v = key->GetValue(prefix + std::to_string(i));
             ASSERT_TRUE(v) << prefix << i;
             ASSERT_EQ(v->dword, static_cast<uint32_t>(i)) << prefix << i;
         }
@@ -55,19 +55,19 @@ TEST_F(RegistryConcurrency, AWriterKilledMidwayLeavesEveryCompletedWrite) {
     constexpr long kBytes = 48 * 1024; // large values, so the kill likely lands inside a write
     reg::test::ChildProgram writer(
         {REGISTRY_TEST_WRITER, "Software\\Killed", "v", "1000000", std::to_string(kBytes)});
-    ASSERT_TRUE(writer.started());
+    ASSERT_TRUE(writer.Started());
     int lastReported = -1;
     while (lastReported + 1 < kReported) {
-        auto line = writer.readLine();
+        auto line = writer.ReadLine();
         ASSERT_TRUE(line) << "the writer stopped early";
         lastReported = std::stoi(*line);
     }
-    writer.kill(SIGKILL);
-    (void)writer.wait();
+    writer.Kill(SIGKILL);
+    (void)writer.Wait();
 
     // The file is sound...
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(registry.userHive().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(registry.UserHive().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
     sqlite3_stmt* check = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
@@ -78,19 +78,19 @@ TEST_F(RegistryConcurrency, AWriterKilledMidwayLeavesEveryCompletedWrite) {
 
     // ...and holds every write the writer finished: a gap-free run of
     // values at least as long as what it reported.
-    auto key = Key::open(Root::CurrentUser, "Software\\Killed", Key::Access::ReadWrite);
+    auto key = Key::Open(Root::CurrentUser, "Software\\Killed", Key::Access::ReadWrite);
     ASSERT_TRUE(key);
-    const size_t count = key->valueNames().size();
+    const size_t count = key->ValueNames().size();
     EXPECT_GE(count, static_cast<size_t>(lastReported + 1));
     for (size_t i = 0; i < count; ++i) {
-        auto data = key->readBinary("v" + std::to_string(i));
+        auto data = key->ReadBinary("v" + std::to_string(i));
         ASSERT_EQ(data.size(), static_cast<size_t>(kBytes)) << i;
         ASSERT_EQ(data.front(), static_cast<uint8_t>(i & 0xFF)) << i;
         ASSERT_EQ(data.back(), static_cast<uint8_t>(i & 0xFF)) << i;
     }
     // And it can be written again.
-    key->setDWord("after", 1);
-    EXPECT_EQ(key->readDWord("after"), 1u);
+    key->SetDWord("after", 1);
+    EXPECT_EQ(key->ReadDWord("after"), 1u);
 }
 
 TEST_F(RegistryConcurrency, ThreadsOfOneProcessShareTheHive) {
@@ -103,13 +103,13 @@ TEST_F(RegistryConcurrency, ThreadsOfOneProcessShareTheHive) {
             try {
                 for (int i = 0; i < kWrites; ++i) {
                     auto key =
-                        Key::open(Root::CurrentUser, "Software\\Threads\\T" + std::to_string(t),
+                        Key::Open(Root::CurrentUser, "Software\\Threads\\T" + std::to_string(t),
                                   Key::Access::ReadWrite, true);
-                    key->setDWord("v" + std::to_string(i), static_cast<uint32_t>(i));
-                    if (key->readDWord("v" + std::to_string(i)) != static_cast<uint32_t>(i))
+                    key->SetDWord("v" + std::to_string(i), static_cast<uint32_t>(i));
+                    if (key->ReadDWord("v" + std::to_string(i)) != static_cast<uint32_t>(i))
                         ++failures;
-                    auto parent = Key::open(Root::CurrentUser, "Software\\Threads");
-                    if (!parent || parent->subkeyNames().empty())
+                    auto parent = Key::Open(Root::CurrentUser, "Software\\Threads");
+                    if (!parent || parent->SubkeyNames().empty())
                         ++failures;
                 }
             } catch (const std::exception&) {
@@ -120,11 +120,11 @@ TEST_F(RegistryConcurrency, ThreadsOfOneProcessShareTheHive) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures.load(), 0);
-    auto parent = Key::open(Root::CurrentUser, "Software\\Threads");
+    auto parent = Key::Open(Root::CurrentUser, "Software\\Threads");
     ASSERT_TRUE(parent);
-    ASSERT_EQ(parent->subkeyNames().size(), static_cast<size_t>(kThreads));
-    for (const auto& name : parent->subkeyNames())
-        EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Threads\\" + name)->valueNames().size(),
+    ASSERT_EQ(parent->SubkeyNames().size(), static_cast<size_t>(kThreads));
+    for (const auto& name : parent->SubkeyNames())
+        EXPECT_EQ(Key::Open(Root::CurrentUser, "Software\\Threads\\" + name)->ValueNames().size(),
                   static_cast<size_t>(kWrites));
 }
 

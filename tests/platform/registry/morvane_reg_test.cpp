@@ -19,11 +19,11 @@ class MorvaneReg : public ::testing::Test {
 protected:
     reg::test::TempRegistry registry;
 
-    static ToolRun run(std::vector<std::string> args) {
+    static ToolRun Run(std::vector<std::string> args) {
         args.insert(args.begin(), MORVANE_REG_TOOL);
         reg::test::ChildProgram tool(args, true);
-        std::string out = tool.readAll();
-        return {tool.exitCode(), out};
+        std::string out = tool.ReadAll();
+        return {tool.ExitCode(), out};
     }
 };
 
@@ -47,36 +47,36 @@ TEST_F(MorvaneReg, SetThenGetRoundTripsEveryType) {
         std::string name = "v" + std::to_string(n++);
         std::vector<std::string> args{"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", name};
         args.insert(args.end(), c.typeAndData.begin(), c.typeAndData.end());
-        ASSERT_EQ(run(args).exitCode, 0) << name;
-        ToolRun got = run({"get", "HKCU\\SOFTWARE\\Morvane\\Ambrel", name});
+        ASSERT_EQ(Run(args).exitCode, 0) << name;
+        ToolRun got = Run({"get", "HKCU\\SOFTWARE\\Morvane\\Ambrel", name});
         EXPECT_EQ(got.exitCode, 0) << name;
         EXPECT_EQ(got.out, c.printed) << name;
     }
     // What the tool wrote is what the store holds.
-    auto key = reg::Key::open(reg::Root::CurrentUser, "SOFTWARE\\Morvane\\Ambrel");
+    auto key = reg::Key::Open(reg::Root::CurrentUser, "SOFTWARE\\Morvane\\Ambrel");
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->readDWord("v0"), 42u);
-    EXPECT_EQ(key->readMultiString("v5"), (std::vector<std::string>{"Keys", "", "Links"}));
+    EXPECT_EQ(key->ReadDWord("v0"), 42u);
+    EXPECT_EQ(key->ReadMultiString("v5"), (std::vector<std::string>{"Keys", "", "Links"}));
 }
 
 TEST_F(MorvaneReg, AcceptsEveryWayOfWritingAKey) {
     ASSERT_EQ(
-        run({"set", "HKEY_LOCAL_MACHINE/SOFTWARE/Morvane/AppPaths", "Torvesk", "sz", "/opt/t"})
+        Run({"set", "HKEY_LOCAL_MACHINE/SOFTWARE/Morvane/AppPaths", "Torvesk", "sz", "/opt/t"})
             .exitCode,
         0);
     for (const char* key : {"HKLM\\SOFTWARE\\Morvane\\AppPaths", "hklm/software/morvane/apppaths/",
                             "HKEY_LOCAL_MACHINE\\Software/Morvane\\AppPaths"}) {
-        ToolRun got = run({"get", key, "torvesk"});
+        ToolRun got = Run({"get", key, "torvesk"});
         EXPECT_EQ(got.exitCode, 0) << key;
         EXPECT_EQ(got.out, "/opt/t\n") << key;
     }
     // The key's default value has the empty name.
-    ASSERT_EQ(run({"set", "HKCR\\Vobrix.DVDCreater", "", "sz", "DVD Creater"}).exitCode, 0);
-    EXPECT_EQ(run({"get", "HKCR\\Vobrix.DVDCreater", ""}).out, "DVD Creater\n");
+    ASSERT_EQ(Run({"set", "HKCR\\Vobrix.DVDCreater", "", "sz", "DVD Creater"}).exitCode, 0);
+    EXPECT_EQ(Run({"get", "HKCR\\Vobrix.DVDCreater", ""}).out, "DVD Creater\n");
 }
 
 TEST_F(MorvaneReg, ReportsWhatIsMissingOrWrong) {
-    ASSERT_EQ(run({"set", "HKCU\\A", "x", "dword", "1"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", "HKCU\\A", "x", "dword", "1"}).exitCode, 0);
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -98,7 +98,7 @@ TEST_F(MorvaneReg, ReportsWhatIsMissingOrWrong) {
         {{}, 2},
     };
     for (const auto& c : cases) {
-        ToolRun got = run(c.args);
+        ToolRun got = Run(c.args);
         std::string shown;
         for (const auto& a : c.args)
             shown += a + " ";
@@ -106,32 +106,32 @@ TEST_F(MorvaneReg, ReportsWhatIsMissingOrWrong) {
         EXPECT_EQ(got.out, "") << shown;
     }
     // Nothing of that changed the value.
-    EXPECT_EQ(run({"get", "HKCU\\A", "x"}).out, "1\n");
+    EXPECT_EQ(Run({"get", "HKCU\\A", "x"}).out, "1\n");
 }
 
 TEST_F(MorvaneReg, DeletesValuesAndKeys) {
-    ASSERT_EQ(run({"set", "HKCU\\App\\Sub", "x", "dword", "1"}).exitCode, 0);
-    ASSERT_EQ(run({"set", "HKCU\\App", "y", "dword", "2"}).exitCode, 0);
-    EXPECT_EQ(run({"delete", "HKCU\\App", "Y"}).exitCode, 0);
-    EXPECT_EQ(run({"get", "HKCU\\App", "y"}).exitCode, 1);
-    EXPECT_EQ(run({"delete", "HKCU\\app"}).exitCode, 0);
-    EXPECT_EQ(run({"get", "HKCU\\App\\Sub", "x"}).exitCode, 1);
+    ASSERT_EQ(Run({"set", "HKCU\\App\\Sub", "x", "dword", "1"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", "HKCU\\App", "y", "dword", "2"}).exitCode, 0);
+    EXPECT_EQ(Run({"delete", "HKCU\\App", "Y"}).exitCode, 0);
+    EXPECT_EQ(Run({"get", "HKCU\\App", "y"}).exitCode, 1);
+    EXPECT_EQ(Run({"delete", "HKCU\\app"}).exitCode, 0);
+    EXPECT_EQ(Run({"get", "HKCU\\App\\Sub", "x"}).exitCode, 1);
 }
 
 TEST_F(MorvaneReg, ExportsAReadableDump) {
     ASSERT_EQ(
-        run({"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "LanguageIndex", "dword", "1"}).exitCode, 0);
-    ASSERT_EQ(run({"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "LastOutputFolder", "sz",
+        Run({"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "LanguageIndex", "dword", "1"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "LastOutputFolder", "sz",
                    "/home/u/My \"DVD\""})
                   .exitCode,
               0);
     ASSERT_EQ(
-        run({"set", "HKCU\\SOFTWARE\\Morvane\\Brannoc\\Links", "Keys", "multi_sz", "k1", "k2"})
+        Run({"set", "HKCU\\SOFTWARE\\Morvane\\Brannoc\\Links", "Keys", "multi_sz", "k1", "k2"})
             .exitCode,
         0);
-    ASSERT_EQ(run({"set", "HKLM\\SOFTWARE\\Morvane", "Blob", "binary", "0aff"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", "HKLM\\SOFTWARE\\Morvane", "Blob", "binary", "0aff"}).exitCode, 0);
 
-    ToolRun user = run({"export", "hkcu\\software\\morvane"});
+    ToolRun user = Run({"export", "hkcu\\software\\morvane"});
     ASSERT_EQ(user.exitCode, 0);
     EXPECT_EQ(user.out, "[HKEY_CURRENT_USER\\SOFTWARE\\Morvane]\n\n"
                         "[HKEY_CURRENT_USER\\SOFTWARE\\Morvane\\Ambrel]\n"
@@ -141,13 +141,13 @@ TEST_F(MorvaneReg, ExportsAReadableDump) {
                         "[HKEY_CURRENT_USER\\SOFTWARE\\Morvane\\Brannoc\\Links]\n"
                         "\"Keys\"=multi_sz:\"k1\",\"k2\"\n\n");
 
-    ToolRun all = run({"export"});
+    ToolRun all = Run({"export"});
     ASSERT_EQ(all.exitCode, 0);
     EXPECT_NE(all.out.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvane]\n\"Blob\"=hex:0a,ff\n"),
               std::string::npos)
         << all.out;
     EXPECT_NE(all.out.find("\"LanguageIndex\"=dword:00000001"), std::string::npos);
-    EXPECT_EQ(run({"export", "HKCU\\Nothing"}).exitCode, 1);
+    EXPECT_EQ(Run({"export", "HKCU\\Nothing"}).exitCode, 1);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(RegistryNames, ParsesRootsAndSeparators) {
         {"HKCU/a\\b/c", reg::Root::CurrentUser, "a\\b\\c"},
     };
     for (const auto& c : cases) {
-        auto [root, path] = reg::parseKeyName(c.text);
+        auto [root, path] = reg::ParseKeyName(c.text);
         EXPECT_EQ(root, c.root) << c.text;
         EXPECT_EQ(path, c.path) << c.text;
     }
@@ -47,10 +47,10 @@ TEST(RegistryNames, RejectsBadKeyNames) {
     };
     for (const auto& text : cases) {
         try {
-            (void)reg::parseKeyName(text);
+            (void)reg::ParseKeyName(text);
             ADD_FAILURE() << "accepted \"" << text << "\"";
         } catch (const reg::Error& e) {
-            EXPECT_EQ(e.code(), reg::ErrorCode::BadPath) << text;
+            EXPECT_EQ(e.Code(), reg::ErrorCode::BadPath) << text;
         }
     }
 }
@@ -68,12 +68,12 @@ TEST(RegistryNames, MultiStringWireForm) {
         {{"a", "", "b"}, "a\0\0b\0\0"s},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(reg::joinMultiString(c.strings), c.joined);
-        EXPECT_EQ(reg::splitMultiString(c.joined), c.strings);
+        EXPECT_EQ(reg::JoinMultiString(c.strings), c.joined);
+        EXPECT_EQ(reg::SplitMultiString(c.joined), c.strings);
     }
     // Forms other writers may leave: no list terminator, or nothing at all.
-    EXPECT_EQ(reg::splitMultiString("a\0b"s), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(reg::splitMultiString(""), std::vector<std::string>{});
+    EXPECT_EQ(reg::SplitMultiString("a\0b"s), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(reg::SplitMultiString(""), std::vector<std::string>{});
 }
 
 TEST(RegistryNames, FoldingIgnoresCaseInEveryScript) {
@@ -87,16 +87,16 @@ TEST(RegistryNames, FoldingIgnoresCaseInEveryScript) {
         {"Łódź", "łÓDŹ"},
     };
     for (const auto& [a, b] : same)
-        EXPECT_EQ(reg::foldName(a), reg::foldName(b)) << a << " / " << b;
+        EXPECT_EQ(reg::FoldName(a), reg::FoldName(b)) << a << " / " << b;
     const std::pair<const char*, const char*> different[] = {
         {"Preset", "Presets"},
         {"a_b", "a-b"},
         {"straße", "STRASSE"}, // no one-to-one upper case of ß
     };
     for (const auto& [a, b] : different)
-        EXPECT_NE(reg::foldName(a), reg::foldName(b)) << a << " / " << b;
+        EXPECT_NE(reg::FoldName(a), reg::FoldName(b)) << a << " / " << b;
     // Bytes that are not UTF-8 stay as they are.
-    EXPECT_EQ(reg::foldName("a\xff\xfe"), "A\xff\xfe");
+    EXPECT_EQ(reg::FoldName("a\xff\xfe"), "A\xff\xfe");
 }
 
 } // namespace

@@ -27,16 +27,16 @@ int main(int argc, char** argv) {
     try {
         for (long i = 0; i < count; ++i) {
             auto key =
-                reg::Key::open(reg::Root::CurrentUser, keyPath, reg::Key::Access::ReadWrite, true);
+                reg::Key::Open(reg::Root::CurrentUser, keyPath, reg::Key::Access::ReadWrite, true);
             if (!key) {
                 std::fprintf(stderr, "cannot open %s\n", keyPath.c_str());
                 return 1;
             }
             const std::string name = prefix + std::to_string(i);
             if (bytes == 0)
-                key->setDWord(name, static_cast<uint32_t>(i));
+                key->SetDWord(name, static_cast<uint32_t>(i));
             else
-                key->setBinary(name, std::vector<uint8_t>(static_cast<size_t>(bytes),
+                key->SetBinary(name, std::vector<uint8_t>(static_cast<size_t>(bytes),
                                                           static_cast<uint8_t>(i & 0xFF)));
             std::printf("%ld\n", i);
             std::fflush(stdout);

@@ -39,7 +39,7 @@ public:
     TempRegistry(const TempRegistry&) = delete;
     TempRegistry& operator=(const TempRegistry&) = delete;
     ~TempRegistry() {
-        closeHives();
+        CloseHives();
         if (previous_)
             ::setenv("MORVANE_REGISTRY_DIR", previous_->c_str(), 1);
         else
@@ -49,9 +49,9 @@ public:
                                      std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(dir_, ec);
     }
-    const std::string& dir() const { return dir_; }
-    std::string userHive() const { return dir_ + "/user.db"; }
-    std::string machineHive() const { return dir_ + "/machine.db"; }
+    const std::string& Dir() const { return dir_; }
+    std::string UserHive() const { return dir_ + "/user.db"; }
+    std::string MachineHive() const { return dir_ + "/machine.db"; }
 
 private:
     std::string dir_;
@@ -86,16 +86,16 @@ public:
     ~ChildProgram() {
         if (pid_ > 0 && !status_) {
             ::kill(pid_, SIGKILL);
-            wait();
+            Wait();
         }
         if (out_ >= 0)
             ::close(out_);
     }
 
-    bool started() const { return pid_ > 0; }
+    bool Started() const { return pid_ > 0; }
 
     // The next line of output (without its newline); nullopt at the end.
-    std::optional<std::string> readLine() {
+    std::optional<std::string> ReadLine() {
         for (;;) {
             auto nl = buffer_.find('\n');
             if (nl != std::string::npos) {
@@ -114,7 +114,7 @@ public:
     }
 
     // All remaining output.
-    std::string readAll() {
+    std::string ReadAll() {
         std::string all = std::move(buffer_);
         buffer_.clear();
         char chunk[4096];
@@ -129,13 +129,13 @@ public:
         return all;
     }
 
-    void kill(int signal) {
+    void Kill(int signal) {
         if (pid_ > 0 && !status_)
             ::kill(pid_, signal);
     }
 
     // The raw wait status.
-    int wait() {
+    int Wait() {
         if (!status_) {
             int raw = 0;
             while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
@@ -144,8 +144,8 @@ public:
         }
         return *status_;
     }
-    int exitCode() {
-        int raw = wait();
+    int ExitCode() {
+        int raw = Wait();
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
@@ -160,7 +160,7 @@ private:
 // ("" for success, else a description of what went wrong). As root, BODY runs
 // in a child process as the user "nobody" (root may write any file); as
 // anyone else it runs here. The caller arranges the file permissions.
-inline std::string asOrdinaryUser(const std::function<std::string()>& body) {
+inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
     if (::geteuid() != 0)
         return body();
     int fds[2];

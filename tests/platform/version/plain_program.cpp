@@ -4,6 +4,6 @@
 #include "platform/version/version.h"
 
 int main(int argc, char** argv) {
-    std::puts(morvane::version::readFileVersion(argc > 1 ? argv[1] : argv[0]).c_str());
+    std::puts(morvane::version::ReadFileVersion(argc > 1 ? argv[1] : argv[0]).c_str());
     return 0;
 }

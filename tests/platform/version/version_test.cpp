@@ -7,14 +7,14 @@
 
 #include "platform/version/version.h"
 
-using morvane::version::readFileVersion;
+using morvane::version::ReadFileVersion;
 namespace fs = std::filesystem;
 
 namespace {
 
 // The marker as a program would hold it, built here at run time so this
 // test's own file holds no version.
-std::string marker() {
+std::string Marker() {
     std::string m = MORVANE_FILE_VERSION_MARKER;
     return m;
 }
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::string write(const std::string& name, const std::string& bytes) {
+    std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
@@ -38,20 +38,20 @@ protected:
 };
 
 TEST(FileVersion, ReadsTheVersionBuiltIntoProgramsAndLibraries) {
-    EXPECT_EQ(readFileVersion(VERSIONED_LIBRARY), "1,1,1,113");
-    EXPECT_EQ(readFileVersion(VERSIONED_PROGRAM), "2.0.0.7");
+    EXPECT_EQ(ReadFileVersion(VERSIONED_LIBRARY), "1,1,1,113");
+    EXPECT_EQ(ReadFileVersion(VERSIONED_PROGRAM), "2.0.0.7");
 }
 
 TEST(FileVersion, AFileWithoutAVersionShowsZeros) {
     // The reader's own code does not count as a version.
-    EXPECT_EQ(readFileVersion(PLAIN_PROGRAM), "0.0.0.0");
-    EXPECT_EQ(readFileVersion("/nonexistent/file"), "0.0.0.0");
-    EXPECT_EQ(readFileVersion("/tmp"), "0.0.0.0");
-    EXPECT_EQ(readFileVersion(""), "0.0.0.0");
+    EXPECT_EQ(ReadFileVersion(PLAIN_PROGRAM), "0.0.0.0");
+    EXPECT_EQ(ReadFileVersion("/nonexistent/file"), "0.0.0.0");
+    EXPECT_EQ(ReadFileVersion("/tmp"), "0.0.0.0");
+    EXPECT_EQ(ReadFileVersion(""), "0.0.0.0");
 }
 
 TEST_F(VersionFiles, OnlyAWellFormedVersionCounts) {
-    const std::string m = marker();
+    const std::string m = Marker();
     struct Case {
         const char* name;
         std::string bytes;
@@ -72,12 +72,12 @@ TEST_F(VersionFiles, OnlyAWellFormedVersionCounts) {
         {"truncated-marker", m.substr(0, m.size() - 1) + "1.2.3.4" + '\0', "0.0.0.0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readFileVersion(write(c.name, c.bytes)), c.version) << c.name;
+        EXPECT_EQ(ReadFileVersion(Write(c.name, c.bytes)), c.version) << c.name;
 }
 
 TEST(FileVersion, TheRunningProgramReadsItsOwnVersion) {
     // This test program has no version of its own.
-    EXPECT_EQ(morvane::version::programVersion(), "0.0.0.0");
+    EXPECT_EQ(morvane::version::ProgramVersion(), "0.0.0.0");
 }
 
 } // namespace

@@ -25,16 +25,16 @@ namespace {
 using namespace std::chrono_literals;
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
-using morvane::videoconverter::testing::freshFolder;
-using morvane::videoconverter::testing::generated;
-using morvane::videoconverter::testing::readFacts;
-using morvane::videoconverter::testing::runTool;
+using morvane::videoconverter::testing::FreshFolder;
+using morvane::videoconverter::testing::Generated;
+using morvane::videoconverter::testing::ReadFacts;
+using morvane::videoconverter::testing::RunTool;
 namespace fs = std::filesystem;
 
 constexpr int32_t kWide = 1 << 30;
 
-std::string clip() {
-    return generated("h264_aac.mp4",
+std::string Clip() {
+    return Generated("h264_aac.mp4",
                      {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i",
                       "sine=f=440:sample_rate=44100:d=2", "-c:v", "libx264", "-preset", "ultrafast",
                       "-pix_fmt", "yuv420p", "-c:a", "aac"});
@@ -43,10 +43,10 @@ std::string clip() {
 class Component : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = freshFolder("component");
+        dir_ = FreshFolder("component");
         ::setenv("MORVANE_REGISTRY_DIR", (dir_ + "/registry").c_str(), 1);
         fs::create_directories(dir_ + "/registry");
-        ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, false), S_OK);
+        ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, false), S_OK);
         ASSERT_TRUE(SUCCEEDED(CoInitialize()));
     }
     void TearDown() override {
@@ -54,18 +54,18 @@ protected:
         fs::remove_all(dir_);
     }
 
-    ComPtr<IVideoConverter> create() {
+    ComPtr<IVideoConverter> Create() {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(Bstr("Pellimore.VideoConverter").get(), &clsid), S_OK);
         ComPtr<IVideoConverter> converter;
         EXPECT_EQ(
-            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IVideoConverter, converter.putVoid()),
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IVideoConverter, converter.PutVoid()),
             S_OK);
         return converter;
     }
 
     // Polls as the project does, every 50 ms until -1.0; a failure ends the wait.
-    HRESULT waitForEnd(IVideoConverter* c, std::vector<double>* seen = nullptr) {
+    HRESULT WaitForEnd(IVideoConverter* c, std::vector<double>* seen = nullptr) {
         for (;;) {
             double t = 0.0;
             const HRESULT hr = c->GetTimeProcessed(&t);
@@ -86,18 +86,18 @@ TEST_F(Component, RegistersBothProgIdsAndUnregistersThem) {
     EXPECT_EQ(clsid, CLSID_CVideoConverter);
     ASSERT_EQ(CLSIDFromProgID(Bstr("Pellimore.VideoConverter").get(), &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_CVideoConverter);
-    ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, true), S_OK);
+    ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, true), S_OK);
     EXPECT_TRUE(FAILED(CLSIDFromProgID(Bstr("Pellimore.VideoConverter").get(), &clsid)));
     ComPtr<IVideoConverter> none;
     EXPECT_EQ(CoCreateInstance(CLSID_CVideoConverter, nullptr, CLSCTX_ALL, IID_IVideoConverter,
-                               none.putVoid()),
+                               none.PutVoid()),
               REGDB_E_CLASSNOTREG);
 }
 
 TEST_F(Component, ConvertsATitleTheWayTheProjectDrivesIt) {
-    ComPtr<IVideoConverter> c = create();
+    ComPtr<IVideoConverter> c = Create();
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->Open(Bstr(clip()).get()), S_OK);
+    ASSERT_EQ(c->Open(Bstr(Clip()).get()), S_OK);
     // The project's defaults: 6000 (read as kbit/s) and 128000 bit/s.
     ASSERT_EQ(c->SetOutputVideoFormat(12, 720 + kWide, 480, 29.970029970029973, 6000), S_OK);
     ASSERT_EQ(c->SetOutputAudioFormat(2, 128000, 48000, 2), S_OK);
@@ -107,7 +107,7 @@ TEST_F(Component, ConvertsATitleTheWayTheProjectDrivesIt) {
     ASSERT_EQ(c->get_Duration(&duration), S_OK);
     EXPECT_NEAR(duration, 2.0, 0.05);
     std::vector<double> seen;
-    ASSERT_EQ(waitForEnd(c.get(), &seen), S_OK);
+    ASSERT_EQ(WaitForEnd(c.get(), &seen), S_OK);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     for (double t : seen) {
         EXPECT_GE(t, 0.0);
@@ -117,7 +117,7 @@ TEST_F(Component, ConvertsATitleTheWayTheProjectDrivesIt) {
     double t = 0.0;
     EXPECT_EQ(c->GetTimeProcessed(&t), S_OK);
     EXPECT_EQ(t, -1.0);
-    const auto facts = readFacts(output);
+    const auto facts = ReadFacts(output);
     ASSERT_EQ(facts.video.size(), 1u);
     EXPECT_EQ(facts.video[0].width, 720);
     EXPECT_EQ(facts.mpeg2AspectCode, 3);
@@ -127,7 +127,7 @@ TEST_F(Component, ConvertsATitleTheWayTheProjectDrivesIt) {
 }
 
 TEST_F(Component, RefusesWhatIsNotVideoAndRejectsBrokenCalls) {
-    ComPtr<IVideoConverter> c = create();
+    ComPtr<IVideoConverter> c = Create();
     ASSERT_TRUE(c);
     const std::string text = dir_ + "/notes.txt";
     std::ofstream(text) << "not a video\n";
@@ -142,26 +142,26 @@ TEST_F(Component, RefusesWhatIsNotVideoAndRejectsBrokenCalls) {
     EXPECT_EQ(c->Save(nullptr), E_POINTER);
     // Nothing open: Save fails, and so does polling, so no caller waits forever.
     EXPECT_TRUE(FAILED(c->Save(Bstr(dir_ + "/out.mpg").get())));
-    EXPECT_TRUE(FAILED(waitForEnd(c.get())));
+    EXPECT_TRUE(FAILED(WaitForEnd(c.get())));
     EXPECT_FALSE(fs::exists(dir_ + "/out.mpg"));
     EXPECT_EQ(c->Close(), S_OK);
 }
 
 TEST_F(Component, AnUnwritableOutputMakesPollingFail) {
-    ComPtr<IVideoConverter> c = create();
+    ComPtr<IVideoConverter> c = Create();
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->Open(Bstr(clip()).get()), S_OK);
+    ASSERT_EQ(c->Open(Bstr(Clip()).get()), S_OK);
     (void)c->Save(Bstr(dir_ + "/missing/folder/movie_0.mpg").get());
-    EXPECT_TRUE(FAILED(waitForEnd(c.get())));
+    EXPECT_TRUE(FAILED(WaitForEnd(c.get())));
     EXPECT_FALSE(fs::exists(dir_ + "/missing"));
 }
 
 TEST_F(Component, CloseStopsTheConversionAndDeletesTheOutput) {
-    const std::string input = generated(
+    const std::string input = Generated(
         "long_640x360.mp4", {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi",
                              "-i", "sine=f=440:sample_rate=48000:d=30", "-c:v", "libx264",
                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-    ComPtr<IVideoConverter> c = create();
+    ComPtr<IVideoConverter> c = Create();
     ASSERT_TRUE(c);
     ASSERT_EQ(c->Open(Bstr(input).get()), S_OK);
     ASSERT_EQ(c->Save(Bstr(dir_ + "/movie_0.mpg").get()), S_OK);
@@ -173,16 +173,16 @@ TEST_F(Component, CloseStopsTheConversionAndDeletesTheOutput) {
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "registry");
     // The source stays open: the same title converts again afterwards.
-    ASSERT_EQ(c->Open(Bstr(clip()).get()), S_OK);
+    ASSERT_EQ(c->Open(Bstr(Clip()).get()), S_OK);
     ASSERT_EQ(c->Save(Bstr(dir_ + "/movie_0.mpg").get()), S_OK);
-    EXPECT_EQ(waitForEnd(c.get()), S_OK);
+    EXPECT_EQ(WaitForEnd(c.get()), S_OK);
 }
 
 TEST_F(Component, AnswersThroughIDispatch) {
-    ComPtr<IVideoConverter> c = create();
+    ComPtr<IVideoConverter> c = Create();
     ASSERT_TRUE(c);
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(c->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+    ASSERT_EQ(c->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);
 
     auto idOf = [&](const char* name) {
         Bstr n(name);
@@ -192,7 +192,7 @@ TEST_F(Component, AnswersThroughIDispatch) {
         return id;
     };
     // Open(path) by name.
-    Bstr path(clip());
+    Bstr path(Clip());
     VARIANT arg;
     VariantInit(&arg);
     arg.vt = VT_BSTR;
@@ -232,49 +232,49 @@ TEST_F(Component, AnswersThroughIDispatch) {
 
 TEST_F(Component, TheLibraryUnloadsWhenTheLastObjectIsGone) {
     {
-        ComPtr<IVideoConverter> c = create();
+        ComPtr<IVideoConverter> c = Create();
         ASSERT_TRUE(c);
-        ASSERT_EQ(c->Open(Bstr(clip()).get()), S_OK);
+        ASSERT_EQ(c->Open(Bstr(Clip()).get()), S_OK);
         ASSERT_EQ(c->Save(Bstr(dir_ + "/movie_0.mpg").get()), S_OK);
         // Released while converting: the conversion stops with the object.
     }
     CoFreeUnusedLibraries();
-    EXPECT_EQ(morvane::com::loadedLibraryCount(), 0u);
+    EXPECT_EQ(morvane::com::LoadedLibraryCount(), 0u);
     EXPECT_FALSE(fs::exists(dir_ + "/movie_0.mpg"));
 }
 
 TEST_F(Component, TheToolConvertsAndExplainsFailures) {
     const std::string output = dir_ + "/pal.mpg";
-    auto ok = runTool({PELLIMORE_CONVERT, "--pal", "--4x3", "--video-bitrate", "5000000",
-                       "--audio-bitrate", "224000", clip(), output});
+    auto ok = RunTool({PELLIMORE_CONVERT, "--pal", "--4x3", "--video-bitrate", "5000000",
+                       "--audio-bitrate", "224000", Clip(), output});
     EXPECT_EQ(ok.exitCode, 0) << ok.output;
-    const auto facts = readFacts(output);
+    const auto facts = ReadFacts(output);
     ASSERT_EQ(facts.video.size(), 1u);
     EXPECT_EQ(facts.video[0].height, 576);
     EXPECT_EQ(facts.mpeg2AspectCode, 2);
 
     const std::string text = dir_ + "/notes.txt";
     std::ofstream(text) << "not a video\n";
-    auto refused = runTool({PELLIMORE_CONVERT, text, dir_ + "/x.mpg"});
+    auto refused = RunTool({PELLIMORE_CONVERT, text, dir_ + "/x.mpg"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("not a video file"), std::string::npos) << refused.output;
 
-    auto unwritable = runTool({PELLIMORE_CONVERT, clip(), dir_ + "/missing/x.mpg"});
+    auto unwritable = RunTool({PELLIMORE_CONVERT, Clip(), dir_ + "/missing/x.mpg"});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.output.find("failed"), std::string::npos) << unwritable.output;
 
-    auto usage = runTool({PELLIMORE_CONVERT, "--size", "big", clip(), dir_ + "/x.mpg"});
+    auto usage = RunTool({PELLIMORE_CONVERT, "--size", "big", Clip(), dir_ + "/x.mpg"});
     EXPECT_EQ(usage.exitCode, 2);
 
-    ASSERT_EQ(morvane::com::registerLibrary(PELLIMORE_LIB, true), S_OK);
-    auto unregistered = runTool({PELLIMORE_CONVERT, clip(), dir_ + "/x.mpg"});
+    ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, true), S_OK);
+    auto unregistered = RunTool({PELLIMORE_CONVERT, Clip(), dir_ + "/x.mpg"});
     EXPECT_EQ(unregistered.exitCode, 1);
     EXPECT_NE(unregistered.output.find("not registered"), std::string::npos) << unregistered.output;
     EXPECT_FALSE(fs::exists(dir_ + "/x.mpg"));
 }
 
 TEST_F(Component, CtrlCStopsTheToolAndLeavesNoFile) {
-    const std::string input = generated(
+    const std::string input = Generated(
         "long_640x360.mp4", {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi",
                              "-i", "sine=f=440:sample_rate=48000:d=30", "-c:v", "libx264",
                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});

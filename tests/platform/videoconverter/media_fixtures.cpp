@@ -26,7 +26,7 @@ namespace morvane::videoconverter::testing {
 
 namespace fs = std::filesystem;
 
-ToolResult runTool(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     ToolResult result;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -68,7 +68,7 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::vector<std::
     return result;
 }
 
-std::string mediaFolder() {
+std::string MediaFolder() {
     const char* binary = std::getenv("MORVANE_BINARY_DIR");
     const fs::path base = binary ? fs::path(binary) / "tests" : fs::temp_directory_path();
     const fs::path dir = base / "videoconverter-media";
@@ -76,7 +76,7 @@ std::string mediaFolder() {
     return dir.string();
 }
 
-std::string generated(const std::string& name, const std::vector<std::string>& ffmpegArgs) {
+std::string Generated(const std::string& name, const std::vector<std::string>& ffmpegArgs) {
     // The name carries a digest of the arguments, so a changed recipe never
     // finds an old file.
     std::string recipe;
@@ -85,25 +85,25 @@ std::string generated(const std::string& name, const std::vector<std::string>& f
     char digest[20];
     std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(recipe));
     const fs::path plain(name);
-    const fs::path target = fs::path(mediaFolder()) /
+    const fs::path target = fs::path(MediaFolder()) /
                             (plain.stem().string() + "-" + digest + plain.extension().string());
     if (fs::exists(target))
         return target.string();
     // Written under a private name and renamed, so tests running at the same
     // time never see half a file.
-    const fs::path temporary = fs::path(mediaFolder()) / (".tmp-" + std::to_string(::getpid()) +
+    const fs::path temporary = fs::path(MediaFolder()) / (".tmp-" + std::to_string(::getpid()) +
                                                           "-" + target.filename().string());
     std::vector<std::string> argv{"ffmpeg", "-nostdin", "-v", "error", "-y"};
     argv.insert(argv.end(), ffmpegArgs.begin(), ffmpegArgs.end());
     argv.push_back(temporary.string());
-    const ToolResult r = runTool(argv);
+    const ToolResult r = RunTool(argv);
     EXPECT_EQ(r.exitCode, 0) << "generating " << name << " failed:\n" << r.output;
     std::error_code ec;
     fs::rename(temporary, target, ec);
     return target.string();
 }
 
-std::string freshFolder(const std::string& tag) {
+std::string FreshFolder(const std::string& tag) {
     static std::atomic<int> counter{0};
     const fs::path dir =
         fs::temp_directory_path() /
@@ -115,7 +115,7 @@ std::string freshFolder(const std::string& tag) {
 
 namespace {
 
-int aspectCodeOf(const AVPacket* pkt) {
+int AspectCodeOf(const AVPacket* pkt) {
     for (int i = 0; i + 7 < pkt->size; ++i)
         if (pkt->data[i] == 0 && pkt->data[i + 1] == 0 && pkt->data[i + 2] == 1 &&
             pkt->data[i + 3] == 0xB3)
@@ -125,7 +125,7 @@ int aspectCodeOf(const AVPacket* pkt) {
 
 } // namespace
 
-FileFacts readFacts(const std::string& path) {
+FileFacts ReadFacts(const std::string& path) {
     FileFacts facts;
     AVFormatContext* ctx = nullptr;
     if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
@@ -177,7 +177,7 @@ FileFacts readFacts(const std::string& path) {
             }
             if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 if (facts.mpeg2AspectCode == 0)
-                    facts.mpeg2AspectCode = aspectCodeOf(pkt);
+                    facts.mpeg2AspectCode = AspectCodeOf(pkt);
                 int& run = sinceKey[pkt->stream_index];
                 run = (pkt->flags & AV_PKT_FLAG_KEY) ? 1 : run + 1;
                 s.maxGop = std::max(s.maxGop, run);
@@ -198,7 +198,7 @@ FileFacts readFacts(const std::string& path) {
     return facts;
 }
 
-Colour meanColour(const std::string& path, int x, int y, int width, int height) {
+Colour MeanColour(const std::string& path, int x, int y, int width, int height) {
     Colour c;
     AVFormatContext* ctx = nullptr;
     if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
@@ -243,7 +243,7 @@ Colour meanColour(const std::string& path, int x, int y, int width, int height) 
     return c;
 }
 
-double mediaDuration(const std::string& path) {
+double MediaDuration(const std::string& path) {
     AVFormatContext* ctx = nullptr;
     if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
         return 0.0;
@@ -254,12 +254,12 @@ double mediaDuration(const std::string& path) {
     return d;
 }
 
-ToolResult authorDisc(const std::string& mpeg, bool pal, const std::string& folder) {
+ToolResult AuthorDisc(const std::string& mpeg, bool pal, const std::string& folder) {
     const std::string env = std::string("VIDEO_FORMAT=") + (pal ? "PAL" : "NTSC");
-    ToolResult title = runTool({"dvdauthor", "-o", folder, "-t", "-f", mpeg}, {env});
+    ToolResult title = RunTool({"dvdauthor", "-o", folder, "-t", "-f", mpeg}, {env});
     if (title.exitCode != 0)
         return title;
-    ToolResult toc = runTool({"dvdauthor", "-o", folder, "-T"}, {env});
+    ToolResult toc = RunTool({"dvdauthor", "-o", folder, "-T"}, {env});
     toc.output = title.output + toc.output;
     return toc;
 }

@@ -13,17 +13,17 @@ struct ToolResult {
 };
 
 // Runs a program found on PATH, without a shell; `env` entries ("NAME=value") are added.
-ToolResult runTool(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // A folder shared by the tests of this build for generated inputs.
-std::string mediaFolder();
+std::string MediaFolder();
 
-// Generates `name` in mediaFolder() with `ffmpeg -y <args> <file>` unless it
+// Generates `name` in MediaFolder() with `ffmpeg -y <args> <file>` unless it
 // is already there; returns its path. Fails the test when ffmpeg fails.
-std::string generated(const std::string& name, const std::vector<std::string>& ffmpegArgs);
+std::string Generated(const std::string& name, const std::vector<std::string>& ffmpegArgs);
 
 // A fresh empty folder for one test's outputs.
-std::string freshFolder(const std::string& tag);
+std::string FreshFolder(const std::string& tag);
 
 struct StreamFacts {
     std::string codec;
@@ -46,20 +46,20 @@ struct FileFacts {
     int mpeg2AspectCode = 0; // aspect_ratio_information of the first sequence header
 };
 
-FileFacts readFacts(const std::string& path);
+FileFacts ReadFacts(const std::string& path);
 
 // Mean Y, U and V (8-bit) over a rectangle of the first decoded picture of a
 // 4:2:0 video; all -1 when it cannot be read.
 struct Colour {
     double y = -1, u = -1, v = -1;
 };
-Colour meanColour(const std::string& path, int x, int y, int width, int height);
+Colour MeanColour(const std::string& path, int x, int y, int width, int height);
 
 // Source duration as libavformat reports it.
-double mediaDuration(const std::string& path);
+double MediaDuration(const std::string& path);
 
 // Runs dvdauthor on an MPEG program stream as a one-title disc; returns its
 // complete output and exit code of the title step and the table-of-contents step.
-ToolResult authorDisc(const std::string& mpeg, bool pal, const std::string& folder);
+ToolResult AuthorDisc(const std::string& mpeg, bool pal, const std::string& folder);
 
 } // namespace morvane::videoconverter::testing

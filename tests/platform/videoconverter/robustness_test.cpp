@@ -19,21 +19,21 @@ namespace morvane::videoconverter {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::freshFolder;
-using testing::generated;
-using testing::readFacts;
+using testing::FreshFolder;
+using testing::Generated;
+using testing::ReadFacts;
 namespace fs = std::filesystem;
 
-std::string smallClip() {
-    return generated("h264_aac.mp4",
+std::string SmallClip() {
+    return Generated("h264_aac.mp4",
                      {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i",
                       "sine=f=440:sample_rate=44100:d=2", "-c:v", "libx264", "-preset", "ultrafast",
                       "-pix_fmt", "yuv420p", "-c:a", "aac"});
 }
 
-Transcoder::Progress waitForEnd(Transcoder& t, std::vector<double>* seen = nullptr) {
+Transcoder::Progress WaitForEnd(Transcoder& t, std::vector<double>* seen = nullptr) {
     for (;;) {
-        Transcoder::Progress p = t.progress();
+        Transcoder::Progress p = t.CurrentProgress();
         if (p.state != Transcoder::State::Running)
             return p;
         if (seen)
@@ -42,14 +42,14 @@ Transcoder::Progress waitForEnd(Transcoder& t, std::vector<double>* seen = nullp
     }
 }
 
-std::size_t entriesIn(const std::string& dir) {
+std::size_t EntriesIn(const std::string& dir) {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++n;
     return n;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -66,16 +66,16 @@ void PrintTo(const Refused& r, std::ostream* os) {
 class RefusedInputs : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedInputs, AreRefusedWithoutAnOpenSource) {
-    const std::string dir = freshFolder("refused");
+    const std::string dir = FreshFolder("refused");
     const std::string path = GetParam().make(dir);
     Transcoder t;
-    EXPECT_FALSE(t.open(path));
-    EXPECT_FALSE(t.refusal().empty());
-    EXPECT_EQ(t.duration(), 0.0);
+    EXPECT_FALSE(t.Open(path));
+    EXPECT_FALSE(t.Refusal().empty());
+    EXPECT_EQ(t.Duration(), 0.0);
     // Nothing to convert: the start fails and says so, it never hangs.
-    const auto error = t.save(dir + "/out.mpg");
+    const auto error = t.Save(dir + "/out.mpg");
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(t.progress().state, Transcoder::State::Failed);
+    EXPECT_EQ(t.CurrentProgress().state, Transcoder::State::Failed);
     EXPECT_FALSE(fs::exists(dir + "/out.mpg"));
     fs::remove_all(dir);
 }
@@ -85,17 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refused{"Missing", [](const std::string& d) { return d + "/missing.mp4"; }},
                       Refused{"Empty",
                               [](const std::string& d) {
-                                  writeFile(d + "/empty.avi", "");
+                                  WriteFile(d + "/empty.avi", "");
                                   return d + "/empty.avi";
                               }},
                       Refused{"Text",
                               [](const std::string& d) {
-                                  writeFile(d + "/notes.txt", "Shopping list\nmilk\nbread\n");
+                                  WriteFile(d + "/notes.txt", "Shopping list\nmilk\nbread\n");
                                   return d + "/notes.txt";
                               }},
                       Refused{"TextNamedLikeVideo",
                               [](const std::string& d) {
-                                  writeFile(d + "/notes.mp4", "Shopping list\nmilk\nbread\n");
+                                  WriteFile(d + "/notes.mp4", "Shopping list\nmilk\nbread\n");
                                   return d + "/notes.mp4";
                               }},
                       Refused{"RandomBytes",
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string bytes(64 * 1024, '\0');
                                   for (char& c : bytes)
                                       c = static_cast<char>(gen());
-                                  writeFile(d + "/noise.mpg", bytes);
+                                  WriteFile(d + "/noise.mpg", bytes);
                                   return d + "/noise.mpg";
                               }},
                       Refused{"Folder",
@@ -119,44 +119,44 @@ INSTANTIATE_TEST_SUITE_P(
                               }},
                       Refused{"AudioOnly",
                               [](const std::string&) {
-                                  return generated("tone.m4a", {"-f", "lavfi", "-i",
+                                  return Generated("tone.m4a", {"-f", "lavfi", "-i",
                                                                 "sine=f=440:sample_rate=44100:d=1",
                                                                 "-c:a", "aac"});
                               }},
                       Refused{"StillPicture",
                               [](const std::string&) {
-                                  return generated("still.png",
+                                  return Generated("still.png",
                                                    {"-f", "lavfi", "-i", "testsrc2=s=64x48:d=1",
                                                     "-frames:v", "1"});
                               }},
                       Refused{"HeaderOfAVideoOnly",
                               [](const std::string& d) {
-                                  std::ifstream in(smallClip(), std::ios::binary);
+                                  std::ifstream in(SmallClip(), std::ios::binary);
                                   std::string head(600, '\0');
                                   in.read(head.data(), static_cast<std::streamsize>(head.size()));
-                                  writeFile(d + "/head.mp4", head);
+                                  WriteFile(d + "/head.mp4", head);
                                   return d + "/head.mp4";
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrokenInputs, ATransportStreamCutOffInTheMiddleConvertsWhatIsThere) {
-    const std::string whole = generated(
+    const std::string whole = Generated(
         "whole.ts", {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-f", "lavfi", "-i",
                      "sine=f=440:sample_rate=48000:d=4", "-c:v", "mpeg2video", "-c:a", "mp2"});
-    const std::string dir = freshFolder("cut");
+    const std::string dir = FreshFolder("cut");
     const std::string cut = dir + "/cut.ts";
     {
         std::ifstream in(whole, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Half of the file, ending inside a 188-byte packet.
-        writeFile(cut, bytes.substr(0, bytes.size() / 2 + 77));
+        WriteFile(cut, bytes.substr(0, bytes.size() / 2 + 77));
     }
     Transcoder t;
-    ASSERT_TRUE(t.open(cut)) << t.refusal();
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    const Transcoder::Progress p = waitForEnd(t);
+    ASSERT_TRUE(t.Open(cut)) << t.Refusal();
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
-    const testing::FileFacts f = readFacts(dir + "/out.mpg");
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
     ASSERT_EQ(f.video.size(), 1u);
     EXPECT_GT(f.video[0].length, 1.0);
     EXPECT_LT(f.video[0].length, 3.0);
@@ -166,11 +166,11 @@ TEST(BrokenInputs, ATransportStreamCutOffInTheMiddleConvertsWhatIsThere) {
 TEST(BrokenInputs, ATransportStreamWhoseClockJumpsKeepsItsLength) {
     // Two recordings joined byte for byte, the second with a clock 5000 s on.
     auto part = [](const std::string& name, const std::string& offset) {
-        return generated(name, {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=3", "-f", "lavfi",
+        return Generated(name, {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=3", "-f", "lavfi",
                                 "-i", "sine=f=440:sample_rate=48000:d=3", "-c:v", "mpeg2video",
                                 "-c:a", "mp2", "-output_ts_offset", offset});
     };
-    const std::string dir = freshFolder("jump");
+    const std::string dir = FreshFolder("jump");
     const std::string joined = dir + "/joined.ts";
     {
         std::ofstream out(joined, std::ios::binary);
@@ -180,11 +180,11 @@ TEST(BrokenInputs, ATransportStreamWhoseClockJumpsKeepsItsLength) {
         }
     }
     Transcoder t;
-    ASSERT_TRUE(t.open(joined)) << t.refusal();
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    const Transcoder::Progress p = waitForEnd(t);
+    ASSERT_TRUE(t.Open(joined)) << t.Refusal();
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
-    const testing::FileFacts f = readFacts(dir + "/out.mpg");
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
     ASSERT_EQ(f.video.size(), 1u);
     ASSERT_EQ(f.audio.size(), 1u);
     EXPECT_NEAR(f.video[0].length, 6.0, 0.1);
@@ -193,84 +193,85 @@ TEST(BrokenInputs, ATransportStreamWhoseClockJumpsKeepsItsLength) {
 }
 
 TEST(BrokenInputs, AnUnwritableOutputFailsAndLeavesNothing) {
-    const std::string input = smallClip();
-    const std::string dir = freshFolder("unwritable");
+    const std::string input = SmallClip();
+    const std::string dir = FreshFolder("unwritable");
     for (const std::string& output : {dir + "/no/such/folder/out.mpg", dir + "/existing-folder",
                                       std::string("/proc/out.mpg")}) {
         fs::create_directories(dir + "/existing-folder");
         Transcoder t;
-        ASSERT_TRUE(t.open(input));
-        (void)t.save(output);
-        const Transcoder::Progress p = waitForEnd(t);
+        ASSERT_TRUE(t.Open(input));
+        (void)t.Save(output);
+        const Transcoder::Progress p = WaitForEnd(t);
         EXPECT_EQ(p.state, Transcoder::State::Failed) << output;
         EXPECT_FALSE(p.error.empty());
     }
-    EXPECT_EQ(entriesIn(dir), 1u); // only the folder made above
+    EXPECT_EQ(EntriesIn(dir), 1u); // only the folder made above
     EXPECT_TRUE(fs::is_directory(dir + "/existing-folder"));
     fs::remove_all(dir);
 }
 
 TEST(BrokenInputs, ASourceThatDisappearsIsNotAHang) {
-    const std::string dir = freshFolder("vanish");
-    fs::copy_file(smallClip(), dir + "/clip.mp4");
+    const std::string dir = FreshFolder("vanish");
+    fs::copy_file(SmallClip(), dir + "/clip.mp4");
     Transcoder t;
-    ASSERT_TRUE(t.open(dir + "/clip.mp4"));
+    ASSERT_TRUE(t.Open(dir + "/clip.mp4"));
     fs::remove(dir + "/clip.mp4");
-    (void)t.save(dir + "/out.mpg");
-    const Transcoder::Progress p = waitForEnd(t);
+    (void)t.Save(dir + "/out.mpg");
+    const Transcoder::Progress p = WaitForEnd(t);
     EXPECT_EQ(p.state, Transcoder::State::Failed);
-    EXPECT_EQ(entriesIn(dir), 0u);
+    EXPECT_EQ(EntriesIn(dir), 0u);
     fs::remove_all(dir);
 }
 
 TEST(Cancel, CloseInTheMiddleStopsAndDeletesTheOutput) {
-    const std::string input = generated(
+    const std::string input = Generated(
         "long_640x360.mp4", {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi",
                              "-i", "sine=f=440:sample_rate=48000:d=30", "-c:v", "libx264",
                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-    const std::string dir = freshFolder("cancel");
+    const std::string dir = FreshFolder("cancel");
     Transcoder t;
-    ASSERT_TRUE(t.open(input));
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    while (t.progress().processed < 0.5 && t.progress().state == Transcoder::State::Running)
+    ASSERT_TRUE(t.Open(input));
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    while (t.CurrentProgress().processed < 0.5 &&
+           t.CurrentProgress().state == Transcoder::State::Running)
         std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(t.progress().state, Transcoder::State::Running);
-    t.close();
-    EXPECT_EQ(entriesIn(dir), 0u);
-    t.close(); // harmless a second time
+    ASSERT_EQ(t.CurrentProgress().state, Transcoder::State::Running);
+    t.Close();
+    EXPECT_EQ(EntriesIn(dir), 0u);
+    t.Close(); // harmless a second time
     fs::remove_all(dir);
 }
 
 TEST(Cancel, CloseWithNothingRunningIsHarmlessAndTheSourceStaysOpen) {
     Transcoder t;
-    t.close();
-    ASSERT_TRUE(t.open(smallClip()));
-    t.close();
-    EXPECT_GT(t.duration(), 1.9);
-    const std::string dir = freshFolder("again");
+    t.Close();
+    ASSERT_TRUE(t.Open(SmallClip()));
+    t.Close();
+    EXPECT_GT(t.Duration(), 1.9);
+    const std::string dir = FreshFolder("again");
     // The same converter converts twice; progress rises and ends done.
     for (int round = 0; round < 2; ++round) {
-        ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
+        ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
         std::vector<double> seen;
-        const Transcoder::Progress p = waitForEnd(t, &seen);
+        const Transcoder::Progress p = WaitForEnd(t, &seen);
         ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
         for (double s : seen)
-            EXPECT_LE(s, t.duration());
+            EXPECT_LE(s, t.Duration());
     }
-    EXPECT_EQ(entriesIn(dir), 1u);
+    EXPECT_EQ(EntriesIn(dir), 1u);
     fs::remove_all(dir);
 }
 
 TEST(TimeInterval, LimitsTheOutputToTheSpan) {
-    const std::string dir = freshFolder("span");
+    const std::string dir = FreshFolder("span");
     Transcoder t;
-    ASSERT_TRUE(t.open(smallClip()));
-    t.setTimeInterval(0.5, 1.5);
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    const Transcoder::Progress p = waitForEnd(t);
+    ASSERT_TRUE(t.Open(SmallClip()));
+    t.SetTimeInterval(0.5, 1.5);
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
-    const testing::FileFacts f = readFacts(dir + "/out.mpg");
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
     ASSERT_EQ(f.video.size(), 1u);
     ASSERT_EQ(f.audio.size(), 1u);
     EXPECT_NEAR(f.video[0].length, 1.0, 0.034);
@@ -281,7 +282,7 @@ TEST(TimeInterval, LimitsTheOutputToTheSpan) {
 TEST(Sync, SoundAndPicturesEndTogetherAfterAVariableFrameRateClip) {
     // Frames of a 30 fps pattern are dropped irregularly, the timestamps
     // kept: a variable frame rate, as phones write it.
-    const std::string input = generated(
+    const std::string input = Generated(
         "vfr.mkv", {"-f",        "lavfi",
                     "-i",        "testsrc2=s=160x120:r=30:d=60",
                     "-f",        "lavfi",
@@ -292,17 +293,17 @@ TEST(Sync, SoundAndPicturesEndTogetherAfterAVariableFrameRateClip) {
                     "-preset",   "ultrafast",
                     "-pix_fmt",  "yuv420p",
                     "-c:a",      "aac"});
-    const std::string dir = freshFolder("vfr");
+    const std::string dir = FreshFolder("vfr");
     Transcoder t;
-    ASSERT_TRUE(t.open(input));
+    ASSERT_TRUE(t.Open(input));
     VideoRequest video;
     video.frameRate = 25.0;
     video.height = 576;
-    t.setVideoFormat(video);
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    const Transcoder::Progress p = waitForEnd(t);
+    t.SetVideoFormat(video);
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
-    const testing::FileFacts f = readFacts(dir + "/out.mpg");
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
     ASSERT_EQ(f.video.size(), 1u);
     ASSERT_EQ(f.audio.size(), 1u);
     EXPECT_NEAR(f.video[0].length, 60.0, 0.04);

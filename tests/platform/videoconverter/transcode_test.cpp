@@ -14,19 +14,19 @@ namespace morvane::videoconverter {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::authorDisc;
-using testing::freshFolder;
-using testing::generated;
-using testing::readFacts;
+using testing::AuthorDisc;
+using testing::FreshFolder;
+using testing::Generated;
+using testing::ReadFacts;
 
 namespace fs = std::filesystem;
 
 // Inputs are generated from FFmpeg's test sources: a colour pattern and a tone.
-std::vector<std::string> pattern(const std::string& size, const std::string& rate,
+std::vector<std::string> Pattern(const std::string& size, const std::string& rate,
                                  const std::string& seconds) {
     return {"-f", "lavfi", "-i", "testsrc2=s=" + size + ":r=" + rate + ":d=" + seconds};
 }
-std::vector<std::string> tone(int rate, const std::string& seconds,
+std::vector<std::string> Tone(int rate, const std::string& seconds,
                               const std::string& layout = "") {
     std::string source = "sine=f=440:sample_rate=" + std::to_string(rate) + ":d=" + seconds;
     if (!layout.empty())
@@ -54,56 +54,56 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<Case> cases() {
+std::vector<Case> Cases() {
     const std::vector<std::string> h264{"-c:v",      "libx264",  "-preset",
                                         "ultrafast", "-pix_fmt", "yuv420p"};
     std::vector<Case> t;
     t.push_back({"Mp4H264Aac", "h264_aac.mp4",
-                 pattern("320x240", "30", "2") + tone(44100, "2") + h264 +
+                 Pattern("320x240", "30", "2") + Tone(44100, "2") + h264 +
                      std::vector<std::string>{"-c:a", "aac"}});
     t.push_back({"MkvVp9Opus", "vp9_opus.mkv",
-                 pattern("320x240", "24", "2") + tone(48000, "2") +
+                 Pattern("320x240", "24", "2") + Tone(48000, "2") +
                      std::vector<std::string>{"-c:v", "libvpx-vp9", "-deadline", "realtime",
                                               "-cpu-used", "8", "-c:a", "libopus"}});
     t.push_back({"AviMpeg4Mp3At22kHz", "mpeg4_mp3.avi",
-                 pattern("320x240", "25", "2") + tone(22050, "2") +
+                 Pattern("320x240", "25", "2") + Tone(22050, "2") +
                      std::vector<std::string>{"-c:v", "mpeg4", "-c:a", "libmp3lame"},
                  true, false, 2, 2, 720, 576});
     t.push_back({"Mov60fpsPcm", "h264_pcm.mov",
-                 pattern("320x240", "60", "2") + tone(48000, "2") + h264 +
+                 Pattern("320x240", "60", "2") + Tone(48000, "2") + h264 +
                      std::vector<std::string>{"-c:a", "pcm_s16le"}});
     t.push_back({"FlvMp3", "flv1_mp3.flv",
-                 pattern("320x240", "30", "2") + tone(44100, "2") +
+                 Pattern("320x240", "30", "2") + Tone(44100, "2") +
                      std::vector<std::string>{"-c:v", "flv", "-c:a", "libmp3lame"}});
     t.push_back({"WmvAsf", "wmv2_wma.wmv",
-                 pattern("320x240", "30", "2") + tone(44100, "2") +
+                 Pattern("320x240", "30", "2") + Tone(44100, "2") +
                      std::vector<std::string>{"-c:v", "wmv2", "-c:a", "wmav2"}});
     t.push_back({"ThreeGpH263", "h263_aac.3gp",
-                 pattern("176x144", "15", "2") + tone(22050, "2", "mono") +
+                 Pattern("176x144", "15", "2") + Tone(22050, "2", "mono") +
                      std::vector<std::string>{"-c:v", "h263", "-c:a", "aac"},
                  false, false, 1, 1});
     t.push_back({"MpegProgramStream", "mpeg2_mp2.mpg",
-                 pattern("352x288", "25", "2") + tone(44100, "2") +
+                 Pattern("352x288", "25", "2") + Tone(44100, "2") +
                      std::vector<std::string>{"-c:v", "mpeg2video", "-c:a", "mp2"},
                  true, true, 2, 2, 720, 576});
     t.push_back({"MpegTransportStream51", "mpeg2_ac3_51.ts",
-                 pattern("320x240", "30000/1001", "2") + tone(48000, "2", "5.1") +
+                 Pattern("320x240", "30000/1001", "2") + Tone(48000, "2", "5.1") +
                      std::vector<std::string>{"-c:v", "mpeg2video", "-c:a", "ac3"},
                  false, true, 6, 6});
     t.push_back({"FiveOneDownmixedToStereo", "mpeg2_ac3_51.ts",
-                 pattern("320x240", "30000/1001", "2") + tone(48000, "2", "5.1") +
+                 Pattern("320x240", "30000/1001", "2") + Tone(48000, "2", "5.1") +
                      std::vector<std::string>{"-c:v", "mpeg2video", "-c:a", "ac3"}});
     t.push_back({"StereoStaysStereoWhenSixAsked", "h264_aac.mp4",
-                 pattern("320x240", "30", "2") + tone(44100, "2") + h264 +
+                 Pattern("320x240", "30", "2") + Tone(44100, "2") + h264 +
                      std::vector<std::string>{"-c:a", "aac"},
                  false, true, 6, 2});
     t.push_back({"DvPal", "dv_pal.dv",
-                 pattern("720x576", "25", "1") + tone(48000, "1") +
+                 Pattern("720x576", "25", "1") + Tone(48000, "1") +
                      std::vector<std::string>{"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a",
                                               "pcm_s16le", "-ac", "2"},
                  true, false, 2, 2, 720, 576});
     t.push_back({"OddSize1279x719", "odd_1279x719.mp4",
-                 pattern("1279x719", "30", "1") + tone(44100, "1") + h264 +
+                 Pattern("1279x719", "30", "1") + Tone(44100, "1") + h264 +
                      std::vector<std::string>{"-c:a", "aac"}});
     // Phones store the picture turned, with a display matrix that says how
     // to show it; the matrix is added to an encoded clip by a stream copy.
@@ -111,16 +111,16 @@ std::vector<Case> cases() {
         {"PortraitByRotation",
          "portrait_rotated.mp4",
          {"-i",
-          generated("landscape_639x359.mp4", pattern("639x359", "30", "1") + tone(44100, "1") +
+          Generated("landscape_639x359.mp4", Pattern("639x359", "30", "1") + Tone(44100, "1") +
                                                  h264 + std::vector<std::string>{"-c:a", "aac"}),
           "-c", "copy", "-metadata:s:v:0", "rotate=90"}});
     t.push_back({"NoAudio", "no_audio.mp4",
-                 pattern("320x240", "30", "2") + h264 + std::vector<std::string>{"-an"}});
+                 Pattern("320x240", "30", "2") + h264 + std::vector<std::string>{"-an"}});
     t.push_back({"ShorterThanASecond", "short.mp4",
-                 pattern("320x240", "30", "0.4") + tone(44100, "0.4") + h264 +
+                 Pattern("320x240", "30", "0.4") + Tone(44100, "0.4") + h264 +
                      std::vector<std::string>{"-c:a", "aac"}});
     t.push_back({"SmallFrameNtsc352x240", "h264_aac.mp4",
-                 pattern("320x240", "30", "2") + tone(44100, "2") + h264 +
+                 Pattern("320x240", "30", "2") + Tone(44100, "2") + h264 +
                      std::vector<std::string>{"-c:a", "aac"},
                  false, false, 2, 2, 352, 240});
     return t;
@@ -128,9 +128,9 @@ std::vector<Case> cases() {
 
 class TranscodeTable : public ::testing::TestWithParam<Case> {};
 
-Transcoder::Progress waitForEnd(Transcoder& t) {
+Transcoder::Progress WaitForEnd(Transcoder& t) {
     for (;;) {
-        Transcoder::Progress p = t.progress();
+        Transcoder::Progress p = t.CurrentProgress();
         if (p.state != Transcoder::State::Running)
             return p;
         std::this_thread::sleep_for(20ms);
@@ -139,19 +139,19 @@ Transcoder::Progress waitForEnd(Transcoder& t) {
 
 TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
     const Case& c = GetParam();
-    const std::string input = generated(c.file, c.args);
-    const std::string dir = freshFolder(c.name);
+    const std::string input = Generated(c.file, c.args);
+    const std::string dir = FreshFolder(c.name);
     const std::string output = dir + "/movie_0.mpg";
 
     // The output lasts as long as the source's pictures, counted from the
     // start of the source (a short tail of codec padding in the sound is cut).
-    const testing::FileFacts source = readFacts(input);
+    const testing::FileFacts source = ReadFacts(input);
     ASSERT_EQ(source.video.size(), 1u);
     const double pictureLength = source.video[0].end - source.start;
 
     Transcoder t;
-    ASSERT_TRUE(t.open(input)) << t.refusal();
-    EXPECT_GT(t.duration(), 0.0);
+    ASSERT_TRUE(t.Open(input)) << t.Refusal();
+    EXPECT_GT(t.Duration(), 0.0);
     VideoRequest video;
     video.width = c.width | (c.widescreen ? kWidthFlagWidescreen : 0);
     video.height = c.height;
@@ -160,10 +160,10 @@ TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
     AudioRequest audio;
     audio.channels = c.requestedChannels;
     audio.bitrate = 192000;
-    t.setVideoFormat(video);
-    t.setAudioFormat(audio);
-    ASSERT_FALSE(t.save(output).has_value());
-    const Transcoder::Progress end = waitForEnd(t);
+    t.SetVideoFormat(video);
+    t.SetAudioFormat(audio);
+    ASSERT_FALSE(t.Save(output).has_value());
+    const Transcoder::Progress end = WaitForEnd(t);
     ASSERT_EQ(end.state, Transcoder::State::Done) << end.error;
     // Nothing but the finished file is left in the folder.
     int entries = 0;
@@ -171,7 +171,7 @@ TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
         ++entries;
     EXPECT_EQ(entries, 1);
 
-    const testing::FileFacts f = readFacts(output);
+    const testing::FileFacts f = ReadFacts(output);
     ASSERT_TRUE(f.readable);
     ASSERT_EQ(f.video.size(), 1u);
     ASSERT_EQ(f.audio.size(), 1u);
@@ -195,7 +195,7 @@ TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
     EXPECT_NEAR(a.start, v.start, frame);
     EXPECT_NEAR(a.start + a.length, v.start + v.length, frame);
 
-    const testing::ToolResult disc = authorDisc(output, c.pal, dir + "/dvd");
+    const testing::ToolResult disc = AuthorDisc(output, c.pal, dir + "/dvd");
     EXPECT_EQ(disc.exitCode, 0) << disc.output;
     EXPECT_EQ(disc.output.find("WARN"), std::string::npos) << disc.output;
     EXPECT_EQ(disc.output.find("ERR"), std::string::npos) << disc.output;
@@ -204,26 +204,26 @@ TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
 
 // A red picture: in BT.709 (HD) red is Y 63, in BT.601 (SD) it is Y 81.
 TEST(Colours, HdColoursBecomeSdColours) {
-    const std::string hd = generated(
+    const std::string hd = Generated(
         "red_hd709.mp4", {"-f", "lavfi", "-i", "color=c=red:s=1280x720:r=30:d=1", "-vf",
                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace",
                           "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-c:v",
                           "libx264", "-preset", "ultrafast", "-qp", "0"});
-    const std::string sd = generated(
+    const std::string sd = Generated(
         "red_sd601.mp4", {"-f", "lavfi", "-i", "color=c=red:s=640x480:r=30:d=1", "-vf",
                           "scale=out_color_matrix=bt601:out_range=tv,format=yuv420p", "-colorspace",
                           "smpte170m", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0"});
-    ASSERT_NEAR(testing::meanColour(hd, 600, 320, 32, 32).y, 63, 2);
-    const std::string dir = freshFolder("colours");
+    ASSERT_NEAR(testing::MeanColour(hd, 600, 320, 32, 32).y, 63, 2);
+    const std::string dir = FreshFolder("colours");
     for (const std::string& input : {hd, sd}) {
         Transcoder t;
-        ASSERT_TRUE(t.open(input));
+        ASSERT_TRUE(t.Open(input));
         VideoRequest video;
         video.width = 720 | (input == hd ? kWidthFlagWidescreen : 0);
-        t.setVideoFormat(video);
-        ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-        ASSERT_EQ(waitForEnd(t).state, Transcoder::State::Done);
-        const testing::Colour c = testing::meanColour(dir + "/out.mpg", 344, 224, 32, 32);
+        t.SetVideoFormat(video);
+        ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+        ASSERT_EQ(WaitForEnd(t).state, Transcoder::State::Done);
+        const testing::Colour c = testing::MeanColour(dir + "/out.mpg", 344, 224, 32, 32);
         EXPECT_NEAR(c.y, 81, 3) << input;
         EXPECT_NEAR(c.v, 240, 4) << input;
     }
@@ -232,22 +232,22 @@ TEST(Colours, HdColoursBecomeSdColours) {
 
 // A portrait phone clip stands upright in the middle, black at both sides.
 TEST(Picture, PortraitClipIsTurnedAndPillarboxed) {
-    const std::string landscape = generated(
+    const std::string landscape = Generated(
         "landscape_red.mp4", {"-f", "lavfi", "-i", "color=c=red:s=640x360:r=30:d=1", "-vf",
                               "format=yuv420p", "-c:v", "libx264", "-preset", "ultrafast"});
-    const std::string input = generated(
+    const std::string input = Generated(
         "portrait_red.mp4", {"-i", landscape, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
-    const std::string dir = freshFolder("portrait");
+    const std::string dir = FreshFolder("portrait");
     Transcoder t;
-    ASSERT_TRUE(t.open(input));
-    ASSERT_FALSE(t.save(dir + "/out.mpg").has_value());
-    ASSERT_EQ(waitForEnd(t).state, Transcoder::State::Done);
+    ASSERT_TRUE(t.Open(input));
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_EQ(WaitForEnd(t).state, Transcoder::State::Done);
     const std::string out = dir + "/out.mpg";
     // 16:9 frame, 9:16 picture: the picture is about 228 of 720 pixels wide.
-    EXPECT_NEAR(testing::meanColour(out, 8, 200, 32, 32).y, 16, 3);   // left border
-    EXPECT_NEAR(testing::meanColour(out, 680, 200, 32, 32).y, 16, 3); // right border
-    EXPECT_NEAR(testing::meanColour(out, 344, 8, 32, 32).y, 81, 4);   // top of the picture
-    EXPECT_NEAR(testing::meanColour(out, 344, 440, 32, 32).y, 81, 4); // bottom of the picture
+    EXPECT_NEAR(testing::MeanColour(out, 8, 200, 32, 32).y, 16, 3);   // left border
+    EXPECT_NEAR(testing::MeanColour(out, 680, 200, 32, 32).y, 16, 3); // right border
+    EXPECT_NEAR(testing::MeanColour(out, 344, 8, 32, 32).y, 81, 4);   // top of the picture
+    EXPECT_NEAR(testing::MeanColour(out, 344, 440, 32, 32).y, 81, 4); // bottom of the picture
     fs::remove_all(dir);
 }
 
@@ -257,27 +257,27 @@ TEST(Picture, PortraitClipIsTurnedAndPillarboxed) {
 // their colours or their scaling shows up as a far lower figure.
 TEST(Picture, FullHdClipKeepsItsDetail) {
     const std::string input =
-        generated("fullhd_bpyramid.mp4",
-                  pattern("1920x1080", "30000/1001", "3") +
+        Generated("fullhd_bpyramid.mp4",
+                  Pattern("1920x1080", "30000/1001", "3") +
                       std::vector<std::string>{"-vf", "noise=alls=2:allf=t", "-c:v", "libx264",
                                                "-preset", "medium", "-crf", "24", "-x264-params",
                                                "keyint=120:bframes=3:b-pyramid=normal:ref=4",
                                                "-pix_fmt", "yuv420p"});
-    const std::string dir = freshFolder("fullhd");
+    const std::string dir = FreshFolder("fullhd");
     const std::string output = dir + "/out.mpg";
     Transcoder t;
-    ASSERT_TRUE(t.open(input)) << t.refusal();
+    ASSERT_TRUE(t.Open(input)) << t.Refusal();
     VideoRequest video;
     video.width = 720 | kWidthFlagWidescreen;
     video.height = 480;
     video.frameRate = 29.97;
     video.bitrate = 8000;
-    t.setVideoFormat(video);
-    ASSERT_FALSE(t.save(output).has_value());
-    const Transcoder::Progress end = waitForEnd(t);
+    t.SetVideoFormat(video);
+    ASSERT_FALSE(t.Save(output).has_value());
+    const Transcoder::Progress end = WaitForEnd(t);
     ASSERT_EQ(end.state, Transcoder::State::Done) << end.error;
 
-    const testing::ToolResult psnr = testing::runTool(
+    const testing::ToolResult psnr = testing::RunTool(
         {"ffmpeg", "-nostdin", "-hide_banner", "-i", output, "-i", input, "-lavfi",
          "[1:v]scale=720:480:flags=bicubic,colorspace=ispace=bt709:space=bt470bg:"
          "iprimaries=bt709:primaries=bt709:itrc=bt709:trc=bt709:irange=tv:range=tv:fast=1,"
@@ -293,7 +293,7 @@ TEST(Picture, FullHdClipKeepsItsDetail) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, TranscodeTable, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Inputs, TranscodeTable, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
