@@ -9,10 +9,14 @@
 
 #include "authoring/diagnostic_log.h"
 #include "authoring/documents_folder.h"
-#include "tests/authoring/temp_folder.h"
 #include "tests/authoring/test_media.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
+
+using morvane::test::ReadFile;
+using morvane::test::TempFolder;
+using morvane::test::UseHome;
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,7 +28,7 @@ std::string Padded(const std::string& line) {
 class CreateDvdStructureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::UseHome(root.Path());
+        UseHome(root.Path());
         fs::create_directories(root / "Documents/Morvane");
         fs::create_directories(tools);
         fs::create_directories(temp);
@@ -49,13 +53,13 @@ protected:
         });
     }
     std::string LogText() const {
-        return test::ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
+        return ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
     }
     std::string CommandLine() const {
         return "\"" + tools + "/dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\n";
     }
 
-    test::TempFolder root;
+    TempFolder root;
     std::string tools = root / "tools";
     std::string temp = root / "out/Temp_DoNotDelete";
     std::unique_ptr<DiagnosticLog> log;

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "authoring/documents_folder.h"
-#include "tests/authoring/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
+
+using morvane::test::ReadFile;
+using morvane::test::TempFolder;
+using morvane::test::UseHome;
 namespace {
 
 using test::ReadFile;

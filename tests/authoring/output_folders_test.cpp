@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/authoring/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
+
+using morvane::test::TempFolder;
 namespace {
 
 namespace fs = std::filesystem;

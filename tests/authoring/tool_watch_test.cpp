@@ -9,9 +9,13 @@
 #include "authoring/diagnostic_log.h"
 #include "authoring/documents_folder.h"
 #include "authoring/tool_process.h"
-#include "tests/authoring/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
+
+using morvane::test::ReadFile;
+using morvane::test::TempFolder;
+using morvane::test::UseHome;
 namespace {
 
 using Kind = ChunkVerdict::Kind;

@@ -21,9 +21,13 @@
 #include "platform/com/object.h"
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
-#include "tests/authoring/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::test {
+
+using morvane::test::ReadFile;
+using morvane::test::TempFolder;
+using morvane::test::UseHome;
 
 // Receives the project's Progress events, records each state and answers
 // with what `answer` returns (the state itself by default).

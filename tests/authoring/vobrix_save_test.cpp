@@ -14,8 +14,11 @@
 #include "platform/process/process.h"
 #include "tests/authoring/test_media.h"
 #include "tests/authoring/vobrix_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
+
+using morvane::test::ReadFile;
 namespace {
 
 using morvane::com::Bstr;

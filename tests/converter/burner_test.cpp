@@ -5,9 +5,11 @@
 
 #include "converter/burner_launch.h"
 #include "shell/regedit.h"
-#include "tests/converter/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
+
+using morvane::test::TempFolder;
 namespace {
 
 TEST(BurnerLaunchTest, ParameterTextIsExact) {

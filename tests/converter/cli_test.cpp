@@ -18,8 +18,11 @@
 #include "shell/regedit.h"
 #include "tests/converter/component_fixture.h"
 #include "tests/converter/dvd_player.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
+
+using morvane::test::ReadFile;
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,28 +16,25 @@
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
 #include "tests/converter/media.h"
-#include "tests/converter/temp_folder.h"
+#include "tests/support/component_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter::test {
+
+using morvane::test::UseHome;
+
+using morvane::test::ReadFile;
+using morvane::test::TempFolder;
 
 class ComponentTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         environment_ = std::make_unique<TempFolder>();
-        for (const char* name : {"registry", "home", "home/Documents", "config"})
-            std::filesystem::create_directories(environment_->Path() / name);
-        setenv("MORVANE_REGISTRY_DIR", (*environment_ / "registry").c_str(), 1);
-        setenv("HOME", (*environment_ / "home").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (*environment_ / "home/Documents").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (*environment_ / "config").c_str(), 1);
-        for (const char* library : {PELLIMORE_LIB, VOBRIX_LIB}) {
-            // Held open until the process ends, so that registering (which
-            // loads and unloads the library) never unloads it in a test.
-            ASSERT_TRUE(dlopen(library, RTLD_NOW | RTLD_LOCAL)) << dlerror();
-            std::string error;
-            HRESULT hr = morvane::com::RegisterLibrary(library, false, &error);
-            ASSERT_TRUE(SUCCEEDED(hr)) << library << ": " << error;
-        }
+        std::filesystem::create_directories(*environment_ / "registry");
+        morvane::test::UseHome(*environment_ / "home");
+        ::setenv("XDG_CONFIG_HOME", (*environment_ / "config").c_str(), 1);
+        ASSERT_TRUE(morvane::test::RegisterComponents(*environment_ / "registry",
+                                                      {PELLIMORE_LIB, VOBRIX_LIB}, true));
         clips_.clear();
         // The runtime is entered once and never left: the component
         // libraries stay loaded until the process ends (unloading them is

@@ -7,9 +7,11 @@
 #include <sys/sysmacros.h>
 
 #include "converter/output_folder.h"
-#include "tests/converter/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
+
+using morvane::test::TempFolder;
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,9 +52,9 @@ TEST(OutputFolderTest, OpticalDeviceIsFoundThroughItsBlockDevice) {
     const std::string sys = folder / "sys";
     EXPECT_TRUE(IsOnOpticalDrive(folder / "not/yet/there", sys));
     folder.Write(device + "/device/type", "0\n");
-    EXPECT_FALSE(IsOnOpticalDrive(folder.Path().string(), sys));
+    EXPECT_FALSE(IsOnOpticalDrive(folder.Path(), sys));
     // The real system: our temporary folder is not on a disc.
-    EXPECT_FALSE(IsOnOpticalDrive(folder.Path().string()));
+    EXPECT_FALSE(IsOnOpticalDrive(folder.Path()));
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include "converter/load_presets.h"
 #include "converter/profile_binding.h"
-#include "tests/converter/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
+
+using morvane::test::TempFolder;
 namespace {
 
 std::string Profile(const std::string& name, const std::string& frameRate = "2997",

@@ -11,8 +11,11 @@
 #include "tests/converter/component_fixture.h"
 #include "tests/converter/dvd_player.h"
 #include "tests/converter/recording_user.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
+
+using morvane::test::TempFolder;
 namespace {
 
 namespace fs = std::filesystem;

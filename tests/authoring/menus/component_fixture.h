@@ -14,26 +14,21 @@
 #include "platform/com/comptr.h"
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
-#include "tests/authoring/menus/temp_folder.h"
+#include "tests/support/component_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus::test {
 
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
+using morvane::test::TempFolder;
 
 class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(::setenv("MORVANE_REGISTRY_DIR", registry_.Path().c_str(), 1), 0);
-        ASSERT_EQ(CoInitialize(), S_OK);
-        initialized_ = true;
-        ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, false), S_OK);
-        ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, false), S_OK);
-    }
-    void TearDown() override {
-        if (initialized_) {
-            CoUninitialize();
-        }
+        ASSERT_EQ(runtime_.Result(), S_OK);
+        ASSERT_TRUE(
+            morvane::test::RegisterComponents(registry_.Path(), {VOBRIX_LIB, PELLIMORE_LIB}));
     }
 
     template <class I> ComPtr<I> Create(const CLSID& clsid) {
@@ -44,7 +39,7 @@ protected:
 
 private:
     TempFolder registry_;
-    bool initialized_ = false;
+    morvane::test::RuntimeScope runtime_;
 };
 
 } // namespace morvane::authoring::menus::test

@@ -11,13 +11,14 @@
 
 #include "platform/process/process.h"
 #include "tests/authoring/menus/media_probe.h"
-#include "tests/authoring/menus/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus {
+
+using morvane::test::TempFolder;
 namespace {
 
 using test::ProbeMedia;
-using test::TempFolder;
 
 // A small test picture made by the ffmpeg program.
 bool MakePicture(const std::string& path, const std::string& size) {

@@ -8,14 +8,15 @@
 
 #include "platform/process/process.h"
 #include "tests/authoring/menus/png_reader.h"
-#include "tests/authoring/menus/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus {
+
+using morvane::test::TempFolder;
 namespace {
 
 using test::Picture;
 using test::ReadPng;
-using test::TempFolder;
 
 constexpr uint32_t kBackground = 0xFF3A6EA5;
 constexpr uint32_t kHighlight = 0xFFF0FF00;

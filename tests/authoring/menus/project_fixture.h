@@ -12,8 +12,11 @@
 #include "authoring/menus/interfaces.h"
 #include "platform/process/process.h"
 #include "tests/authoring/menus/component_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus::test {
+
+using morvane::test::TempFolder;
 
 // A short clip made by the ffmpeg program: a test picture and a tone.
 inline bool MakeClip(const std::string& path, double seconds, bool pal) {

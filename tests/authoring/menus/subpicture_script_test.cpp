@@ -9,9 +9,11 @@
 #include <string>
 
 #include "authoring/script_text.h"
-#include "tests/authoring/menus/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus {
+
+using morvane::test::TempFolder;
 namespace {
 
 PageData PageWithPictures(const std::string& folder) {

@@ -9,12 +9,12 @@
 
 #include "authoring/menus/page_canvas.h"
 #include "tests/authoring/menus/media_probe.h"
-#include "tests/authoring/menus/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus {
-namespace {
 
-using test::TempFolder;
+using morvane::test::TempFolder;
+namespace {
 
 // A page drawn by the renderer with two buttons, as the text menu makes it.
 PageData DrawnPage(const std::string& folder, int index, int height) {

@@ -11,13 +11,15 @@
 #include "platform/process/process.h"
 #include "tests/authoring/menus/media_probe.h"
 #include "tests/authoring/menus/project_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus {
+
+using morvane::test::TempFolder;
 namespace {
 
 using test::Bstr;
 using test::ComPtr;
-using test::TempFolder;
 
 // The authoring script dvdunauthor recovers from a VIDEO_TS folder.
 std::string Unauthor(const std::string& videoTs, const TempFolder& work) {
