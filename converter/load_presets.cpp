@@ -1,9 +1,13 @@
 #include "converter/load_presets.h"
 
 #include "converter/profile_binding.h"
-#include "converter/xml_document.h"
+#include "shell/xml_document.h"
 
 namespace morvane::converter {
+
+using shell::XmlDocument;
+using shell::XmlError;
+namespace xml = shell::xml;
 
 namespace {
 

@@ -5,6 +5,10 @@
 
 namespace morvane::converter {
 
+using shell::XmlDocument;
+using shell::XmlError;
+namespace xml = shell::xml;
+
 namespace {
 
 constexpr std::string_view kProfile = "Profile";

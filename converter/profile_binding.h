@@ -13,9 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "converter/xml_document.h"
+#include "shell/xml_document.h"
 
 namespace morvane::converter {
+
+using shell::XmlDocument;
+using shell::XmlError;
+namespace xml = shell::xml;
 
 class ProfileValueError : public std::runtime_error {
 public:

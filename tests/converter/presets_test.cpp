@@ -8,6 +8,10 @@
 
 namespace morvane::converter {
 
+using shell::XmlDocument;
+using shell::XmlError;
+namespace xml = shell::xml;
+
 using morvane::test::TempFolder;
 namespace {
 

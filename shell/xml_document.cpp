@@ -1,4 +1,4 @@
-#include "converter/xml_document.h"
+#include "shell/xml_document.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
-namespace morvane::converter {
+namespace morvane::shell {
 
 namespace {
 
@@ -214,4 +214,4 @@ int Line(xmlNodePtr node) {
 
 } // namespace xml
 
-} // namespace morvane::converter
+} // namespace morvane::shell

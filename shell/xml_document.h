@@ -12,7 +12,7 @@
 
 #include <libxml/tree.h>
 
-namespace morvane::converter {
+namespace morvane::shell {
 
 // What went wrong while loading a document.
 struct XmlError {
@@ -65,4 +65,4 @@ int Line(xmlNodePtr node);
 
 } // namespace xml
 
-} // namespace morvane::converter
+} // namespace morvane::shell
