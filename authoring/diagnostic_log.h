@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/version/version.h"
+
 namespace morvane::authoring {
 
 class DiagnosticLog {
@@ -22,7 +24,8 @@ public:
 
     // Builds the path from the documents folder and the host program's name
     // and opens the file with the given module name and version.
-    explicit DiagnosticLog(const std::string& moduleName, const std::string& version = "1,1,1,113");
+    explicit DiagnosticLog(const std::string& moduleName,
+                           const std::string& version = MORVANE_PROJECT_FILE_VERSION_COMMAS);
     // A log that is not opened (Open may follow).
     DiagnosticLog() = default;
     ~DiagnosticLog();

@@ -8,7 +8,7 @@
 #include "authoring/movie_params.h"
 #include "platform/version/version.h"
 
-MORVANE_FILE_VERSION("1,1,1,113");
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION_COMMAS);
 
 namespace morvane::authoring {
 namespace {

@@ -14,10 +14,14 @@ packages=(
   libburn-dev
   libxml2-dev
   libgtest-dev
+  # windows (Qt 6 Widgets, D-Bus), downloads (libcurl)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libcurl4-openssl-dev
   # programs we run
   ffmpeg dvdauthor genisoimage xdg-user-dirs xdg-utils alsa-utils
   # programs and libraries the tests use to check what we make
   lsdvd udftools libdvdread-dev libdvdnav-dev sqlite3
+  # windows drawn without a display, a private session bus, test certificates
+  xvfb xauth dbus dbus-daemon openssl
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -28,6 +29,7 @@ std::string TrimTrailingNewlines(std::string s) {
 // consequences ("premature end of data" after a mismatched tag).
 struct FirstError {
     bool set = false;
+    bool refused = false; // stopped by us, not by a syntax error
     int line = 0;
     std::string message;
 };
@@ -40,6 +42,21 @@ void KeepFirstError(void* userData, xmlErrorPtr error) {
     first->set = true;
     first->line = error->line;
     first->message = error->message ? TrimTrailingNewlines(error->message) : std::string();
+}
+
+// A document type declaration is refused as soon as the parser meets it:
+// its entities could expand a small file into gigabytes, and none of our
+// formats has one.
+void RefuseDocumentType(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    if (first && !first->set) {
+        first->set = true;
+        first->line = xmlSAX2GetLineNumber(ctxt);
+        first->message = "a document type declaration (DTD) is not allowed";
+    }
+    first->refused = true;
+    xmlStopParser(ctxt);
 }
 
 struct ParserContext {
@@ -62,21 +79,30 @@ std::string XmlError::Describe() const {
     return text + ": " + message;
 }
 
-std::optional<XmlDocument> XmlDocument::Load(const std::string& path, XmlError* error) {
+std::optional<XmlDocument> XmlDocument::Load(const std::string& path, XmlError* error,
+                                             size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error)
             *error = {path, 0, std::string("cannot be read: ") + std::strerror(errno)};
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // Read at most one byte more than allowed: enough to tell "too large"
+    // without reading a huge file whole.
+    std::string bytes(maxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         if (error)
             *error = {path, 0, "cannot be read"};
         return std::nullopt;
     }
-    return Parse(bytes.str(), path, error);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.size() > maxBytes) {
+        if (error)
+            *error = {path, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
+        return std::nullopt;
+    }
+    return Parse(bytes, path, error);
 }
 
 std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, const std::string& name,
@@ -96,11 +122,12 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, const std::
     FirstError first;
     parser.ctxt->_private = &first;
     parser.ctxt->sax->serror = KeepFirstError;
+    parser.ctxt->sax->internalSubset = RefuseDocumentType;
     // No network, no error printing of the library's own: the caller reports.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDoc* doc = xmlCtxtReadMemory(parser.ctxt, text.data(), static_cast<int>(text.size()),
                                     name.c_str(), nullptr, options);
-    if (!doc || !parser.ctxt->wellFormed) {
+    if (!doc || !parser.ctxt->wellFormed || first.refused) {
         if (doc)
             xmlFreeDoc(doc);
         if (error) {
@@ -110,8 +137,8 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, const std::
                     first.message = last->message ? TrimTrailingNewlines(last->message) : "";
                 }
             }
-            std::string message = "not well-formed XML";
-            if (!first.message.empty())
+            std::string message = first.refused ? first.message : "not well-formed XML";
+            if (!first.refused && !first.message.empty())
                 message += ": " + first.message;
             *error = {name, first.line, message};
         }

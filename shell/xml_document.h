@@ -1,10 +1,12 @@
 // An XML document on libxml2, owned: loading from a file with a readable
 // error (file, line, what is wrong), a new empty document, and the text form.
 //
-// Loading never reaches the network and never substitutes external
-// entities; the file is read by us and handed to the parser as bytes.
+// Loading never reaches the network, refuses documents with a document type
+// declaration (so no entity is ever defined or expanded) and bounds the
+// file's size; the file is read by us and handed to the parser as bytes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +28,16 @@ struct XmlError {
 
 class XmlDocument {
 public:
-    // Reads and parses the file. On failure returns nullopt and fills `error`.
-    [[nodiscard]] static std::optional<XmlDocument> Load(const std::string& path, XmlError* error);
-    // Parses text held in memory; `name` is used in error messages.
+    // A bound for files we read (presets, the update file): far above any
+    // real one, far below what could hurt.
+    static constexpr size_t kDefaultMaxBytes = 4u << 20;
+
+    // Reads and parses the file. On failure returns nullopt and fills
+    // `error`; a file larger than `maxBytes` is refused unread.
+    [[nodiscard]] static std::optional<XmlDocument> Load(const std::string& path, XmlError* error,
+                                                         size_t maxBytes = kDefaultMaxBytes);
+    // Parses text held in memory; `name` is used in error messages. A
+    // document type declaration is refused (no entity is ever expanded).
     [[nodiscard]] static std::optional<XmlDocument> Parse(std::string_view text,
                                                           const std::string& name, XmlError* error);
     // A document with one empty root element.

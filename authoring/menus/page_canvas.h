@@ -19,6 +19,7 @@
 
 #include "authoring/menus/cairo_handles.h"
 #include "authoring/menus/drawing_service.h"
+#include "platform/maker/addresses.h"
 
 namespace morvane::authoring::menus {
 
@@ -32,7 +33,7 @@ inline constexpr int kNavigationFontSize = 24;
 
 // The text drawn at the bottom right of every BackGround picture: our web
 // address, unless the application sets another text.
-inline constexpr const char* kDefaultWatermarkText = "www.morvane.com";
+inline constexpr std::string_view kDefaultWatermarkText = maker::kHost;
 
 // Fonts and colours of a page, as the text menu wizard holds them. Colours are
 // 0xAARRGGBB.
@@ -45,7 +46,7 @@ struct PageStyle {
     uint32_t selectColor = 0xFFF0FF00;
     uint32_t actionColor = 0xFFF0FF00;
     bool textHighlight = true; // draw the Image, Select and Action pictures too
-    std::string watermark = kDefaultWatermarkText;
+    std::string watermark{kDefaultWatermarkText};
 };
 
 // A rectangle on the design canvas.

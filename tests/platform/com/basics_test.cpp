@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
+#include "platform/com/error_description.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 #include "platform/com/object.h"
@@ -293,6 +295,19 @@ TEST(ComPtrTest, HoldsExactlyOneReference) {
         EXPECT_FALSE(none);
     }
     EXPECT_EQ(counted->Refs(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ErrorDescription, IsTakenOnceAndBelongsToItsThread) {
+    SetErrorDescription("no space left on device while writing VTS_01_1.VOB");
+    std::string seenByOtherThread = "unset";
+    std::thread([&] { seenByOtherThread = TakeErrorDescription(); }).join();
+    EXPECT_EQ(seenByOtherThread, "");
+    EXPECT_EQ(TakeErrorDescription(), "no space left on device while writing VTS_01_1.VOB");
+    EXPECT_EQ(TakeErrorDescription(), "");
 }
 
 } // namespace
