@@ -15,6 +15,6 @@ ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 900
 # hang or leak.
 asan=${build}-asan
 cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON \
-  -DMORVANE_PARTS="videoconverter" -DMORVANE_BENCH=OFF
+  -DMORVANE_PARTS="ffmpeg;videoconverter" -DMORVANE_BENCH=OFF
 cmake --build "$asan" -j"$(nproc)" --target videoconverter_robustness_test
 ctest --test-dir "$asan" -j"$(nproc)" -L sanitize --output-on-failure --timeout 900

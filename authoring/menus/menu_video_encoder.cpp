@@ -8,9 +8,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "authoring/menus/ffmpeg_handles.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::authoring::menus {
+
+using namespace morvane::ffmpeg;
 
 namespace {
 
@@ -25,7 +27,7 @@ std::string LiteralUrl(const std::string& path) {
 }
 
 // Opens the picture and decodes its first frame.
-AvFramePtr DecodePicture(const std::string& path) {
+FramePtr DecodePicture(const std::string& path) {
     AVIOContext* rawIo = nullptr;
     if (avio_open2(&rawIo, LiteralUrl(path).c_str(), AVIO_FLAG_READ, nullptr, nullptr) < 0) {
         return nullptr;
@@ -41,7 +43,7 @@ AvFramePtr DecodePicture(const std::string& path) {
     if (avformat_open_input(&rawInput, "", nullptr, nullptr) < 0) {
         return nullptr; // the context is freed by avformat_open_input
     }
-    AvInputPtr input(rawInput);
+    InputFormatPtr input(rawInput);
     if (input->nb_streams < 1) {
         return nullptr;
     }
@@ -50,7 +52,7 @@ AvFramePtr DecodePicture(const std::string& path) {
     if (decoder == nullptr) {
         return nullptr;
     }
-    AvCodecContextPtr context(avcodec_alloc_context3(decoder));
+    CodecContextPtr context(avcodec_alloc_context3(decoder));
     if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0) {
         return nullptr;
     }
@@ -58,8 +60,8 @@ AvFramePtr DecodePicture(const std::string& path) {
     if (avcodec_open2(context.get(), decoder, nullptr) < 0) {
         return nullptr;
     }
-    AvPacketPtr packet(av_packet_alloc());
-    AvFramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     if (!packet || !frame) {
         return nullptr;
     }
@@ -88,8 +90,8 @@ AvFramePtr DecodePicture(const std::string& path) {
 }
 
 // The picture converted to 720 x height planar YUV 4:2:0 with bicubic scaling.
-AvFramePtr ConvertPicture(const AVFrame& picture, int height) {
-    AvFramePtr frame(av_frame_alloc());
+FramePtr ConvertPicture(const AVFrame& picture, int height) {
+    FramePtr frame(av_frame_alloc());
     if (!frame) {
         return nullptr;
     }
@@ -112,12 +114,12 @@ AvFramePtr ConvertPicture(const AVFrame& picture, int height) {
     return frame;
 }
 
-AvCodecContextPtr OpenEncoder(const AVFormatContext& output, bool isPal) {
+CodecContextPtr OpenEncoder(const AVFormatContext& output, bool isPal) {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (encoder == nullptr) {
         return nullptr;
     }
-    AvCodecContextPtr context(avcodec_alloc_context3(encoder));
+    CodecContextPtr context(avcodec_alloc_context3(encoder));
     if (!context) {
         return nullptr;
     }
@@ -205,7 +207,7 @@ bool Encode(const std::string& picturePath, const std::string& outputPath, bool 
     if (avformat_alloc_output_context2(&rawOutput, nullptr, "dvd", nullptr) < 0) {
         return false;
     }
-    AvOutputPtr output(rawOutput);
+    OutputFormatPtr output(rawOutput);
     output->max_delay = 700000;
     if (av_opt_set_int(output->priv_data, "preload", 500000, 0) < 0) {
         return false;
@@ -215,15 +217,15 @@ bool Encode(const std::string& picturePath, const std::string& outputPath, bool 
         return false;
     }
 
-    AvFramePtr picture = DecodePicture(picturePath);
+    FramePtr picture = DecodePicture(picturePath);
     if (!picture) {
         return false;
     }
-    AvCodecContextPtr encoder = OpenEncoder(*output, isPal);
+    CodecContextPtr encoder = OpenEncoder(*output, isPal);
     if (!encoder || !DescribeStream(*stream, *encoder)) {
         return false;
     }
-    AvFramePtr frame = ConvertPicture(*picture, height);
+    FramePtr frame = ConvertPicture(*picture, height);
     if (!frame) {
         return false;
     }
@@ -236,7 +238,7 @@ bool Encode(const std::string& picturePath, const std::string& outputPath, bool 
     if (avformat_write_header(output.get(), nullptr) < 0) {
         return false;
     }
-    AvPacketPtr packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     if (!packet) {
         return false;
     }

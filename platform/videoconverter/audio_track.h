@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/videoconverter/av_ptr.h"
+#include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/dvd_format.h"
 
 namespace morvane::videoconverter {
+
+using namespace morvane::ffmpeg;
 
 class AudioTrack {
 public:

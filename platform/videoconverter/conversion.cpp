@@ -20,13 +20,15 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/audio_track.h"
-#include "platform/videoconverter/av_ptr.h"
 #include "platform/videoconverter/bounded_queue.h"
 #include "platform/videoconverter/source_probe.h"
 #include "platform/videoconverter/video_filter.h"
 
 namespace morvane::videoconverter {
+
+using namespace morvane::ffmpeg;
 namespace {
 
 constexpr int kAudioRate = 48000;

@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "platform/videoconverter/av_ptr.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
+
+using namespace morvane::ffmpeg;
 
 struct SourceInfo {
     bool accepted = false;

@@ -2,11 +2,13 @@
 // graph is built from the first frame, whose size and format it needs.
 #pragma once
 
-#include "platform/videoconverter/av_ptr.h"
+#include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/dvd_format.h"
 #include "platform/videoconverter/picture_fit.h"
 
 namespace morvane::videoconverter {
+
+using namespace morvane::ffmpeg;
 
 class VideoFilter {
 public:

@@ -1,5 +1,6 @@
 // Owning handles for FFmpeg objects: every context, frame, packet, filter
-// graph, resampler and sample FIFO is released exactly once, on every path.
+// graph, scaler, resampler, sample FIFO and I/O context is released exactly
+// once, on every path. One deleter per ownership rule.
 #pragma once
 
 #include <memory>
@@ -12,9 +13,10 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/dict.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
-namespace morvane::videoconverter {
+namespace morvane::ffmpeg {
 
 struct InputFormatDeleter {
     void operator()(AVFormatContext* ctx) const noexcept { avformat_close_input(&ctx); }
@@ -59,6 +61,16 @@ struct FilterInOutDeleter {
     void operator()(AVFilterInOut* io) const noexcept { avfilter_inout_free(&io); }
 };
 
+struct SwsContextDeleter {
+    void operator()(SwsContext* sws) const noexcept { sws_freeContext(sws); }
+};
+
+// An I/O context opened with avio_open; closing it flushes (callers that care
+// about the result close it themselves first).
+struct AvioContextDeleter {
+    void operator()(AVIOContext* io) const noexcept { avio_closep(&io); }
+};
+
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
@@ -68,6 +80,8 @@ using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 using FilterInOutPtr = std::unique_ptr<AVFilterInOut, FilterInOutDeleter>;
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextDeleter>;
 
 // An AVDictionary of options; whatever the callee leaves in it is freed.
 class Dictionary {
@@ -91,4 +105,4 @@ private:
 // FFmpeg's text for an error code ("Invalid data found when processing input").
 [[nodiscard]] std::string ErrorText(int averror);
 
-} // namespace morvane::videoconverter
+} // namespace morvane::ffmpeg

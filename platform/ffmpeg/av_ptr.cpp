@@ -1,4 +1,4 @@
-#include "platform/videoconverter/av_ptr.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace morvane::videoconverter {
+namespace morvane::ffmpeg {
 
 FramePtr AllocFrame() {
     FramePtr frame(av_frame_alloc());
@@ -28,4 +28,4 @@ std::string ErrorText(int averror) {
     return text;
 }
 
-} // namespace morvane::videoconverter
+} // namespace morvane::ffmpeg
