@@ -35,6 +35,9 @@ TEST(LanguageDispatcher, WithoutAFileOnlyTheBuiltInLanguageExists) {
 struct StoredCase {
     int stored;
     int active;
+    friend void PrintTo(const StoredCase& c, std::ostream* os) {
+        *os << "stored " << c.stored << " gives " << c.active;
+    }
 };
 
 class StartLanguage : public ::testing::TestWithParam<StoredCase> {};

@@ -17,6 +17,7 @@ struct TextCase {
     std::string section; // looked up in the last language
     std::string key;
     std::string expected;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ReadsValues : public ::testing::TestWithParam<TextCase> {};
@@ -84,6 +85,7 @@ struct BrokenCase {
     const char* what;
     std::string line;
     std::string message;
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ReportsBrokenLines : public ::testing::TestWithParam<BrokenCase> {};
