@@ -21,10 +21,10 @@ namespace morvane::shell::qt {
 
 namespace {
 
-constexpr QSize kClientSize(470, 362);
-constexpr QRect kPagesRect(8, 8, 454, 312);
+constexpr QSize kClientSize(500, 362);
+constexpr QRect kPagesRect(8, 8, 484, 312);
 // The pages' inner size, fixed so the layout does not wait for a show.
-constexpr int kPageWidth = 446;
+constexpr int kPageWidth = 476;
 constexpr int kPageHeight = 284;
 constexpr int kMargin = 12;
 constexpr int kStepRowHeight = 20;
@@ -237,7 +237,14 @@ void TfrmPreferences::LayoutPages() {
     Place(lblAuthorName_, cmbLanguage_->geometry().right() + 10, 34);
     PlaceWrapped(lblTranslateInfo_, kMargin, 66, kPageWidth - 2 * kMargin);
     LayoutSteps();
+    // Right-aligned at the bottom; a text wider than the page wraps.
+    lblTranslateGuide_->setWordWrap(false);
     lblTranslateGuide_->adjustSize();
+    if (lblTranslateGuide_->width() > kPageWidth - 2 * kMargin) {
+        lblTranslateGuide_->setWordWrap(true);
+        lblTranslateGuide_->resize(kPageWidth - 2 * kMargin,
+                                   lblTranslateGuide_->heightForWidth(kPageWidth - 2 * kMargin));
+    }
     lblTranslateGuide_->move(kPageWidth - kMargin - lblTranslateGuide_->width(),
                              kPageHeight - kMargin - lblTranslateGuide_->height());
 

@@ -162,6 +162,7 @@ void TfrToolBar::RebuildPrograms() {
                 continue; // the running program
             QAction* action = pmPrograms_->addAction(QString::fromStdString(entry.caption));
             action->setObjectName("miProgram" + QString::fromStdString(entry.name));
+            action->setIcon(ProgramIcon(QString::fromStdString(entry.name)));
             const bool installed =
                 !InstalledProgramPath(entry, programFolder_.toStdString()).empty();
             const bool downloadable = downloadHandler_ && !entry.installerUrl.empty();

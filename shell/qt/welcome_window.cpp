@@ -22,7 +22,6 @@ constexpr int kUpperHeight = 156;
 constexpr int kPictureTop = 18;
 constexpr int kPictureSize = 48;
 constexpr int kLabelTop = 70;
-constexpr int kPairWidth = 110;
 
 QFont PairFont(bool underlined) {
     QFont font("Arial");
@@ -51,11 +50,9 @@ TfrmWelcome::TfrmWelcome(QWidget* owner, LanguageHub& languages, const QString& 
     background->setScaledContents(true);
     background->setPixmap(Picture("welcomeBackground").pixmap(QSize(368, 156), devicePixelRatio()));
 
-    const int step = kClientSize.width() / 4;
-    AddPair(Pair::News, "imgNews", "lblNews", "welcomeNews", "News", step);
-    AddPair(Pair::Subscribe, "imgSubscribe", "lblSubscribe", "welcomeSubscribe", "Subscribe",
-            step * 2);
-    AddPair(Pair::Forum, "imgForum", "lblForum", "welcomeForum", "Forum", step * 3);
+    AddPair(Pair::News, "imgNews", "lblNews", "welcomeNews", "News");
+    AddPair(Pair::Subscribe, "imgSubscribe", "lblSubscribe", "welcomeSubscribe", "Subscribe");
+    AddPair(Pair::Forum, "imgForum", "lblForum", "welcomeForum", "Forum");
 
     safety_ = new QLabel(
         "This tool contains no spyware or adware. It's absolutely safe to install and run!!", this);
@@ -82,31 +79,43 @@ TfrmWelcome::TfrmWelcome(QWidget* owner, LanguageHub& languages, const QString& 
 }
 
 void TfrmWelcome::AddPair(Pair pair, const char* pictureName, const char* labelName,
-                          const char* picture, const QString& text, int centreX) {
+                          const char* picture, const QString& text) {
     auto* image = new QLabel(this);
     image->setObjectName(pictureName);
     image->setPixmap(
         Picture(picture).pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatio()));
-    image->setGeometry(centreX - kPictureSize / 2, kPictureTop, kPictureSize, kPictureSize);
+    image->resize(kPictureSize, kPictureSize);
     image->setCursor(Qt::PointingHandCursor);
     auto* label = new QLabel(text, this);
     label->setObjectName(labelName);
     label->setFont(PairFont(false));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setCursor(Qt::PointingHandCursor);
-    label->setProperty("centreX", centreX);
     image->installEventFilter(this);
     label->installEventFilter(this);
     pairs_.push_back({pair, image, label});
 }
 
 void TfrmWelcome::Layout() {
-    // Labels are centred under their pictures whatever the language's width.
+    // The pairs share the width with equal gaps around them, each as wide as
+    // its picture or its label (underlined, as when pointed at), so no
+    // language's words run into each other; pictures sit centred over their
+    // labels.
+    const QFontMetrics metrics(PairFont(true));
+    std::vector<int> widths;
+    int total = 0;
     for (const PairWidgets& pair : pairs_) {
-        const int centreX = pair.label->property("centreX").toInt();
-        const int width = std::max(
-            kPairWidth, QFontMetrics(PairFont(true)).horizontalAdvance(pair.label->text()) + 4);
-        pair.label->setGeometry(centreX - width / 2, kLabelTop, width, 22);
+        widths.push_back(std::max(kPictureSize, metrics.horizontalAdvance(pair.label->text()) + 4));
+        total += widths.back();
+    }
+    const int gap =
+        std::max(0, (kClientSize.width() - total) / static_cast<int>(pairs_.size() + 1));
+    int left = gap;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        const int centreX = left + widths[i] / 2;
+        pairs_[i].picture->move(centreX - kPictureSize / 2, kPictureTop);
+        pairs_[i].label->setGeometry(left, kLabelTop, widths[i], metrics.height() + 2);
+        left += widths[i] + gap;
     }
     safety_->setGeometry(12, 100, kClientSize.width() - 24, 48);
     const int buttonWidth =

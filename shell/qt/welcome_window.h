@@ -34,7 +34,7 @@ private:
     };
 
     void AddPair(Pair pair, const char* pictureName, const char* labelName, const char* picture,
-                 const QString& text, int centreX);
+                 const QString& text);
     void Layout();
     void SetHovered(const PairWidgets& pair, bool hovered);
     void OpenPair(Pair pair);

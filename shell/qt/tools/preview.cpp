@@ -21,6 +21,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "platform/com/hresult.h"
+#include "platform/version/version.h"
 #include "shell/qt/component_check.h"
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/preferences_window.h"
@@ -28,6 +29,8 @@
 #include "shell/qt/toolbar_frame.h"
 #include "shell/qt/welcome_window.h"
 #include "shell/translation/language_dispatcher.h"
+
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
 
 using namespace morvane::shell;
 using namespace morvane::shell::qt;
