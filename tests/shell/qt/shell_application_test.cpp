@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/preferences_window.h"
@@ -72,6 +73,23 @@ TEST_F(ShellApplicationTest, WithoutATranslationFileOnlyTheBuiltInLanguageIsList
     ASSERT_EQ(languages->count(), 1);
     EXPECT_EQ(languages->itemText(0), "Language N1");
     EXPECT_EQ(dialog.windowTitle(), "Preferences");
+}
+
+// A broken line of the translation file is reported with its place and
+// skipped; the program starts with everything else.
+TEST_F(ShellApplicationTest, StartsDespiteABrokenLineInTheTranslationFile) {
+    const std::string path = Folder().Write(
+        "Translate.sib",
+        "[Language]\nName=English\n[Language]\nName=Deutsch\n"
+        "[Shell/frmPreferences]\nCaption Einstellungen\nbtnClose.Caption=Schließen\n");
+    TRegedit(kUserKey).WriteInteger("LanguageIndex", 2);
+    ShellApplication shell(AmbrelSetup(path));
+    const auto& problems = shell.Languages().Dispatcher().Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].Describe(), path + ":6: expected KEY=VALUE or [SECTION]");
+    TfrmPreferences dialog(nullptr, shell.Languages(), shell.Title(), shell.VersionText());
+    EXPECT_EQ(dialog.windowTitle(), "Preferences");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("btnClose")->text(), "Schließen");
 }
 
 TEST_F(ShellApplicationTest, NamesTheProgramAndStoresTheChosenLanguage) {
