@@ -21,12 +21,8 @@ QString StatusText(HRESULT status) {
 }
 
 HrCheckAnswer AskWithBox(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    box.setObjectName("HrCheckBox");
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = NewHrCheckBox(parent, title, text);
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return HrCheckAnswer::Terminate;
     case QMessageBox::Cancel:
@@ -52,6 +48,17 @@ ProgramTerminator& Terminator() {
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> NewHrCheckBox(QWidget* parent, const QString& title,
+                                           const QString& text) {
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Question, title, text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box->setObjectName("HrCheckBox");
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
 
 QString HrCheckTitle(const QString& call, HRESULT status) {
     return "HRCHECK: " + call + " " + StatusText(status);

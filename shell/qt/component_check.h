@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 #include "platform/com/hresult.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace morvane::shell::qt {
@@ -30,6 +32,10 @@ public:
 
 QString HrCheckTitle(const QString& call, HRESULT status);
 QString HrCheckText(const QString& call, HRESULT status);
+
+// The question box itself: Yes, No and Cancel, task-modal, Yes the default.
+std::unique_ptr<QMessageBox> NewHrCheckBox(QWidget* parent, const QString& title,
+                                           const QString& text);
 
 // Returns STATUS. On a failure status asks the user first; throws
 // EComponentCallTerminate after Yes.

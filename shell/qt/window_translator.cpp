@@ -144,7 +144,9 @@ void WindowTranslator::Visit(QObject* object) {
         ApplyProperty(object, Property::Hint);
         ApplyProperty(object, Property::Items);
     }
-    for (QObject* child : object->children()) {
+    // A copy: applying a text may add or remove children of a control.
+    const QObjectList children = object->children();
+    for (QObject* child : children) {
         auto* widget = qobject_cast<QWidget*>(child);
         const bool ownTranslator = child->property(kTranslatedRoot).toBool();
         const bool otherWindow = widget && widget->isWindow() && !qobject_cast<QMenu*>(widget);

@@ -113,10 +113,8 @@ int main(int argc, char** argv) {
             message.text = "The output folder already contains a VIDEO_TS folder.";
             shown = std::make_unique<MessageDialog>(nullptr, message);
         } else if (window == "HrCheck") {
-            shown = std::make_unique<QMessageBox>(
-                QMessageBox::Critical, HrCheckTitle("GetEstimationSizeKB", E_FAIL),
-                HrCheckText("GetEstimationSizeKB", E_FAIL),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            shown = NewHrCheckBox(nullptr, HrCheckTitle("GetEstimationSizeKB", E_FAIL),
+                                  HrCheckText("GetEstimationSizeKB", E_FAIL));
         } else {
             Usage();
             return 2;
