@@ -25,7 +25,7 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
-        emit clicked();
+        emit Clicked();
 }
 
 } // namespace morvane::shell::qt

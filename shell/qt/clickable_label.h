@@ -1,4 +1,4 @@
-// A label the user clicks like a link: a hand cursor, clicked() on a left
+// A label the user clicks like a link: a hand cursor, Clicked() on a left
 // click released inside it, and optional underlining.
 #pragma once
 
@@ -12,7 +12,7 @@ public:
     explicit ClickableLabel(const QString& text, QWidget* parent = nullptr, bool underlined = true);
 
 signals:
-    void clicked();
+    void Clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -15,7 +15,7 @@ InstallNotifier::InstallNotifier(QObject* parent) : QObject(parent) {
 }
 
 void InstallNotifier::OnInstalled() {
-    emit installed();
+    emit Installed();
 }
 
 bool InstallNotifier::SendInstalled() {

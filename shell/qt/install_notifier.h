@@ -24,7 +24,7 @@ public:
     static bool SendInstalled();
 
 signals:
-    void installed();
+    void Installed();
 
 private slots:
     void OnInstalled();

@@ -4,7 +4,7 @@ namespace morvane::shell::qt {
 
 LanguageHub::LanguageHub(std::string builtInLanguageName, QObject* parent)
     : QObject(parent), dispatcher_(std::move(builtInLanguageName)) {
-    observer_ = dispatcher_.AddObserver([this] { emit languageChanged(); });
+    observer_ = dispatcher_.AddObserver([this] { emit LanguageChanged(); });
 }
 
 LanguageHub::~LanguageHub() {

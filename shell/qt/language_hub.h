@@ -39,7 +39,7 @@ public:
 
 signals:
     // The active language (or the set of languages) changed.
-    void languageChanged();
+    void LanguageChanged();
 
 private:
     translation::LanguageDispatcher dispatcher_;

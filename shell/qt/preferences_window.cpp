@@ -106,7 +106,7 @@ TfrmPreferences::TfrmPreferences(QWidget* owner, LanguageHub& languages,
     connect(btnClose_, &QPushButton::clicked, this, &TfrmPreferences::btnCloseClick);
 
     translator_ = new WindowTranslator(this, languages, FromView(translation::kShellApplication));
-    connect(translator_, &WindowTranslator::translated, this, &TfrmPreferences::Retranslate);
+    connect(translator_, &WindowTranslator::Translated, this, &TfrmPreferences::Retranslate);
     Retranslate();
 }
 
@@ -142,16 +142,16 @@ QWidget* TfrmPreferences::BuildLanguagePage() {
         descriptions_[i] = i == 0 ? Link(page, kDescriptionNames[i], descriptions[i])
                                   : Label(page, kDescriptionNames[i], descriptions[i]);
     }
-    connect(static_cast<ClickableLabel*>(descriptions_[0]), &ClickableLabel::clicked, this,
+    connect(static_cast<ClickableLabel*>(descriptions_[0]), &ClickableLabel::Clicked, this,
             &TfrmPreferences::lblStep1DescClick);
     auto* mail = Link(page, "lblStep6Mail", FromView(maker::kSupportEmail));
-    connect(mail, &ClickableLabel::clicked, this, &TfrmPreferences::lblSupportClick);
+    connect(mail, &ClickableLabel::Clicked, this, &TfrmPreferences::lblSupportClick);
     lblStep6Mail_ = mail;
 
     auto* guide = Link(page, "lblTranslateGuide",
                        "Detailed Guide: How to translate the program and become famous");
     guide->setAlignment(Qt::AlignRight);
-    connect(guide, &ClickableLabel::clicked, this, &TfrmPreferences::lblTranslateGuideClick);
+    connect(guide, &ClickableLabel::Clicked, this, &TfrmPreferences::lblTranslateGuideClick);
     lblTranslateGuide_ = guide;
 
     connect(cmbLanguage_, &QComboBox::currentIndexChanged, this,
@@ -175,7 +175,7 @@ QWidget* TfrmPreferences::BuildSubscriptionPage() {
     SetColor(text, palette().color(QPalette::WindowText));
     auto* now = Link(page, "lblSubscribeNow", "Subscribe now...");
     for (ClickableLabel* label : {caption, text, now})
-        connect(label, &ClickableLabel::clicked, this,
+        connect(label, &ClickableLabel::Clicked, this,
                 &TfrmPreferences::lblCaptionSubscriptionClick);
     lblCaptionSubscription_ = caption;
     lblSubscriptionText_ = text;
@@ -194,16 +194,16 @@ QWidget* TfrmPreferences::BuildAboutPage() {
     SetBold(name, 4);
     lblVersion_ = Label(page, "lblVersion", {});
     auto* guide = Link(page, "lblGuideLink", "How to use the program?");
-    connect(guide, &ClickableLabel::clicked, this, &TfrmPreferences::lblGuideLinkClick);
+    connect(guide, &ClickableLabel::Clicked, this, &TfrmPreferences::lblGuideLinkClick);
     lblGuideLink_ = guide;
     auto* maker = Label(page, "lblMaker", "Morvane");
     SetBold(maker);
     auto* web = Link(page, "Label4", FromView(maker::kHomePage));
-    connect(web, &ClickableLabel::clicked, this, &TfrmPreferences::Label4Click);
+    connect(web, &ClickableLabel::Clicked, this, &TfrmPreferences::Label4Click);
     auto* support = Link(page, "lblSupport", FromView(maker::kSupportEmail));
-    connect(support, &ClickableLabel::clicked, this, &TfrmPreferences::lblSupportClick);
+    connect(support, &ClickableLabel::Clicked, this, &TfrmPreferences::lblSupportClick);
     auto* faq = Link(page, "lblFAQ", "FAQ");
-    connect(faq, &ClickableLabel::clicked, this, &TfrmPreferences::lblFAQClick);
+    connect(faq, &ClickableLabel::Clicked, this, &TfrmPreferences::lblFAQClick);
     aboutColumn_ = {name, lblVersion_, guide, maker, web, support, faq};
     return page;
 }

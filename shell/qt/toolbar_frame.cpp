@@ -113,10 +113,10 @@ TfrToolBar::TfrToolBar(QWidget* parent, LanguageHub& languages, QString applicat
         std::fprintf(stderr, "%s\n", problem.c_str());
 
     notifier_ = new InstallNotifier(this);
-    connect(notifier_, &InstallNotifier::installed, this, &TfrToolBar::RebuildPrograms);
+    connect(notifier_, &InstallNotifier::Installed, this, &TfrToolBar::RebuildPrograms);
 
     translator_ = new WindowTranslator(this, languages, FromView(translation::kShellApplication));
-    connect(translator_, &WindowTranslator::translated, this, &TfrToolBar::Retranslate);
+    connect(translator_, &WindowTranslator::Translated, this, &TfrToolBar::Retranslate);
     Retranslate();
     RebuildPrograms();
 }

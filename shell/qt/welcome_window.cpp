@@ -74,7 +74,7 @@ TfrmWelcome::TfrmWelcome(QWidget* owner, LanguageHub& languages, const QString& 
     translator_ = new WindowTranslator(this, languages,
                                        QString::fromUtf8(translation::kShellApplication.data(),
                                                          translation::kShellApplication.size()));
-    connect(translator_, &WindowTranslator::translated, this, &TfrmWelcome::Layout);
+    connect(translator_, &WindowTranslator::Translated, this, &TfrmWelcome::Layout);
     Layout();
 }
 

@@ -127,7 +127,7 @@ WindowTranslator::WindowTranslator(QWidget* window, LanguageHub& hub, QString ap
     : QObject(window), window_(window), hub_(&hub), application_(std::move(application)),
       windowName_(windowName.isEmpty() ? window->objectName() : std::move(windowName)) {
     window_->setProperty(kTranslatedRoot, true);
-    connect(&hub, &LanguageHub::languageChanged, this, &WindowTranslator::Apply);
+    connect(&hub, &LanguageHub::LanguageChanged, this, &WindowTranslator::Apply);
     Apply();
 }
 
@@ -135,7 +135,7 @@ void WindowTranslator::Apply() {
     if (!hub_)
         return;
     Visit(window_);
-    emit translated();
+    emit Translated();
 }
 
 void WindowTranslator::Visit(QObject* object) {

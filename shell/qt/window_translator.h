@@ -2,7 +2,7 @@
 // window's controls by their object names, and puts each control's own
 // (built-in) text back when the active language has none for it. It follows
 // the application's LanguageHub, so every open window changes language at
-// once, and emits translated() afterwards for texts the window composes
+// once, and emits Translated() afterwards for texts the window composes
 // itself.
 //
 // Keys, looked up in the section APPLICATION/WINDOW of the translation file:
@@ -54,7 +54,7 @@ public:
     shell::MessageButton ShowMessage(const shell::Message& message) const;
 
 signals:
-    void translated();
+    void Translated();
 
 private:
     enum class Property { Caption, Hint, Items };
