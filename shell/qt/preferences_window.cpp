@@ -343,11 +343,13 @@ int RunPreferences(QWidget* owner, LanguageHub& languages, const PreferencesLink
 
 int ShowPreferences(QWidget* owner, const QString& guideLink, const QString& howToTranslateLink,
                     const QString& editorPath, bool showGuideLink) {
-    ShellApplication* application = ShellApplication::Current();
-    if (!application)
-        return QDialog::Rejected;
-    return RunPreferences(owner, application->Languages(),
-                          {guideLink, howToTranslateLink, editorPath, {}, showGuideLink});
+    const PreferencesLinks links{guideLink, howToTranslateLink, editorPath, {}, showGuideLink};
+    if (ShellApplication* application = ShellApplication::Current())
+        return RunPreferences(owner, application->Languages(), links);
+    // Without the program's start (a tool, a test) the built-in language
+    // is all there is.
+    LanguageHub builtIn{std::string(translation::kConverterBuiltInLanguage)};
+    return RunPreferences(owner, builtIn, links);
 }
 
 int ShowPreferences(QWidget* owner, LanguageHub& dispatcher, const QString& guideLink,
