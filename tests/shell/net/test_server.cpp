@@ -163,13 +163,13 @@ std::vector<std::string> TestServer::Requests() const {
     return requests_;
 }
 
-void TestServer::WaitForRequest(const std::string& target) const {
+void TestServer::WaitForRequest(const std::string& target, size_t count) const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {
+        size_t seen = 0;
         for (const auto& request : requests_)
-            if (request == target)
-                return true;
-        return stopping_;
+            seen += request == target ? 1 : 0;
+        return seen >= count || stopping_;
     });
 }
 

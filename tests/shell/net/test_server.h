@@ -76,8 +76,8 @@ public:
     std::string Address(const std::string& target) const { return Base() + target; }
     // The request targets received so far, in order.
     std::vector<std::string> Requests() const;
-    // Waits until TARGET has been asked for.
-    void WaitForRequest(const std::string& target) const;
+    // Waits until TARGET has been asked for COUNT times (or the server stops).
+    void WaitForRequest(const std::string& target, size_t count = 1) const;
 
 private:
     void Start();
