@@ -243,7 +243,7 @@ TEST_F(Downloader, RefusesBodiesLargerThanTheBound) {
 TEST_F(Downloader, SpeaksOnlyHttpAndHttpsAlsoOnRedirects) {
     TestServer server;
     server.Serve("/file", {200, "the file"});
-    server.Serve("/moved", {302, "", true, {}, {"Location: /file"}});
+    server.Serve("/moved", {302, "<html>Moved</html>", true, {}, {"Location: /file"}});
     server.Serve("/toLocalFile", {302, "", true, {}, {"Location: file:///etc/hostname"}});
     server.Serve("/toFtp", {302, "", true, {}, {"Location: ftp://127.0.0.1/x"}});
     struct Case {

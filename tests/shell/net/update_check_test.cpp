@@ -132,6 +132,7 @@ protected:
         settings.programNumber = number;
         settings.programFile = home.Write("program-" + std::to_string(++programs_), contents);
         settings.transfer.stallTimeout = std::chrono::seconds(20);
+        settings.transfer.connectTimeout = std::chrono::seconds(5);
         settings.openDocument = [this](const std::string& address) {
             const std::lock_guard lock(mutex_);
             opened_.push_back(address);
@@ -381,24 +382,30 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenUpdateFileMeansTryAgainInFiveDays) {
         TestServer gone;
         closedPort = std::stoi(gone.Base().substr(gone.Base().rfind(':') + 1));
     }
+    enum class Server { Test, Gone, Default };
     struct Case {
         const char* what;
         Reply reply;
-        bool serverGone;
+        Server server;
     };
     const Case cases[] = {
-        {"missing", {404, "<html>Not found</html>"}, false},
-        {"server error", {500, "<html><body>Internal error</body></html>"}, false},
-        {"not XML", {200, "this is not XML"}, false},
-        {"another document", {200, "<Other><Versions/></Other>"}, false},
-        {"no connection", {}, true},
+        {"missing", {404, "<html>Not found</html>"}, Server::Test},
+        {"server error", {500, "<html><body>Internal error</body></html>"}, Server::Test},
+        {"not XML", {200, "this is not XML"}, Server::Test},
+        {"another document", {200, "<Other><Versions/></Other>"}, Server::Test},
+        {"no connection", {}, Server::Gone},
+        // The built-in server is no real one.
+        {"default server", {}, Server::Default},
     };
     for (const auto& c : cases) {
         ForgetSettings();
         StoreMultiString({"old key"}, kKeysValue);
         server.Serve(kUpdateFile, c.reply);
-        SetUpdateServer(c.serverGone ? "http://127.0.0.1:" + std::to_string(closedPort)
-                                     : server.Base());
+        reg::DeleteKeyTree(reg::Root::LocalMachine, kInstallationKey);
+        if (c.server == Server::Test)
+            SetUpdateServer(server.Base());
+        else if (c.server == Server::Gone)
+            SetUpdateServer("http://127.0.0.1:" + std::to_string(closedPort));
         RecordingAsker asker;
 
         RunCheck(Settings("1.0.0.0"), &asker);
