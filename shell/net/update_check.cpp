@@ -56,7 +56,7 @@ bool UpdateCheck::IsDue() const {
     return ElapsedDays(NowAsDayNumber(), last) >= next;
 }
 
-TransferOptions UpdateCheck::Transfer(int64_t maxBytes) const {
+TransferOptions UpdateCheck::TransferWithin(int64_t maxBytes) const {
     TransferOptions options = settings_.transfer;
     options.maxBytes = std::min(options.maxBytes, maxBytes);
     options.stop = stop_;
@@ -72,7 +72,7 @@ std::string UpdateCheck::FetchUpdateFile() {
     const std::string path = CreateUniqueFile(folder, "ZEMUpdate-", ".xml");
     if (path.empty())
         return {};
-    TDownloader updateFile(Transfer(TXMLZEMUpdateType::kMaxBytes));
+    TDownloader updateFile(TransferWithin(TXMLZEMUpdateType::kMaxBytes));
     if (!updateFile.DownloadToFile(UpdateAddress(kUpdateFilePath), path)) {
         std::error_code ignored;
         fs::remove(path, ignored);
@@ -80,7 +80,7 @@ std::string UpdateCheck::FetchUpdateFile() {
 
     const std::string animations = AnimationFolder();
     if (!Stopped() && MakeFolder(animations)) {
-        TDownloader animation(Transfer(kMaxAnimationBytes));
+        TDownloader animation(TransferWithin(kMaxAnimationBytes));
         for (int n = 1; n <= kAnimationCount && !Stopped(); ++n) {
             const std::string name = AnimationName(n);
             animation.DownloadToFile(UpdateAddress(std::string(kAnimationsPath) + name),

@@ -74,7 +74,7 @@ public:
 
 private:
     bool Stopped() const { return stop_ && stop_->load(); }
-    TransferOptions Transfer(int64_t maxBytes) const;
+    TransferOptions TransferWithin(int64_t maxBytes) const;
 
     UpdateCheckSettings settings_;
     const std::atomic<bool>* stop_;
