@@ -16,6 +16,7 @@
 #include "converter/load_presets.h"
 #include "converter/preset_list.h"
 #include "shell/message.h"
+#include "shell/opendocument.h"
 #include "shell/regedit.h"
 
 namespace morvane::converter {
@@ -29,7 +30,7 @@ struct TConverterStores {
     shell::TRegedit user{kConverterKey, shell::TRegedit::Root::CurrentUser};
     shell::TRegedit application{kConverterKey, shell::TRegedit::Root::LocalMachine};
     shell::TRegedit maker{kMakerKey, shell::TRegedit::Root::LocalMachine};
-    shell::TRegedit links{"SOFTWARE\\Morvane\\Links", shell::TRegedit::Root::LocalMachine};
+    shell::TRegedit links{shell::kLinksKey, shell::TRegedit::Root::LocalMachine};
 };
 
 // What loading the presets came to.
