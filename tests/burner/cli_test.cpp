@@ -145,6 +145,32 @@ TEST_F(CliTest, FailuresSayWhatWentWrongAndWhere) {
     EXPECT_TRUE(fs::is_empty(tmp_.File("limited"))) << "no partial image, no temporary file";
 }
 
+// An image file on a read-only file system: a private mount namespace gets a
+// read-only file system of its own, where the machine allows one.
+TEST_F(CliTest, ReadOnlyFileSystemIsNamedAsTheReason) {
+    std::string folder = tmp_.File("readonly");
+    fs::create_directories(folder);
+    process::SpawnOptions options;
+    options.argv = {"unshare",
+                    "-rm",
+                    "sh",
+                    "-c",
+                    "mount -t tmpfs -o ro none \"$1\" && echo mounted && "
+                    "exec \"$0\" image \"$2\" \"$1/movie.iso\"",
+                    TORVESK_CLI,
+                    folder,
+                    dvd_};
+    options.stdIn = process::Redirect::Null();
+    CliResult r = Run(options);
+    if (!Has(r.output, "mounted"))
+        GTEST_SKIP() << "no private read-only mount here: " << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r.output, "cannot create " + folder + "/movie.iso: " + folder +
+                                  ": Read-only file system"))
+        << r.output;
+    EXPECT_FALSE(Has(r.output, "can be written")) << r.output;
+}
+
 // The form the converter starts the burner with.
 class BurnerCommandLineTest : public CliTest {
 protected:
