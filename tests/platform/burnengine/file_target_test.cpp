@@ -250,5 +250,68 @@ TEST(FileTargetTest, VolumeDescriptorsAreWrittenLast) {
     EXPECT_EQ(testing::CheckWithPlayerLibraries(disc).titles, 2);
 }
 
+// The image-file target in a folder of its own.
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineOptions options;
+        options.scanDrives = false;
+        ASSERT_TRUE(engine_.Initialize(false, options));
+        log_.Attach(engine_);
+        image_ = engine_.CreateDataImage();
+        ASSERT_TRUE(image_->AddDVDVideoLayout(DvdFixtureFolder() + "/VIDEO_TS"));
+        out_ = tmp_.File("movie.iso");
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp_.Path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    TempDir tmp_;
+    TDVDEngineX engine_;
+    EventLog log_;
+    std::unique_ptr<IDataImageX> image_;
+    std::string out_;
+};
+
+TEST_F(ImageFileTest, ExistingFileIsReplacedOnlyWhenAgreed) {
+    const std::string older = "an older file the user keeps";
+    std::ofstream(out_) << older;
+    auto target = engine_.OpenImageFile(out_);
+    ASSERT_TRUE(target->Refresh(true));
+    EXPECT_FALSE(image_->WriteDisc(target));
+    EXPECT_NE(image_->LastError().find(out_ + " already exists"), std::string::npos)
+        << image_->LastError();
+    EXPECT_EQ(morvane::test::ReadFile(out_), older);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"movie.iso"});
+
+    auto agreed = engine_.OpenImageFile(out_, true);
+    ASSERT_TRUE(agreed->Refresh(true));
+    ASSERT_TRUE(image_->WriteDisc(agreed)) << image_->LastError();
+    ASSERT_TRUE(PumpUntil(engine_, [&] { return log_.WriteEnded(); }));
+    EXPECT_EQ(log_.writes.back().status, kWriteFinished) << agreed->LastError();
+    EXPECT_EQ(testing::CheckWithPlayerLibraries(out_).titles, 2);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"movie.iso"});
+}
+
+// A file that turns up at the path while the image is written is not the
+// one the user agreed to lose: it stays, and the new image goes.
+TEST_F(ImageFileTest, FileThatAppearsDuringTheWriteIsNotReplaced) {
+    auto target = engine_.OpenImageFile(out_);
+    ASSERT_TRUE(target->Refresh(true));
+    bool made = false;
+    image_->SetStreamHook([&](int64_t) {
+        if (!std::exchange(made, true))
+            std::ofstream(out_) << "made meanwhile";
+    });
+    ASSERT_TRUE(image_->WriteDisc(target)) << image_->LastError();
+    ASSERT_TRUE(PumpUntil(engine_, [&] { return log_.WriteEnded(); }));
+    EXPECT_EQ(log_.writes.back().status, kWriteFailed);
+    EXPECT_NE(target->LastError().find("appeared"), std::string::npos) << target->LastError();
+    EXPECT_EQ(morvane::test::ReadFile(out_), "made meanwhile");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"movie.iso"});
+}
+
 } // namespace
 } // namespace morvane::burnengine

@@ -13,7 +13,6 @@
 
 #include "platform/burnengine/engine.h"
 #include "tests/platform/burnengine/dvd_fixture.h"
-#include "tests/support/temp_folder.h"
 
 namespace morvane::burnengine {
 namespace {
@@ -262,39 +261,6 @@ TEST_F(ImageWriteTest, ImageFileAppearsOnlyWhenComplete) {
     EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{"movie.iso"});
     EXPECT_EQ(FileSize(out), static_cast<int64_t>(image_->GetImageSizeBytes()));
     EXPECT_EQ(CheckWithPlayerLibraries(out).titles, 2);
-}
-
-TEST_F(ImageWriteTest, ExistingImageFileIsReplacedOnlyWhenAgreed) {
-    ASSERT_NO_FATAL_FAILURE(StartEngine());
-    std::string out = tmp_.File("movie.iso");
-    const std::string older = "an older file the user keeps";
-    { std::ofstream(out) << older; }
-    auto target = engine_.OpenImageFile(out);
-    ASSERT_TRUE(target->Refresh(true));
-    EXPECT_FALSE(image_->WriteDisc(target));
-    EXPECT_NE(image_->LastError().find(out + " already exists"), std::string::npos)
-        << image_->LastError();
-    EXPECT_EQ(morvane::test::ReadFile(out), older);
-    EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{"movie.iso"});
-}
-
-// A file that turns up at the path while the image is written is not the
-// one the user agreed to lose: it stays, and the new image goes.
-TEST_F(ImageWriteTest, FileThatAppearsDuringTheWriteIsNotReplaced) {
-    ASSERT_NO_FATAL_FAILURE(StartEngine());
-    std::string out = tmp_.File("movie.iso");
-    auto target = engine_.OpenImageFile(out);
-    ASSERT_TRUE(target->Refresh(true));
-    bool made = false;
-    image_->SetStreamHook([&](int64_t) {
-        if (!std::exchange(made, true))
-            std::ofstream(out) << "made meanwhile";
-    });
-    ASSERT_NO_FATAL_FAILURE(WriteAndWait(target));
-    EXPECT_EQ(log_.writes.back().status, kWriteFailed);
-    EXPECT_NE(target->LastError().find("appeared"), std::string::npos) << target->LastError();
-    EXPECT_EQ(morvane::test::ReadFile(out), "made meanwhile");
-    EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{"movie.iso"});
 }
 
 struct FolderCase {
