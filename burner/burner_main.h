@@ -83,7 +83,6 @@ public:
 
     bool FromApp() const { return fromApp_; }
     bool Autostart() const { return autostart_; }
-    void SetAutostart(bool on) { autostart_ = on; }
 
     IMainView& View() { return view_; }
     IOptionsView& Options() { return options_; }
