@@ -1,10 +1,13 @@
 #include "platform/registry/hive.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <pwd.h>
@@ -258,9 +261,29 @@ void Hive::OpenConnection() {
         // every committed write across a killed process (the log is in the
         // system's cache); only a power loss could undo the last commits,
         // never corrupt the file.
-        Exec("PRAGMA journal_mode=WAL");
+        SwitchToWriteAheadLog();
         Exec("PRAGMA synchronous=NORMAL");
         EnsureSchema();
+    }
+}
+
+void Hive::SwitchToWriteAheadLog() {
+    // Switching takes the file's exclusive lock. While another process sets
+    // up the same file (two programs starting on a new hive), SQLite answers
+    // "busy" at once instead of waiting, so wait here as for any other lock.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int rc = sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        int primary = rc & 0xFF;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= deadline)
+            Fail(rc, "cannot switch to the write-ahead log");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 

@@ -75,6 +75,7 @@ public:
 private:
     Hive(std::string path, bool readWrite);
     void OpenConnection();
+    void SwitchToWriteAheadLog();
     void EnsureSchema();
     void Exec(const char* sql);
 
