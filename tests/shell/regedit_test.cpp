@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -189,6 +191,25 @@ TEST_F(Regedit, AnOrdinaryUserReadsButNeverCreatesMachineKeys) {
         return "";
     });
     EXPECT_EQ(problem, "");
+}
+
+TEST_F(Regedit, ADamagedSettingsFileGivesTheDefaultsAndIsReplacedOnTheNextWrite) {
+    std::ofstream(registry.UserHive(), std::ios::binary) << std::string(8192, 'x');
+    const TRegedit settings(kAmbrel);
+    EXPECT_EQ(settings.ReadInteger("Preset", 1), 1);
+    EXPECT_TRUE(settings.ReadBool("FirstRun", true));
+    EXPECT_EQ(settings.ReadString("LastOutputFolder", "/home/u"), "/home/u");
+    settings.WriteInteger("Preset", 4);
+    EXPECT_EQ(settings.ReadInteger("Preset", 1), 4);
+
+    const auto notices = reg::TakeHiveNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(registry.UserHive()), std::string::npos) << notices[0];
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(registry.Dir()))
+        kept = kept || (entry.path().filename().string().rfind("user.db.damaged-", 0) == 0 &&
+                        std::filesystem::file_size(entry.path()) == 8192);
+    EXPECT_TRUE(kept);
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 // KEY is written like HKCU\SOFTWARE\Morvane\Ambrel; HKEY_CURRENT_USER and the
 // other long root names, and '/' as separator, are accepted too. An empty
 // NAME ("") is the key's default value. Exit codes: 0 done, 1 not found or
-// failed, 2 wrong usage.
+// failed, 2 wrong usage. A settings file found damaged on the way is kept
+// aside by the store; what it says about that is printed on standard error.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -146,10 +147,7 @@ int ExportKeys(const std::vector<std::string>& args) {
     return kOk;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int RunCommand(std::vector<std::string> args) {
     if (args.empty())
         return Usage();
     std::string command = args.front();
@@ -175,4 +173,13 @@ int main(int argc, char** argv) {
         std::cerr << "morvane-reg: " << e.what() << "\n";
         return kFailed;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int code = RunCommand(std::vector<std::string>(argv + 1, argv + argc));
+    for (const auto& notice : reg::TakeHiveNotices())
+        std::cerr << "morvane-reg: " << notice << "\n";
+    return code;
 }

@@ -236,22 +236,6 @@ TEST_F(RegistryStore, HivesLiveInTheRegistryFolder) {
     EXPECT_FALSE(Key::Open(Root::CurrentUser, "m"));
 }
 
-TEST_F(RegistryStore, ADamagedHiveIsAClearError) {
-    {
-        std::ofstream out(registry.UserHive(), std::ios::binary);
-        out << std::string(8192, 'x');
-    }
-    try {
-        (void)Key::Open(Root::CurrentUser, "Software");
-        ADD_FAILURE() << "a damaged hive was read";
-    } catch (const reg::Error& e) {
-        EXPECT_EQ(e.Code(), reg::ErrorCode::Storage);
-        EXPECT_NE(std::string(e.what()).find(registry.UserHive()), std::string::npos) << e.what();
-    }
-    // The damaged file is left as it was, for whoever wants to rescue it.
-    EXPECT_EQ(std::filesystem::file_size(registry.UserHive()), 8192u);
-}
-
 // The machine hive written by the setup (here: this process, then closed),
 // read by a user who may not write it.
 class ReadOnlyMachineHive : public RegistryStore {
