@@ -5,6 +5,7 @@
 //   morvane-reg set KEY NAME TYPE DATA...    write a value (TYPE dword, sz, multi_sz, binary)
 //   morvane-reg delete KEY [NAME]            delete a value, or the key with all below it
 //   morvane-reg export [KEY]                 print keys and values readably
+//   morvane-reg --version                    print the version
 //
 // KEY is written like HKCU\SOFTWARE\Morvane\Ambrel; HKEY_CURRENT_USER and the
 // other long root names, and '/' as separator, are accepted too. An empty
@@ -21,6 +22,8 @@
 #ifdef MORVANE_HAVE_VERSION
 #include "platform/version/version.h"
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
+#else
+#define MORVANE_PROJECT_FILE_VERSION "0.0.0.0"
 #endif
 
 namespace reg = morvane::registry;
@@ -37,6 +40,7 @@ void PrintHelp(std::ostream& out) {
            "binary)\n"
            "       morvane-reg delete KEY [NAME]\n"
            "       morvane-reg export [KEY]\n"
+           "       morvane-reg --version\n"
            "KEY like HKCU\\SOFTWARE\\Morvane\\Ambrel (HKCU, HKLM, HKCR or the long root "
            "names; '\\' or '/')\n"
            "NAME \"\" is the key's default value; multi_sz takes one argument per string;\n"
@@ -163,6 +167,10 @@ int RunCommand(std::vector<std::string> args) {
             return ExportKeys(args);
         if (command == "-h" || command == "--help" || command == "help") {
             PrintHelp(std::cout);
+            return kOk;
+        }
+        if (command == "--version" && args.empty()) {
+            std::cout << "morvane-reg " << MORVANE_PROJECT_FILE_VERSION << "\n";
             return kOk;
         }
         return Usage("unknown command \"" + command + "\"");

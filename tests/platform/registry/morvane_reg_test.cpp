@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "platform/version/version.h"
 #include "tests/platform/registry/test_support.h"
 
 namespace reg = morvane::registry;
@@ -150,6 +151,13 @@ TEST_F(MorvaneReg, ExportsAReadableDump) {
         << all.out;
     EXPECT_NE(all.out.find("\"LanguageIndex\"=dword:00000001"), std::string::npos);
     EXPECT_EQ(Run({"export", "HKCU\\Nothing"}).exitCode, 1);
+}
+
+TEST_F(MorvaneReg, PrintsTheProjectVersionBuiltIntoIt) {
+    ToolRun got = Run({"--version"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.out, std::string("morvane-reg ") + MORVANE_PROJECT_FILE_VERSION + "\n");
+    EXPECT_EQ(morvane::version::ReadFileVersion(MORVANE_REG_TOOL), MORVANE_PROJECT_FILE_VERSION);
 }
 
 TEST_F(MorvaneReg, TellsWhereADamagedSettingsFileIsKept) {
