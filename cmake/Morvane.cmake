@@ -38,3 +38,21 @@ function(morvane_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# Installed programs and libraries find the libraries of the installation
+# relative to themselves, wherever the prefix is: bin/../lib and lib/../lib.
+# (The build tree keeps CMake's own absolute RUNPATH into build/lib.)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+
+# morvane_install(TARGET...): installs programs into bin/ and shared
+# libraries into lib/ of the prefix, the shape the build tree already has.
+function(morvane_install)
+  foreach(target IN LISTS ARGN)
+    install(TARGETS ${target} RUNTIME DESTINATION bin LIBRARY DESTINATION lib)
+  endforeach()
+endfunction()
+
+# The installation (cmake/Install.cmake) names targets of every part, so it
+# runs once the top CMakeLists.txt has added them all.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+  CALL include ${PROJECT_SOURCE_DIR}/cmake/Install.cmake)
