@@ -15,6 +15,27 @@ function(morvane_part name dir)
   endif()
 endfunction()
 
+# Tests labelled `sanitize` (data loss, signals, broken media) run once more
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/test.sh). The target `sanitize_tests` builds just what they need:
+# morvane_test() adds its program when given LABELS sanitize; a test that is
+# a script names the targets it runs with morvane_sanitize_needs(TARGET...).
+function(morvane_sanitize_needs)
+  set_property(GLOBAL APPEND PROPERTY MORVANE_SANITIZE_TARGETS ${ARGN})
+endfunction()
+
+function(morvane_add_sanitize_target)
+  get_property(targets GLOBAL PROPERTY MORVANE_SANITIZE_TARGETS)
+  add_custom_target(sanitize_tests)
+  if(targets)
+    list(REMOVE_DUPLICATES targets)
+    add_dependencies(sanitize_tests ${targets})
+  endif()
+endfunction()
+if(MORVANE_TESTS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL morvane_add_sanitize_target)
+endif()
+
 # morvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable whose
 # tests are registered with CTest one by one. Every test gets its own
 # registry folder and documents folder so tests never touch the user's.
@@ -35,6 +56,9 @@ function(morvane_test name)
     MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MORVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if("sanitize" IN_LIST T_LABELS)
+    morvane_sanitize_needs(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
