@@ -7,7 +7,7 @@
 # Installing registers nothing and writes no settings: the components are
 # registered afterwards with P/bin/morvane-regsvr (see README.md).
 set(morvane_installed_targets
-  morvane_com morvane-regsvr morvane-reg
+  morvane_registry morvane_com morvane-regsvr morvane-reg
   pellimore pellimore-convert
   vobrix
   torvesk-cli)

@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
 
 programs=(ambrel-cli pellimore-convert morvane-reg morvane-regsvr)
 [ -e "$build/bin/torvesk-cli" ] && programs+=(torvesk-cli)
-libraries=(libvobrix.so libpellimore.so libmorvane_com.so)
+libraries=(libvobrix.so libpellimore.so libmorvane_com.so libmorvane_registry.so)
 for p in "${programs[@]}"; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p is not installed"
 done
@@ -39,9 +39,11 @@ for f in "${programs[@]/#/$prefix/bin/}" "${libraries[@]/#/$prefix/lib/}"; do
   [ "$runpath" = '$ORIGIN/../lib' ] || fail "$f has RUNPATH '$runpath'"
 done
 for f in "$prefix/bin/ambrel-cli" "$prefix/lib/libvobrix.so" "$prefix/lib/libpellimore.so"; do
-  resolved=$(ldd "$f" | sed -n 's/.*libmorvane_com\.so => \([^ ]*\).*/\1/p')
-  [ -n "$resolved" ] && [ "$(realpath "$resolved")" = "$(realpath "$prefix/lib/libmorvane_com.so")" ] ||
-    fail "$f loads the component runtime from '$resolved'"
+  for lib in libmorvane_com.so libmorvane_registry.so; do
+    resolved=$(ldd "$f" | sed -n "s/.*$lib => \([^ ]*\).*/\1/p")
+    [ -n "$resolved" ] && [ "$(realpath "$resolved")" = "$(realpath "$prefix/lib/$lib")" ] ||
+      fail "$f loads $lib from '$resolved'"
+  done
 done
 
 echo "== Versions"
