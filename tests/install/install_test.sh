@@ -54,7 +54,9 @@ file_version() { # the version text built into a file, or 0.0.0.0
 for f in "${programs[@]/#/$prefix/bin/}" "${libraries[@]/#/$prefix/lib/}"; do
   echo "  $(basename "$f"): $(file_version "$f")"
 done
-[ "$(file_version "$prefix/bin/morvane-reg")" = "$version" ] || fail "morvane-reg carries no version $version"
+for f in bin/morvane-reg lib/libmorvane_registry.so; do
+  [ "$(file_version "$prefix/$f")" = "$version" ] || fail "$f carries no version $version"
+done
 [ "$("$prefix/bin/morvane-reg" --version)" = "morvane-reg $version" ] || fail "morvane-reg --version"
 
 # A fresh user on a fresh machine: nothing of the build on PATH, settings of
