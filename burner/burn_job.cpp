@@ -5,33 +5,37 @@
 
 #include "burner/burner_main.h"
 #include "burner/disc_info.h"
-#include "burner/messages.h"
 #include "burner/optical_drive.h"
+#include "burner/texts.h"
 #include "platform/burnengine/events.h"
+#include "platform/burnengine/volume_label.h"
 
 namespace morvane::burner {
 
 namespace {
 
-using burnengine::DiscInfo;
+namespace be = burnengine;
+using be::DiscInfo;
+using shell::MessageKind;
+using shell::Text;
 
 std::string Join(const std::string& a, const std::string& b) {
-    return a + "\n\n" + b;
+    return b.empty() ? a : a + "\n\n" + b;
 }
 
 // The recorder feature that says it can rewrite the media, by media code.
 int RewriteFeatureFor(int mediaCode) {
     switch (mediaCode) {
-    case 2:
-        return 22; // DVD-RAM
-    case 4:
-        return 19; // DVD-RW
-    case 5:
-        return 23; // DVD+RW
-    case 9:
-        return 17; // CD-RW
-    case 15:
-        return 27; // BD-RE
+    case be::kMediaDvdRam:
+        return be::kFeatureDvdRamWrite;
+    case be::kMediaDvdRw:
+        return be::kFeatureDvdRwWrite;
+    case be::kMediaDvdPlusRw:
+        return be::kFeatureDvdPlusRwWrite;
+    case be::kMediaCdRw:
+        return be::kFeatureCdRwWrite;
+    case be::kMediaBdRe:
+        return be::kFeatureBdReWrite;
     default:
         return -1;
     }
@@ -45,6 +49,19 @@ bool FolderExists(const std::string& path) {
 } // namespace
 
 TBurnJob::TBurnJob(TBurnerMain& main) : main_(main) {}
+
+void TBurnJob::Tell(const shell::TextId& id, const std::string& reason, const std::string& file) {
+    shell::Message message =
+        shell::MakeMessage(MessageKind::Information, id, Join(Text(id), reason));
+    message.file = file;
+    main_.View().ShowMessage(message);
+}
+
+void TBurnJob::Fail(const shell::TextId& id, const std::string& reason, const std::string& file) {
+    Tell(id, reason, file);
+    stop_ = true;
+    FinishJob();
+}
 
 void TBurnJob::Burn() {
     // One job at a time: the engine would refuse a second one anyway, but
@@ -60,25 +77,24 @@ void TBurnJob::Burn() {
 }
 
 bool TBurnJob::CheckBeforeBurn() {
-    IMainView& view = main_.View();
-    std::string folder = view.InputText();
+    std::string folder = main_.View().FolderText();
     auto device = main_.SelectedDevice();
-    std::string error;
+    const shell::TextId* error = nullptr;
     if (folder.empty()) {
-        error = "IDS_8";
+        error = &texts::kNoFolderGiven;
     } else if (std::string optical = OpticalDeviceOf(folder); !optical.empty()) {
         if (device && optical == CanonicalDevice(device->GetDriveLetter()))
-            error = "IDS_9";
+            error = &texts::kFolderOnTheDisc;
     } else if (!FolderExists(folder)) {
-        error = "IDS_10";
+        error = &texts::kFolderMissing;
     }
-    if (!error.empty()) {
-        view.ShowMessage(MainText(error), TMessageKind::Information);
+    if (error) {
+        Tell(*error, {}, folder);
         return false;
     }
     // A job needs a recorder.
     if (!device) {
-        view.ShowMessage(MainText("IDS_2"), TMessageKind::Information);
+        Tell(texts::kNoRecorder);
         return false;
     }
     // The field may have been typed into since the image was loaded: what is
@@ -90,23 +106,27 @@ bool TBurnJob::CheckBeforeBurn() {
 
 std::string TBurnJob::SpaceMessage(double capacityBytes, double neededBytes) const {
     const std::string& separator = main_.DecimalSeparator();
-    return Join(Join(MainText("IDS_13"),
-                     FormatFixed2(capacityBytes / kMiB, separator) + " Mb " + MainText("IDS_5")),
-                FormatFixed2(neededBytes / kMiB, separator) + " Mb " + MainText("IDS_6"));
+    return Join(Join(Text(texts::kNotEnoughRoom), FormatFixed2(capacityBytes / kMiB, separator) +
+                                                      " Mb " + Text(texts::kSpaceOnDisc)),
+                FormatFixed2(neededBytes / kMiB, separator) + " Mb " + Text(texts::kSpaceNeeded));
 }
 
 bool TBurnJob::CheckDisc() {
-    IMainView& view = main_.View();
     auto device = main_.SelectedDevice();
     auto& image = main_.Image();
-    device->Refresh(true);
+    // A recorder that cannot be reached, or a file that cannot be written,
+    // says why rather than showing an empty disc.
+    if (!device->Refresh(true)) {
+        Tell(texts::kRecorderUnusable, device->LastError(), device->GetDriveLetter());
+        return false;
+    }
     DiscInfo info = device->GetDiscInfo();
-    if (info.GetMediaType() == 0) {
-        view.ShowMessage(MainText("IDS_4"), TMessageKind::Information);
+    if (info.GetMediaType() == be::kMediaNone) {
+        Tell(texts::kNoDisc);
         return false;
     }
     if (!info.IsDVDMediaType()) {
-        view.ShowMessage(Join(MainText("IDS_19"), MainText("IDS_20")), TMessageKind::Information);
+        Tell(texts::kNotADvd, Text(texts::kInsertWritableDvd));
         return false;
     }
     double needed = image.GetImageSizeBytes();
@@ -114,26 +134,33 @@ bool TBurnJob::CheckDisc() {
     if (info.GetDiscStatus() == DiscInfo::kBlank) {
         if (capacity >= needed)
             return true;
-        view.ShowMessage(SpaceMessage(capacity, needed), TMessageKind::Information);
+        main_.View().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
+                                                    SpaceMessage(capacity, needed)));
         return false;
     }
     if (!info.IsErasable()) {
-        view.ShowMessage(MainText("IDS_18"), TMessageKind::Information);
+        Tell(texts::kDiscNotErasable);
         return false;
     }
     int feature = RewriteFeatureFor(info.GetMediaType());
     if (feature < 0 || !device->IsFeatureSupported(feature)) {
-        view.ShowMessage(Join(MainText("IDS_15"), MainText("IDS_17")), TMessageKind::Information);
+        Tell(texts::kDiscHoldsData, Text(texts::kCannotErase));
         return false;
     }
     capacity = TDiscInfo(info.GetMediaType()).Capacity();
     if (capacity < needed) {
-        view.ShowMessage(SpaceMessage(capacity, needed), TMessageKind::Information);
+        main_.View().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
+                                                    SpaceMessage(capacity, needed)));
         return false;
     }
-    if (main_.Autostart())
-        return true;
-    return view.AskYesNo(Join(MainText("IDS_15") + " " + MainText("IDS_14"), MainText("IDS_16")));
+    // What is on the disc is the user's: it is erased only when they say so,
+    // whoever asked for the burn (a burn started from the command line too).
+    shell::Message question =
+        shell::MakeMessage(MessageKind::Confirmation, texts::kDiscHoldsData,
+                           Join(Text(texts::kDiscHoldsData) + " " + Text(texts::kEraseQuestion),
+                                Text(texts::kEraseWarning)));
+    question.file = device->GetDriveLetter();
+    return main_.View().Ask(question) == shell::MessageButton::Yes;
 }
 
 void TBurnJob::PrepareProgress() {
@@ -143,7 +170,7 @@ void TBurnJob::PrepareProgress() {
     TProgressWindow& progress = main_.Progress();
     progress.StartProgress(device ? device->GetDriveLetter() : std::string());
     progress.SetCloseEnabled(false);
-    progress.SetCaption("0% " + MainText("IDS_100"));
+    progress.SetCaption("0% " + Text(texts::kProgressCaption));
     main_.View().ProcessMessages();
 }
 
@@ -151,7 +178,7 @@ void TBurnJob::StartJob() {
     auto device = main_.SelectedDevice();
     auto& image = main_.Image();
     image.GetVolumeInfo().SetVolumeLabel(main_.Options().DiscTitle());
-    image.SetUnderrunProtection(device->IsFeatureSupported(57));
+    image.SetUnderrunProtection(device->IsFeatureSupported(be::kFeatureUnderrunProtection));
     device->LockDevice();
     if (device->GetDiscInfo().GetDiscStatus() != DiscInfo::kBlank)
         StartErase();
@@ -166,61 +193,64 @@ void TBurnJob::StartErase() {
         erasing_ = true;
         return;
     }
-    main_.View().ShowMessage(MainText("IDS_17"), TMessageKind::Information);
-    stop_ = true;
-    FinishJob();
+    Fail(texts::kCannotErase, device->LastError(), device->GetDriveLetter());
 }
 
 void TBurnJob::UpdateTitles() {
     std::string value = std::to_string(main_.Progress().Position()) + "% ";
     main_.View().SetApplicationTitle(value + main_.View().Caption());
-    main_.Progress().SetCaption(value + MainText("IDS_100"));
+    main_.Progress().SetCaption(value + Text(texts::kProgressCaption));
 }
 
 void TBurnJob::OnEraseStatus(int status, int progress) {
     if (!running_)
         return;
     switch (status) {
-    case burnengine::kEraseProgress:
+    case be::kEraseProgress:
         if (progress > 0 && progress < 90) {
             main_.Progress().SetPosition(progress / 10);
             UpdateTitles();
         }
         break;
-    case burnengine::kEraseComplete:
+    case be::kEraseComplete:
         // The write starts from the window's loop, never inside the event.
-        main_.View().StartErasingCompleteTimer();
+        main_.View().ScheduleContinueAfterErase();
         break;
-    case burnengine::kEraseFailed:
-        main_.View().ShowMessage(MainText("IDS_22"), TMessageKind::Information);
-        stop_ = true;
-        FinishJob();
+    case be::kEraseFailed: {
+        auto device = main_.SelectedDevice();
+        Fail(texts::kEraseFailed, device->LastError(), device->GetDriveLetter());
         break;
+    }
     default:
         break;
     }
 }
 
 void TBurnJob::ContinueAfterErase() {
-    if (running_)
-        StartWrite();
+    if (!running_)
+        return;
+    // Asked to stop while erasing: the disc is blank now, and stays so.
+    if (stop_) {
+        FinishJob();
+        return;
+    }
+    StartWrite();
 }
 
 void TBurnJob::StartWrite() {
-    if (main_.Image().WriteDisc(main_.SelectedDevice())) {
+    auto device = main_.SelectedDevice();
+    if (main_.Image().WriteDisc(device)) {
         main_.Progress().SetCloseEnabled(true);
         return;
     }
-    main_.View().ShowMessage(MainText("IDS_7"), TMessageKind::Information);
-    stop_ = true;
-    FinishJob();
+    Fail(texts::kWriteNotStarted, main_.Image().LastError(), device->GetDriveLetter());
 }
 
 void TBurnJob::OnWriteStatus(int status, int imageProgress) {
     if (!running_)
         return;
     switch (status) {
-    case burnengine::kWriteProgress:
+    case be::kWriteProgress:
         if (erasing_)
             main_.Progress().SetPosition(
                 static_cast<int>(std::trunc(imageProgress * 0.01 * 90 + 10)));
@@ -228,18 +258,18 @@ void TBurnJob::OnWriteStatus(int status, int imageProgress) {
             main_.Progress().SetPosition(imageProgress);
         UpdateTitles();
         break;
-    case burnengine::kWriteFinished:
+    case be::kWriteFinished:
         BurnCompleted();
         FinishJob();
         break;
-    case burnengine::kWriteEnded:
+    case be::kWriteEnded:
         FinishJob();
         break;
-    case burnengine::kWriteFailed:
-        main_.View().ShowMessage(MainText("IDS_12"), TMessageKind::Information);
-        stop_ = true;
-        FinishJob();
+    case be::kWriteFailed: {
+        auto device = main_.SelectedDevice();
+        Fail(texts::kWriteFailed, device->LastError(), device->GetDriveLetter());
         break;
+    }
     default:
         UpdateTitles();
         break;
@@ -252,10 +282,19 @@ void TBurnJob::BurnCompleted() {
     main_.Progress().SetPosition(100);
     UpdateTitles();
     device->UnlockDevice();
-    if (main_.Options().EjectChecked())
+    if (main_.Options().EjectAfterBurning())
         device->Eject();
+    main_.RememberRecorder(*device);
     main_.View().PlayCompletionSound();
-    main_.View().ShowMessage(MainText("IDS_11"), TMessageKind::Information);
+    // An image file is written, not burned; a title that had to change says
+    // what the disc is called now.
+    const shell::TextId& done =
+        device->IsImageFile() ? texts::kImageComplete : texts::kBurnComplete;
+    std::string title = main_.Image().GetVolumeInfo().GetVolumeLabel();
+    std::string note;
+    if (be::LabelDiffersFromTitle(title))
+        note = Text(texts::kLabelWritten) + " " + main_.Image().GetVolumeInfo().EffectiveLabel();
+    Tell(done, note, device->GetDriveLetter());
     main_.Progress().SetPosition(0);
     main_.View().ProcessMessages();
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/message.h"
+
 namespace morvane::burner {
 
 class TBurnerMain;
@@ -24,6 +26,8 @@ public:
     void StartWrite();
     void BurnCompleted();
     void FinishJob();
+    // Asks the job to stop: a running write is cancelled; a job still
+    // erasing ends once the erase is over, without writing.
     void StopJob();
 
     // Engine events and the erase-to-write hand-over.
@@ -40,6 +44,9 @@ public:
 
 private:
     void UpdateTitles();
+    void Tell(const shell::TextId& id, const std::string& reason = {},
+              const std::string& file = {});
+    void Fail(const shell::TextId& id, const std::string& reason, const std::string& file = {});
     std::string SpaceMessage(double capacityBytes, double neededBytes) const;
 
     TBurnerMain& main_;

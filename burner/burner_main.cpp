@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "burner/command_line.h"
-#include "burner/messages.h"
+#include "burner/texts.h"
 
 namespace morvane::burner {
 
@@ -53,7 +53,7 @@ bool TBurnerMain::Initialize() {
         if (burnerOptions_.fillRecorderList)
             FillRecorderList();
     } else {
-        view_.ShowMessage(MainText("IDS_1"), TMessageKind::Error);
+        view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Error, texts::kEngineUnavailable));
     }
     image_ = engine_.CreateDataImage();
     image_->GetFileLayout().Reset();
@@ -77,13 +77,17 @@ bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {
             accepted = inside;
     }
     if (accepted.empty()) {
-        if (showMessage)
-            view_.ShowMessage(MainText("IDS_3"), TMessageKind::Information);
+        if (showMessage) {
+            shell::Message message =
+                shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder);
+            message.file = folder;
+            view_.ShowMessage(message);
+        }
         UpdateSizeBar();
         return false;
     }
     loadedFolder_ = accepted;
-    view_.SetInputText(accepted);
+    view_.SetFolderText(accepted);
     UpdateSizeBar();
     return true;
 }
@@ -101,7 +105,7 @@ void TBurnerMain::FillRecorderList() {
             options_.AddRecorder(device->GetDeviceString(), device->GetDeviceIndex());
     }
     if (options_.RecorderCount() == 0) {
-        view_.ShowMessage(MainText("IDS_2"), TMessageKind::Information);
+        view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNoRecorder));
         return;
     }
     options_.SelectRecorder(0);
@@ -115,6 +119,46 @@ void TBurnerMain::SelectChosenRecorder() {
     device_ = engine_.GetDevice(index);
 }
 
+void TBurnerMain::RememberRecorder(const burnengine::IDeviceX& device) {
+    if (device.IsImageFile() || device.GetDeviceIndex() < 0)
+        return;
+    // A burn that went well stays a success when the setting cannot be kept.
+    try {
+        settings_.user.WriteString(kLastRecorderValue, device.GetDriveLetter());
+    } catch (const std::exception&) {
+    }
+}
+
+bool TBurnerMain::SelectRememberedRecorder() {
+    std::string remembered;
+    try {
+        remembered = settings_.user.ReadString(kLastRecorderValue, "");
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (remembered.empty())
+        return false;
+    // The list holds the recorders in the engine's order.
+    int position = 0;
+    for (int i = 0; i < engine_.GetDeviceCount(); ++i) {
+        auto device = engine_.GetDevice(i);
+        if (!device || !device->IsWriter())
+            continue;
+        if (device->GetDriveLetter() == remembered && position < options_.RecorderCount()) {
+            options_.SelectRecorder(position);
+            SelectChosenRecorder();
+            return true;
+        }
+        ++position;
+    }
+    return false;
+}
+
+void TBurnerMain::StartIfAutostart() {
+    if (autostart_)
+        job_.Burn();
+}
+
 void TBurnerMain::ReadCommandLine(const std::vector<std::string>& args) {
     TCommandLine line =
         ParseCommandLine(args, [this](const std::string& f) { return LoadDvdFolder(f, false); });
@@ -123,21 +167,22 @@ void TBurnerMain::ReadCommandLine(const std::vector<std::string>& args) {
         autostart_ = line.autostart;
     }
     if (line.showError)
-        view_.ShowMessage(MainText("IDS_3"), TMessageKind::Information);
+        view_.ShowMessage(
+            shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
 void TBurnerMain::DropFiles(const std::vector<std::string>& names) {
+    // Every name is taken whole, however long.
     for (const auto& name : names) {
         view_.ProcessMessages();
-        std::string candidate = name.substr(0, 260);
-        if (LoadDvdFolder(CandidateFolder(candidate), false))
+        if (LoadDvdFolder(CandidateFolder(name), false))
             return;
     }
-    view_.ShowMessage(MainText("IDS_3"), TMessageKind::Information);
+    view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
 std::string TBurnerMain::BrowseStartFolder() const {
-    std::string text = view_.InputText();
+    std::string text = view_.FolderText();
     if (IsFolder(text))
         return text;
     return settings_.user.ReadString("LastInputFolder", text);
@@ -149,15 +194,15 @@ void TBurnerMain::BrowseChosen(const std::string& folder) {
 }
 
 void TBurnerMain::LoadEjectOption() {
-    options_.SetEjectChecked(settings_.user.ReadBool("EjectAfterBurning", true));
+    options_.SetEjectAfterBurning(settings_.user.ReadBool("EjectAfterBurning", true));
 }
 
 void TBurnerMain::SaveSettings(int languageIndex) {
     settings_.user.WriteInteger("LanguageIndex", languageIndex);
-    std::string text = view_.InputText();
+    std::string text = view_.FolderText();
     if (IsFolder(text))
         settings_.user.WriteString("LastInputFolder", text);
-    settings_.user.WriteBool("EjectAfterBurning", options_.EjectChecked());
+    settings_.user.WriteBool("EjectAfterBurning", options_.EjectAfterBurning());
 }
 
 } // namespace morvane::burner

@@ -14,6 +14,7 @@
 #include "burner/views.h"
 #include "platform/burnengine/device_base.h"
 #include "platform/burnengine/engine.h"
+#include "shell/message.h"
 
 namespace morvane::burner {
 
@@ -36,18 +37,29 @@ public:
     TBurnerMain& operator=(const TBurnerMain&) = delete;
 
     // The construction steps once the windows exist: the engine starts and
-    // the recorders are listed ("IDS_1" when the engine cannot start), the
-    // empty image is made, the flags are cleared and the size bar shows the
-    // empty image. False when the engine could not start.
+    // the recorders are listed (an error message when the engine cannot
+    // start), the empty image is made, the flags are cleared and the size
+    // bar shows the empty image. False when the engine could not start.
     bool Initialize();
 
     // Empties the image and loads FOLDER, or FOLDER/VIDEO_TS. The accepted
-    // path goes into the folder field; on refusal "IDS_3" when SHOWMESSAGE
+    // path goes into the folder field; on refusal a message when SHOWMESSAGE
     // and the field keeps its text.
     bool LoadDvdFolder(const std::string& folder, bool showMessage);
     void UpdateSizeBar();
     void FillRecorderList();
     void SelectChosenRecorder();
+
+    // The recorder of the last successful burn, kept in the settings as its
+    // address (device file or pseudo-drive path) under kLastRecorderValue.
+    // The image-file target is not remembered.
+    void RememberRecorder(const burnengine::IDeviceX& device);
+    // Chooses the remembered recorder in the recorder list when it is there
+    // now; false (the choice unchanged) otherwise.
+    bool SelectRememberedRecorder();
+    // With "autostart" on the command line: the burn starts as if the user
+    // had pressed "Burn".
+    void StartIfAutostart();
 
     // The three ways a folder arrives.
     void ReadCommandLine(const std::vector<std::string>& args);
@@ -71,7 +83,6 @@ public:
 
     bool FromApp() const { return fromApp_; }
     bool Autostart() const { return autostart_; }
-    void SetAutostart(bool on) { autostart_ = on; }
 
     IMainView& View() { return view_; }
     IOptionsView& Options() { return options_; }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "burner/messages.h"
+#include "burner/texts.h"
 
 namespace morvane::burner {
 
 TProgressWindow::TProgressWindow(IProgressPresenter& presenter, IMainView& main)
-    : presenter_(presenter), main_(main), closeCaption_(LoadText(kProcessForm, "IDS_2")) {}
+    : presenter_(presenter), main_(main), closeCaption_(shell::Text(texts::kClose)) {}
 
 void TProgressWindow::ShowButton() {
     presenter_.ShowCloseButton(closeCaption_, closeEnabled_);
@@ -16,7 +16,7 @@ void TProgressWindow::ShowButton() {
 void TProgressWindow::StartProgress(const std::string& folder) {
     main_.SetMainWindowEnabled(false);
     busy_ = true;
-    closeCaption_ = LoadText(kProcessForm, "IDS_1");
+    closeCaption_ = shell::Text(texts::kStop);
     ShowButton();
     folder_ = folder;
     SetPosition(0);
@@ -26,7 +26,7 @@ void TProgressWindow::StartProgress(const std::string& folder) {
 
 void TProgressWindow::EndProgress() {
     busy_ = false;
-    closeCaption_ = LoadText(kProcessForm, "IDS_2");
+    closeCaption_ = shell::Text(texts::kClose);
     ShowButton();
 }
 

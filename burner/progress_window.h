@@ -1,6 +1,6 @@
-// The progress window of a burn (frmProcess): a bar, a caption and the close
-// button that reads "Stop" while busy and "Close" otherwise. Stopping is
-// forwarded to the job.
+// The progress window of a burn: a bar, a caption and the one button that
+// reads "Stop" while busy and "Close" otherwise. Stopping is forwarded to the
+// job.
 #pragma once
 
 #include <functional>

@@ -12,6 +12,9 @@ namespace morvane::burner {
 
 inline constexpr const char* kBurnerKey = "SOFTWARE\\Morvane\\Torvesk";
 inline constexpr const char* kMakerKey = "SOFTWARE\\Morvane";
+// Under the user's burner key: the recorder of the last successful burn, by
+// address ("/dev/sr0", or a pseudo-drive's path).
+inline constexpr const char* kLastRecorderValue = "LastRecorder";
 
 struct TBurnerSettings {
     shell::TRegedit user{kBurnerKey, shell::TRegedit::Root::CurrentUser};

@@ -29,8 +29,9 @@ std::string FormatFixed2(double value, const std::string& separator) {
 TSizeBar ComputeSizeBar(double bytes, const std::string& decimalSeparator) {
     TSizeBar bar;
     double k = bytes / 1024.0;
-    double fill = std::trunc(k * kSingleLayerMark / (4.37 * 1024 * 1024));
-    bar.fillWidth = static_cast<int>(std::clamp(fill, 0.0, double(kSizeOutlineWidth - 2)));
+    double exact = k * kSingleLayerMark / (4.37 * 1024 * 1024);
+    bar.fillWidth = static_cast<int>(std::clamp(std::trunc(exact), 0.0, double(kSizeFullScale)));
+    bar.fillFraction = std::clamp(exact / kSizeFullScale, 0.0, 1.0);
     double m = k / 1024.0;
     double g = k / 1048576.0;
     if (m < 2)

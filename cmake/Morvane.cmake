@@ -15,6 +15,27 @@ function(morvane_part name dir)
   endif()
 endfunction()
 
+# Tests labelled `sanitize` (data loss, signals, broken media) run once more
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/test.sh). The target `sanitize_tests` builds just what they need:
+# morvane_test() adds its program when given LABELS sanitize; a test that is
+# a script names the targets it runs with morvane_sanitize_needs(TARGET...).
+function(morvane_sanitize_needs)
+  set_property(GLOBAL APPEND PROPERTY MORVANE_SANITIZE_TARGETS ${ARGN})
+endfunction()
+
+function(morvane_add_sanitize_target)
+  get_property(targets GLOBAL PROPERTY MORVANE_SANITIZE_TARGETS)
+  add_custom_target(sanitize_tests)
+  if(targets)
+    list(REMOVE_DUPLICATES targets)
+    add_dependencies(sanitize_tests ${targets})
+  endif()
+endfunction()
+if(MORVANE_TESTS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL morvane_add_sanitize_target)
+endif()
+
 # morvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable whose
 # tests are registered with CTest one by one. Every test gets its own
 # registry folder and documents folder so tests never touch the user's.
@@ -36,5 +57,26 @@ function(morvane_test name)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
+  if("sanitize" IN_LIST T_LABELS)
+    morvane_sanitize_needs(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# Installed programs and libraries find the libraries of the installation
+# relative to themselves, wherever the prefix is: bin/../lib and lib/../lib.
+# (The build tree keeps CMake's own absolute RUNPATH into build/lib.)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+
+# morvane_install(TARGET...): installs programs into bin/ and shared
+# libraries into lib/ of the prefix, the shape the build tree already has.
+function(morvane_install)
+  foreach(target IN LISTS ARGN)
+    install(TARGETS ${target} RUNTIME DESTINATION bin LIBRARY DESTINATION lib)
+  endforeach()
+endfunction()
+
+# The installation (cmake/Install.cmake) names targets of every part, so it
+# runs once the top CMakeLists.txt has added them all.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+  CALL include ${PROJECT_SOURCE_DIR}/cmake/Install.cmake)

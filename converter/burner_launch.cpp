@@ -1,5 +1,6 @@
 #include "converter/burner_launch.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "shell/regedit.h"
@@ -23,12 +24,20 @@ std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_
 }
 
 std::string FindBurnerProgram(const std::string& programFolder) {
-    morvane::shell::TRegedit appPaths(kAppPathsKey, morvane::shell::TRegedit::Root::LocalMachine);
-    std::string program = appPaths.ReadString(kBurnerValue, "");
-    if (!program.empty() || programFolder.empty())
+    std::string program;
+    try {
+        morvane::shell::TRegedit appPaths(kAppPathsKey,
+                                          morvane::shell::TRegedit::Root::LocalMachine);
+        program = appPaths.ReadString(kBurnerValue, "");
+    } catch (const std::exception&) {
+        program.clear(); // unreadable: as if not set
+    }
+    std::error_code ec;
+    if (!program.empty() && fs::is_regular_file(program, ec))
         return program;
-    for (const char* name : {"torvesk-cli", "torvesk"}) {
-        std::error_code ec;
+    if (programFolder.empty())
+        return {};
+    for (const char* name : {"torvesk", "torvesk-cli"}) {
         const fs::path candidate = fs::path(programFolder) / name;
         if (fs::is_regular_file(candidate, ec))
             return candidate.string();

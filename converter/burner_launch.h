@@ -34,11 +34,11 @@ std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_
 inline constexpr const char* kAppPathsKey = "SOFTWARE\\Morvane\\AppPaths";
 inline constexpr const char* kBurnerValue = "Torvesk";
 
-// The burner program: the value "Torvesk" of the local machine's
-// SOFTWARE\Morvane\AppPaths; when that is empty, "torvesk-cli" or
-// "torvesk" in `programFolder` (the converter's own folder) when present.
-// Empty when none is known. Throws the shell's registry error for a value
-// of the wrong type.
+// The burner program, the first of: the file the value "Torvesk" of the
+// local machine's SOFTWARE\Morvane\AppPaths names, when it exists; the
+// burner application "torvesk" in `programFolder` (the converter's own
+// folder); the command-line burner "torvesk-cli" there. Empty when none is
+// found. A value of another type counts as absent.
 std::string FindBurnerProgram(const std::string& programFolder);
 
 // Starts `program` with `arguments` as a child process, without a shell.

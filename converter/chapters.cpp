@@ -13,7 +13,7 @@ std::vector<double> ChapterTimes(double duration, double everyMinutes) {
         return times;
     for (int n = 1; n < kMaxChapters; ++n) {
         const double time = step * n;
-        if (time >= duration)
+        if (time > duration - kChapterEndMargin)
             break;
         times.push_back(time);
     }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <dlfcn.h>
+
 #include "authoring/interfaces.h"
 #include "platform/com/hresult.h"
 #include "platform/com/registration.h"
@@ -58,6 +60,11 @@ bool EnsureComponentsRegistered(const std::string& libraryFolder, std::string* e
         }
         if (SameFile(RegisteredLibrary(library.clsid), path))
             continue;
+        // Registering loads and unloads the library; the run loads it again
+        // at once. Keeping it mapped for the process's life spares the
+        // second load and leaves what its start-up allocated reachable.
+        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+            ::dlclose(handle);
         std::string loaderError;
         HRESULT hr = morvane::com::RegisterLibrary(path, false, &loaderError);
         if (FAILED(hr)) {

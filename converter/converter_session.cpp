@@ -7,7 +7,9 @@
 
 #include "converter/duration_text.h"
 #include "converter/size_estimate.h"
+#include "converter/texts.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
 #include "shell/opendocument.h"
 
@@ -58,33 +60,41 @@ IVideoConverter* ConverterSession::VideoConverter() {
 }
 
 bool ConverterSession::CheckInputFile(const std::string& path, ConverterUser& user,
-                                      std::string* key) {
-    auto refuse = [&](MessageKind kind, const char* which, bool withPath) {
-        Message message = MainMessage(kind, which);
+                                      std::optional<shell::TextId>* reason) {
+    auto refuse = [&](shell::MessageKind kind, const shell::TextId& which, bool withPath) {
+        shell::Message message = texts::Make(kind, which);
         message.file = path;
         if (withPath)
             message.text = path + "\n\n" + message.text;
         user.ShowMessage(message);
-        if (key)
-            *key = which;
+        if (reason)
+            *reason = which;
         return false;
     };
 
+    // What is not a file at all is said so, not blamed on its format.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return refuse(shell::MessageKind::Error, texts::kInputMissing, true);
+    if (status.type() == std::filesystem::file_type::directory)
+        return refuse(shell::MessageKind::Error, texts::kInputIsFolder, true);
+
     const std::string extension = LowerExtension(path);
     if (extension == ".ifo" || extension == ".vob" || extension == ".bup")
-        return refuse(MessageKind::Information, "IDS_8", true);
+        return refuse(shell::MessageKind::Information, texts::kNotATitle, true);
 
     IVideoConverter* converter = VideoConverter();
     Bstr name(path);
     if (converter->Open(name.get()) != S_OK)
-        return refuse(MessageKind::Error, "IDS_7", false);
+        return refuse(shell::MessageKind::Error, texts::kCannotOpenFile, false);
 
     double duration = 0.0;
     if (FAILED(converter->get_Duration(&duration)))
-        return refuse(MessageKind::Error, "IDS_7", false);
+        return refuse(shell::MessageKind::Error, texts::kCannotOpenFile, false);
     // Zero is no playing time; so is a negative or undefined length.
     if (duration == 0.0 || !(duration > 0.0))
-        return refuse(MessageKind::Information, "IDS_8", true);
+        return refuse(shell::MessageKind::Information, texts::kNotATitle, true);
     return true;
 }
 
@@ -93,15 +103,25 @@ AddFilesResult ConverterSession::AddFiles(const std::vector<std::string>& paths,
     AddFilesResult result;
     for (const std::string& path : paths) {
         user.ProcessPendingMessages();
-        std::string key;
-        if (!CheckInputFile(path, user, &key)) {
-            result.refused.push_back({path, key, S_OK});
+        if (titles_.Count() >= kMaxTitles) {
+            shell::Message message = texts::Make(shell::MessageKind::Error, texts::kTooManyTitles);
+            message.text = path + "\n\n" + texts::Fill(message.text, {std::to_string(kMaxTitles)});
+            message.file = path;
+            user.ShowMessage(message);
+            result.refused.push_back({path, texts::kTooManyTitles, S_OK, {}});
+            continue;
+        }
+        std::optional<shell::TextId> reason;
+        if (!CheckInputFile(path, user, &reason)) {
+            result.refused.push_back({path, reason, S_OK, {}});
             continue;
         }
         Bstr name(path);
+        morvane::com::TakeErrorDescription(); // nothing stale
         HRESULT hr = Project()->MovieAdd(name.get());
         if (hr != S_OK) {
-            result.refused.push_back({path, {}, hr});
+            result.refused.push_back(
+                {path, std::nullopt, hr, morvane::com::TakeErrorDescription()});
             continue;
         }
         double duration = 0.0;
@@ -111,7 +131,7 @@ AddFilesResult ConverterSession::AddFiles(const std::vector<std::string>& paths,
         ++result.added;
         ApplyPreset();
     }
-    if (!result.refused.empty() && user.Ask(RefusedFilesQuestion()))
+    if (!result.refused.empty() && user.Ask(texts::RefusedFilesQuestion()))
         morvane::shell::OpenLink("Converter");
     return result;
 }
@@ -133,7 +153,7 @@ SizeEstimate ConverterSession::Estimate(char decimalSeparator) {
     HRESULT hr = Project()->GetEstimationSizeKB(&kb);
     if (FAILED(hr))
         throw ComponentError("the size estimate failed: " + Describe(hr));
-    return {kb, SizeBarWidth(kb), SizeText(kb, decimalSeparator)};
+    return {kb, SizeBarWidth(kb), SizeBarFraction(kb), SizeText(kb, decimalSeparator)};
 }
 
 void ConverterSession::Remove() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "converter/title_list.h"
 #include "platform/com/comptr.h"
 #include "platform/videoconverter/ivideoconverter.h"
+#include "shell/texts.h"
 
 namespace morvane::converter {
 
@@ -26,13 +28,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file that was not added, and why: the key of the message already shown
-// ("IDS_7", "IDS_8"), or an empty key when the project refused it without a
-// message of its own (then `status` is the project's answer).
+// A file that was not added, and why: the text of the message already
+// shown, or none when the project refused it without a message of its own
+// (then `status` is the project's answer and `cause` its description).
 struct RefusedFile {
     std::string path;
-    std::string key;
+    std::optional<shell::TextId> reason;
     HRESULT status = S_OK;
+    std::string cause;
 };
 
 struct AddFilesResult {
@@ -40,12 +43,18 @@ struct AddFilesResult {
     std::vector<RefusedFile> refused;
 };
 
-// The size estimate as the main window shows it.
+// The size estimate as the main window shows it: the filled width in the
+// design's pixels and as a fraction of the whole bar (0..1).
 struct SizeEstimate {
     int64_t kb = 0;
     int barWidth = 0;
+    double fraction = 0.0;
     std::string text;
 };
+
+// A DVD holds at most this many titles (in one title set, as the project
+// authors them).
+inline constexpr int kMaxTitles = 99;
 
 class ConverterSession : private TitleListProject {
 public:
@@ -62,15 +71,18 @@ public:
     PresetList& Presets() { return presets_; }
     const PresetList& Presets() const { return presets_; }
 
-    // Whether the file can be a title: not a DVD-Video part, opened by the
-    // converter, with a duration. Shows the reason otherwise.
+    // Whether the file can be a title: an existing file (not a folder), not
+    // a DVD-Video part, opened by the converter, with a duration. Shows the
+    // reason otherwise and gives its text in `reason`.
     [[nodiscard]] bool CheckInputFile(const std::string& path, ConverterUser& user,
-                                      std::string* key = nullptr);
+                                      std::optional<shell::TextId>* reason = nullptr);
 
     // Adds the files in order as titles (rows and project movies), pushing
-    // the preset again after every row. Refused files are skipped; when any
-    // was refused the user is asked once whether to open the link to another
-    // converter program.
+    // the preset again after every row. Refused files are skipped: files
+    // CheckInputFile refuses, files beyond the 99th title (with a message
+    // naming the limit) and files the project refuses. When any was refused
+    // the user is asked once whether to open the link to another converter
+    // program.
     AddFilesResult AddFiles(const std::vector<std::string>& paths, ConverterUser& user);
 
     // Pushes the selected preset's formats into the project; false (nothing

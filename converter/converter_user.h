@@ -1,17 +1,18 @@
-// How the converter's core talks to its user: messages by key, yes/no
-// questions, and a chance to keep the user interface responsive during
-// long work. A window shows dialogs; the command line prints and reads.
+// How the converter's core talks to its user: messages (shell::Message with
+// the converter's named texts), yes/no questions, and a chance to keep the
+// user interface responsive during long work. A window shows dialogs; the
+// command line prints and reads.
 #pragma once
 
-#include "converter/messages.h"
+#include "shell/message.h"
 
 namespace morvane::converter {
 
 class ConverterUser {
 public:
-    virtual void ShowMessage(const Message& message) = 0;
+    virtual void ShowMessage(const shell::Message& message) = 0;
     // True for Yes.
-    virtual bool Ask(const Message& question) = 0;
+    virtual bool Ask(const shell::Message& question) = 0;
     // Lets pending user-interface events be handled.
     virtual void ProcessPendingMessages() {}
 

@@ -1,11 +1,18 @@
 #include "converter/create_dvd_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "converter/disc_structure.h"
+#include "converter/inputs_in_output.h"
+#include "converter/output_lock.h"
 #include "converter/progress_sink.h"
+#include "converter/run_folder.h"
+#include "converter/texts.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_description.h"
 #include "shell/folders.h"
 #include "shell/sound.h"
 
@@ -14,6 +21,7 @@ namespace morvane::converter {
 namespace fs = std::filesystem;
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
+using shell::MessageKind;
 
 namespace {
 
@@ -29,16 +37,11 @@ private:
     F action_;
 };
 
-// Deletes what a stopped or failed build left in VIDEO_TS, so no partly
-// written disc structure remains that looks like a finished one. The build
-// had emptied the folder before it began, so all of it is the build's own.
-void RemovePartialDiscStructure(const std::string& outputFolder) {
-    std::error_code ec;
-    const fs::path videoTs = fs::path(outputFolder) / "VIDEO_TS";
-    if (!fs::is_directory(videoTs, ec))
-        return;
-    for (const fs::directory_entry& entry : fs::directory_iterator(videoTs, ec))
-        fs::remove_all(entry.path(), ec);
+std::string StatusText(HRESULT hr) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(hr));
+    const char* name = morvane::com::HresultName(hr);
+    return name && *name ? std::string(name) + " (" + hex + ")" : std::string(hex);
 }
 
 } // namespace
@@ -55,10 +58,18 @@ const char* Describe(RunOutcome outcome) {
         return "the output folder is on a CD/DVD drive";
     case RunOutcome::OutputNotCreated:
         return "the output folder cannot be created";
+    case RunOutcome::OutputFolderBusy:
+        return "another run is creating a DVD in the output folder";
+    case RunOutcome::InputsInOutput:
+        return "inputs lie inside the folders the run clears";
     case RunOutcome::VideoTsKept:
         return "the existing VIDEO_TS folder was kept";
     case RunOutcome::NoPreset:
         return "no preset is selected";
+    case RunOutcome::TooBigForDisc:
+        return "the titles do not fit on a dual-layer DVD";
+    case RunOutcome::DualLayerDeclined:
+        return "a DVD for a dual-layer disc only was not wanted";
     case RunOutcome::LaunchCancelled:
         return "cancelled";
     case RunOutcome::Stopped:
@@ -73,8 +84,9 @@ const char* Describe(RunOutcome outcome) {
     return "?";
 }
 
-CreateDvdRun::CreateDvdRun(ConverterSession& session, RunUser& user, RunOptions options)
-    : session_(session), user_(user), options_(std::move(options)) {
+CreateDvdRun::CreateDvdRun(ConverterSession& session, RunUser& user, ProgressPresenter& progress,
+                           RunOptions options)
+    : session_(session), user_(user), progress_(progress), options_(std::move(options)) {
     if (!options_.findBurner)
         options_.findBurner = [] { return FindBurnerProgram(morvane::shell::ExecutableFolder()); };
     if (!options_.playCompletionSound)
@@ -93,42 +105,95 @@ RunOutcome CreateDvdRun::Run(const std::string& outputFolder, int32_t& launchCho
     cancelSent_ = false;
     wizardType_ = -1;
     saveResult_ = S_OK;
+    failureCause_.clear();
     tempFolder_.clear();
+    estimateKB_ = 0;
     burner_.reset();
+    burnerProgram_.clear();
     burnerError_.clear();
     try {
         return RunChecked(outputFolder, launchChoice);
     } catch (...) {
         // The user interface must not stay in its running state.
         if (started_)
-            user_.RunEnded(true);
+            progress_.EndRun(true);
         throw;
     }
 }
 
 std::optional<RunOutcome> CreateDvdRun::CheckBeforeCreate(const std::string& outputFolder) {
     if (session_.Titles().Empty()) {
-        user_.ShowMessage(MainMessage(MessageKind::Information, "IDS_5"));
+        user_.ShowMessage(texts::Make(MessageKind::Information, texts::kNoTitles));
         return RunOutcome::NoTitles;
     }
-    std::optional<std::string> problem = CheckOutputFolder(outputFolder, options_.onOpticalDrive);
+    std::optional<shell::TextId> problem = CheckOutputFolder(outputFolder, options_.onOpticalDrive);
     if (!problem)
         return std::nullopt;
-    user_.ShowMessage(MainMessage(MessageKind::Information, *problem));
-    if (*problem == "IDS_2")
+    user_.ShowMessage(texts::Make(MessageKind::Information, *problem));
+    if (*problem == texts::kNoOutputFolder)
         return RunOutcome::NoOutputFolder;
-    if (*problem == "IDS_3")
+    if (*problem == texts::kOutputOnOpticalDrive)
         return RunOutcome::OutputOnOpticalDrive;
     return RunOutcome::OutputNotCreated;
+}
+
+std::optional<RunOutcome> CreateDvdRun::CheckInputs(const std::string& outputFolder) {
+    std::vector<std::string> inputs;
+    for (const TitleList::Row& row : session_.Titles().Rows())
+        inputs.push_back(row.path);
+    const std::vector<std::string> harmed = InputsInsideOutput(inputs, outputFolder);
+    if (harmed.empty())
+        return std::nullopt;
+    for (const std::string& path : harmed) {
+        shell::Message message = texts::Make(MessageKind::Error, texts::kInputInsideOutput);
+        message.text = path + "\n\n" + message.text;
+        message.file = path;
+        user_.ShowMessage(message);
+    }
+    return RunOutcome::InputsInOutput;
+}
+
+std::optional<RunOutcome> CreateDvdRun::CheckDiscSize() {
+    estimateKB_ = session_.Estimate().kb;
+    const DiscFit fit = FitOnDisc(estimateKB_, options_.singleLayerKB, options_.dualLayerKB);
+    if (fit == DiscFit::SingleLayer)
+        return std::nullopt;
+    const char separator = UserDecimalSeparator();
+    const std::string need = SizeText(estimateKB_, separator);
+    if (fit == DiscFit::TooBig) {
+        shell::Message message = texts::Make(MessageKind::Error, texts::kTooBigForDisc);
+        message.text = texts::Fill(
+            message.text, {need, SizeText(static_cast<int64_t>(options_.dualLayerKB), separator)});
+        user_.ShowMessage(message);
+        return RunOutcome::TooBigForDisc;
+    }
+    shell::Message question = texts::Make(MessageKind::Confirmation, texts::kNeedsDualLayer);
+    question.text = texts::Fill(
+        question.text, {need, SizeText(static_cast<int64_t>(options_.singleLayerKB), separator)});
+    if (!user_.Ask(question))
+        return RunOutcome::DualLayerDeclined;
+    user_.ProcessPendingMessages();
+    return std::nullopt;
 }
 
 RunOutcome CreateDvdRun::RunChecked(const std::string& outputFolder, int32_t& launchChoice) {
     if (std::optional<RunOutcome> refused = CheckBeforeCreate(outputFolder))
         return *refused;
 
+    // The folder is ours until the run ends; a run already in it keeps it.
+    OutputFolderLock lock(outputFolder);
+    if (lock.Busy()) {
+        shell::Message message = texts::Make(MessageKind::Error, texts::kOutputFolderBusy);
+        message.file = outputFolder;
+        user_.ShowMessage(message);
+        return RunOutcome::OutputFolderBusy;
+    }
+    if (std::optional<RunOutcome> refused = CheckInputs(outputFolder))
+        return *refused;
+
     std::error_code ec;
     if (fs::exists(fs::path(outputFolder) / "VIDEO_TS", ec)) {
-        if (!user_.Ask(MainMessage(MessageKind::Confirmation, "IDS_10")))
+        if (!user_.Ask(texts::Make(MessageKind::Confirmation, texts::kReplaceVideoTs)))
             return RunOutcome::VideoTsKept;
         user_.ProcessPendingMessages();
     }
@@ -137,28 +202,37 @@ RunOutcome CreateDvdRun::RunChecked(const std::string& outputFolder, int32_t& la
         stopRequested_ = true;
         return End(RunOutcome::NoPreset, true);
     }
+    if (std::optional<RunOutcome> refused = CheckDiscSize())
+        return *refused;
     if (!user_.ChooseLaunch(launchChoice)) {
         stopRequested_ = true;
         return End(RunOutcome::LaunchCancelled, true);
     }
 
     started_ = true;
-    user_.RunStarted(outputFolder);
+    progress_.BeginRun(outputFolder);
     user_.ProcessPendingMessages();
 
+    // What this run writes into VIDEO_TS, so a cut-short build can take back
+    // exactly that.
+    const DiscStructureWrites writes(outputFolder);
     saveResult_ = Build(outputFolder);
 
     if (StopAsked()) {
         // A build that was cut short leaves a partial structure; one that
         // ended before the stop request came leaves a finished disc.
         if (saveCalled_ && (cancelSent_ || saveResult_ != S_OK))
-            RemovePartialDiscStructure(outputFolder);
+            writes.RemoveNewFiles();
         return End(RunOutcome::Stopped, true);
     }
     if (saveResult_ != S_OK) {
         if (saveCalled_)
-            RemovePartialDiscStructure(outputFolder);
-        user_.ShowMessage(MainMessage(MessageKind::Information, "IDS_9"));
+            writes.RemoveNewFiles();
+        if (failureCause_.empty())
+            failureCause_ = "the DVD project answered " + StatusText(saveResult_);
+        shell::Message message = texts::Make(MessageKind::Information, texts::kCreateFailed);
+        message.text += "\n\n" + failureCause_;
+        user_.ShowMessage(message);
         stopRequested_ = true;
         return End(RunOutcome::Failed, true);
     }
@@ -168,17 +242,25 @@ RunOutcome CreateDvdRun::RunChecked(const std::string& outputFolder, int32_t& la
 HRESULT CreateDvdRun::Build(const std::string& outputFolder) {
     IDVDCreater* project = session_.Project();
 
-    // Intermediate files go into a folder of their own; when it cannot be
-    // made, into the output folder itself.
-    tempFolder_ = (fs::path(outputFolder) / kTempFolderName).string();
-    const bool ownTempFolder = CreateFolderWithParents(tempFolder_);
-    if (!ownTempFolder)
-        tempFolder_ = outputFolder;
-    // Only the temporary folder is ever removed, and only when empty.
+    // Intermediate files go into a folder of this run's own inside
+    // Temp_DoNotDelete; when that cannot be made, into the output folder
+    // itself. Run folders that killed runs left behind go first: holding the
+    // lock, no other run of ours can be using them.
+    const std::string tempRoot = (fs::path(outputFolder) / kTempFolderName).string();
+    std::string runFolder;
+    if (CreateFolderWithParents(tempRoot)) {
+        RemoveStaleRunFolders(tempRoot);
+        runFolder = MakeRunFolder(tempRoot);
+    }
+    tempFolder_ = runFolder.empty() ? outputFolder : runFolder;
+    // Only our own folders are ever removed: the run folder with what is
+    // left of its intermediate files, Temp_DoNotDelete only when empty.
     AtExit removeTemp([&] {
+        if (runFolder.empty())
+            return;
+        RemoveRunFolder(runFolder);
         std::error_code ec;
-        if (ownTempFolder)
-            fs::remove(tempFolder_, ec);
+        fs::remove(tempRoot, ec);
     });
     Bstr temp(tempFolder_);
     project->SetTempDirectory(temp.get());
@@ -205,15 +287,21 @@ HRESULT CreateDvdRun::Build(const std::string& outputFolder) {
     // The wizard's pictures are deleted by Close, whatever happened.
     AtExit closeWizard([&] { wizard->Close(); });
     hr = wizard->Apply();
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        failureCause_ = morvane::com::TakeErrorDescription();
         return hr;
+    }
     Bstr folder(outputFolder);
     saveCalled_ = true;
-    return project->Save(folder.get());
+    morvane::com::TakeErrorDescription(); // nothing stale
+    hr = project->Save(folder.get());
+    if (hr != S_OK)
+        failureCause_ = morvane::com::TakeErrorDescription();
+    return hr;
 }
 
 void CreateDvdRun::OnProgress(int16_t& state) {
-    user_.Progress(std::clamp<int>(state, 0, 100));
+    progress_.SetProgress(std::clamp<int>(state, 0, 100));
     user_.ProcessPendingMessages();
     if (StopAsked()) {
         state = -1;
@@ -222,17 +310,18 @@ void CreateDvdRun::OnProgress(int16_t& state) {
 }
 
 bool CreateDvdRun::StopAsked() {
-    if (!stopRequested_ && user_.StopRequested())
+    if (!stopRequested_ && (progress_.StopRequested() || user_.StopRequested()))
         stopRequested_ = true;
     return stopRequested_;
 }
 
 RunOutcome CreateDvdRun::FinishRun(const std::string& outputFolder, int32_t launchChoice) {
-    user_.Progress(100);
+    progress_.SetProgress(100);
     if (launchChoice < kLaunchNothing) {
         const std::string program = options_.findBurner();
         std::error_code ec;
         if (!program.empty() && fs::exists(program, ec)) {
+            burnerProgram_ = program;
             burner_ =
                 StartBurner(program, BurnerArguments(outputFolder, launchChoice), &burnerError_);
             if (burner_) {
@@ -240,7 +329,7 @@ RunOutcome CreateDvdRun::FinishRun(const std::string& outputFolder, int32_t laun
                 return End(RunOutcome::BurnerStarted, true);
             }
             // The DVD is there all the same: say so, and why the burner is not.
-            Message message = MainMessage(MessageKind::Warning, "IDS_11");
+            shell::Message message = texts::Make(MessageKind::Warning, texts::kBurnerNotStarted);
             message.file = program;
             if (!burnerError_.empty())
                 message.text += "\n\n" + burnerError_;
@@ -248,15 +337,15 @@ RunOutcome CreateDvdRun::FinishRun(const std::string& outputFolder, int32_t laun
         }
     }
     options_.playCompletionSound();
-    user_.ShowMessage(MainMessage(MessageKind::Information, "IDS_6"));
-    user_.Progress(0);
+    user_.ShowMessage(texts::Make(MessageKind::Information, texts::kDvdCreated));
+    progress_.ResetBar();
     End(RunOutcome::Created, false);
     user_.ProcessPendingMessages();
     return RunOutcome::Created;
 }
 
 RunOutcome CreateDvdRun::End(RunOutcome outcome, bool closeProgress) {
-    user_.RunEnded(closeProgress);
+    progress_.EndRun(closeProgress);
     return outcome;
 }
 

@@ -1,11 +1,17 @@
-// The Create-DVD run: checks the titles and the output folder, asks about an
-// existing VIDEO_TS folder and about what to do afterwards, pushes the
-// preset, lets the project build the DVD-Video folder through the layout
-// wizard that fits the number of titles, reports progress, honours a stop
-// request, and at the end starts the burner or reports success.
+// The Create-DVD run: checks the titles and the output folder, takes the
+// output folder for itself, refuses inputs the run would destroy and a
+// project no DVD can hold, asks about an existing VIDEO_TS folder, a
+// dual-layer size and what to do afterwards, pushes the preset, lets the
+// project build the DVD-Video folder through the layout wizard that fits the
+// number of titles, drives the progress presenter, honours a stop request,
+// and at the end starts the burner or reports success.
 //
-// The run talks to its user only through RunUser, so a window and the
-// command line run the very same steps.
+// The run talks to its user only through RunUser and the progress
+// presenter, so a window and the command line run the very same steps.
+//
+// Intermediate files live in a folder of the run's own inside the output
+// folder's "Temp_DoNotDelete" (see run_folder.h); the output folder is
+// locked for the whole run (see output_lock.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,8 @@
 #include "converter/converter_session.h"
 #include "converter/converter_user.h"
 #include "converter/output_folder.h"
+#include "converter/progress_presenter.h"
+#include "converter/size_estimate.h"
 #include "platform/process/process.h"
 
 namespace morvane::converter {
@@ -27,33 +35,30 @@ public:
     // The launch choice dialog: shows `choice` and may change it; the change
     // is kept even when the user cancels. False for Cancel.
     virtual bool ChooseLaunch(int32_t& choice) = 0;
-    // The build starts (the progress display appears at 0).
-    virtual void RunStarted(const std::string& outputFolder) = 0;
-    // A percentage from 0 to 100.
-    virtual void Progress(int percent) = 0;
-    // Asked at every progress event and once after the build.
-    virtual bool StopRequested() = 0;
-    // The run is over; `closeProgress` when the progress display is to close
-    // by itself (stop, failure, burner started, or a run ended before it
-    // began), false when it stays to show the success.
-    virtual void RunEnded(bool closeProgress) = 0;
+    // A stop asked from outside the progress window (a signal on the
+    // command line); read at every progress event and once after the build.
+    virtual bool StopRequested() { return false; }
 
 protected:
     ~RunUser() = default;
 };
 
 enum class RunOutcome {
-    Busy,                 // a run is already going on; nothing done
-    NoTitles,             // "IDS_5" shown
-    NoOutputFolder,       // "IDS_2" shown
-    OutputOnOpticalDrive, // "IDS_3" shown
-    OutputNotCreated,     // "IDS_4" shown
+    Busy,                 // a run is already going on in this process; nothing done
+    NoTitles,             // texts::kNoTitles shown
+    NoOutputFolder,       // texts::kNoOutputFolder shown
+    OutputOnOpticalDrive, // texts::kOutputOnOpticalDrive shown
+    OutputNotCreated,     // texts::kOutputFolderNotCreated shown
+    OutputFolderBusy,     // another run holds the output folder (kOutputFolderBusy)
+    InputsInOutput,       // inputs inside the folders the run clears (kInputInsideOutput)
     VideoTsKept,          // the user did not want the existing VIDEO_TS replaced
     NoPreset,             // no preset selected: stopped without a message
+    TooBigForDisc,        // beyond a dual-layer DVD (kTooBigForDisc)
+    DualLayerDeclined,    // the user did not want a dual-layer-only DVD
     LaunchCancelled,      // the launch dialog was cancelled
     Stopped,              // the user stopped the build
-    Failed,               // "IDS_9" shown
-    Created,              // success; chime and "IDS_6"
+    Failed,               // texts::kCreateFailed shown, with the cause
+    Created,              // success; chime and texts::kDvdCreated
     BurnerStarted,        // success; the burner runs on the folder
 };
 
@@ -71,11 +76,15 @@ struct RunOptions {
     std::function<std::string()> findBurner;
     // Plays the completion chime.
     std::function<void()> playCompletionSound;
+    // The capacities the estimate is held against, in KB.
+    double singleLayerKB = kSingleLayerKB;
+    double dualLayerKB = kDualLayerKB;
 };
 
 class CreateDvdRun {
 public:
-    CreateDvdRun(ConverterSession& session, RunUser& user, RunOptions options = {});
+    CreateDvdRun(ConverterSession& session, RunUser& user, ProgressPresenter& progress,
+                 RunOptions options = {});
 
     // One run into `outputFolder` (used as given: callers pass an absolute
     // path without a trailing separator). `launchChoice` is shown to the
@@ -86,15 +95,22 @@ public:
     // Details of the last run.
     int WizardType() const { return wizardType_; }
     HRESULT SaveResult() const { return saveResult_; }
-    // The temporary folder the project was given.
+    // Why the build failed, as the component described it (or its status).
+    const std::string& FailureCause() const { return failureCause_; }
+    // The folder the project was given for intermediate files.
     const std::string& TempFolder() const { return tempFolder_; }
+    // The estimate the run was checked against (KB).
+    int64_t EstimateKB() const { return estimateKB_; }
     // The burner started at the end, for the caller to keep or wait for.
     std::optional<morvane::process::Child> TakeBurner() { return std::exchange(burner_, {}); }
+    const std::string& BurnerProgram() const { return burnerProgram_; }
     const std::string& BurnerError() const { return burnerError_; }
 
 private:
     RunOutcome RunChecked(const std::string& outputFolder, int32_t& launchChoice);
     std::optional<RunOutcome> CheckBeforeCreate(const std::string& outputFolder);
+    std::optional<RunOutcome> CheckInputs(const std::string& outputFolder);
+    std::optional<RunOutcome> CheckDiscSize();
     HRESULT Build(const std::string& outputFolder);
     RunOutcome FinishRun(const std::string& outputFolder, int32_t launchChoice);
     void OnProgress(int16_t& state);
@@ -103,16 +119,20 @@ private:
 
     ConverterSession& session_;
     RunUser& user_;
+    ProgressPresenter& progress_;
     RunOptions options_;
     bool running_ = false;
     bool stopRequested_ = false;
-    bool started_ = false; // the user was told the build started
+    bool started_ = false; // the progress window was shown
     bool saveCalled_ = false;
     bool cancelSent_ = false; // -1 was written into a progress event
     int wizardType_ = -1;
     HRESULT saveResult_ = S_OK;
+    std::string failureCause_;
     std::string tempFolder_;
+    int64_t estimateKB_ = 0;
     std::optional<morvane::process::Child> burner_;
+    std::string burnerProgram_;
     std::string burnerError_;
 };
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "converter/texts.h"
+
 namespace morvane::converter {
 
 namespace fs = std::filesystem;
@@ -61,14 +63,14 @@ bool CreateFolderWithParents(const std::string& folder) {
     return fs::is_directory(fs::path(folder), ec);
 }
 
-std::optional<std::string> CheckOutputFolder(const std::string& folder,
-                                             const OpticalDriveTest& onOptical) {
+std::optional<shell::TextId> CheckOutputFolder(const std::string& folder,
+                                               const OpticalDriveTest& onOptical) {
     if (folder.empty())
-        return "IDS_2";
+        return texts::kNoOutputFolder;
     if (onOptical && onOptical(folder))
-        return "IDS_3";
+        return texts::kOutputOnOpticalDrive;
     if (!CreateFolderWithParents(folder))
-        return "IDS_4";
+        return texts::kOutputFolderNotCreated;
     return std::nullopt;
 }
 

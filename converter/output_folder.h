@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/texts.h"
+
 namespace morvane::converter {
 
 // Whether `folder` (or, when it does not exist yet, its nearest existing
@@ -15,12 +17,13 @@ bool IsOnOpticalDrive(const std::string& folder, const std::string& sysRoot = "/
 
 using OpticalDriveTest = std::function<bool(const std::string& folder)>;
 
-// The message key for what is wrong with the output folder, or nullopt when
-// it is usable: "IDS_2" for an empty text, "IDS_3" for a folder on an
-// optical drive (nothing is created then), "IDS_4" when the folder cannot be
-// created with its missing parents. A usable folder exists afterwards.
-[[nodiscard]] std::optional<std::string> CheckOutputFolder(const std::string& folder,
-                                                           const OpticalDriveTest& onOptical);
+// The text of what is wrong with the output folder, or nullopt when it is
+// usable: texts::kNoOutputFolder for an empty text, kOutputOnOpticalDrive
+// for a folder on an optical drive (nothing is created then),
+// kOutputFolderNotCreated when the folder cannot be created with its missing
+// parents. A usable folder exists afterwards.
+[[nodiscard]] std::optional<shell::TextId> CheckOutputFolder(const std::string& folder,
+                                                             const OpticalDriveTest& onOptical);
 
 // Creates the folder with all missing parents; true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& folder);

@@ -2,6 +2,10 @@
 // file: a name and a preset record per item, in file order, and the selected
 // position (-1 when nothing is selected). The choice is remembered by
 // position, so two presets with the same name are two items.
+//
+// A listener hears of every change, so a list model can signal exactly:
+// the whole list replaced (before and after), an item appended (before and
+// after), and the selection moved.
 #pragma once
 
 #include <string>
@@ -11,6 +15,19 @@
 
 namespace morvane::converter {
 
+class PresetListListener {
+public:
+    virtual void PresetsAboutToBeReset() {}
+    virtual void PresetsReset() {}
+    virtual void PresetAboutToBeAppended(int /*index*/) {}
+    virtual void PresetAppended(int /*index*/) {}
+    // `index` is -1 when nothing is selected any more.
+    virtual void PresetSelectionChanged(int /*index*/) {}
+
+protected:
+    ~PresetListListener() = default;
+};
+
 class PresetList {
 public:
     struct Item {
@@ -18,8 +35,13 @@ public:
         TPreset preset;
     };
 
+    // The listener (nullptr: none); it must outlive its use here.
+    void SetListener(PresetListListener* listener) { listener_ = listener; }
+
     // Drops every item and the selection.
     void Clear();
+    // Replaces every item and selects `selected` (nothing when outside).
+    void Assign(std::vector<Item> items, int selected);
     void Append(std::string name, const TPreset& preset);
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -39,6 +61,7 @@ public:
 private:
     std::vector<Item> items_;
     int selected_ = -1;
+    PresetListListener* listener_ = nullptr;
 };
 
 } // namespace morvane::converter

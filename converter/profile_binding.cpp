@@ -152,6 +152,15 @@ int TXMLProfileSetType::Count() const {
     return count;
 }
 
+std::vector<TXMLProfileType> TXMLProfileSetType::Items() const {
+    std::vector<TXMLProfileType> items;
+    for (xmlNodePtr child = node_->children; child; child = child->next) {
+        if (IsProfileNode(child))
+            items.emplace_back(child);
+    }
+    return items;
+}
+
 xmlNodePtr TXMLProfileSetType::ItemNode(int index) const {
     if (index < 0)
         return nullptr;

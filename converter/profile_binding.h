@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/xml_document.h"
 
@@ -81,6 +82,8 @@ public:
     void SetVer(int32_t value);
 
     int Count() const;
+    // Every profile in document order (one walk over the children).
+    std::vector<TXMLProfileType> Items() const;
     // The profile at `index` (0 <= index < Count()).
     TXMLProfileType Item(int index) const;
     TXMLProfileType Add();

@@ -18,6 +18,20 @@ int SizeBarWidth(int64_t kb, int frameWidth) {
     return static_cast<int>(exact);
 }
 
+double SizeBarFraction(int64_t kb) {
+    const double exact = static_cast<double>(kb) * kSingleLayerPixels / kSingleLayerKB;
+    return std::clamp(exact / kSizeBarFullWidth, 0.0, 1.0);
+}
+
+DiscFit FitOnDisc(int64_t kb, double singleLayerKB, double dualLayerKB) {
+    const double size = static_cast<double>(kb);
+    if (size > dualLayerKB)
+        return DiscFit::TooBig;
+    if (size > singleLayerKB)
+        return DiscFit::DualLayerOnly;
+    return DiscFit::SingleLayer;
+}
+
 std::string FixedTwoDecimals(double value, char decimalSeparator) {
     char buffer[64];
     auto [end, ec] =

@@ -7,26 +7,49 @@
 namespace morvane::converter {
 
 void TitleList::AppendRow(const std::string& path, int64_t seconds) {
+    const int row = Count();
+    if (listener_)
+        listener_->RowAboutToBeInserted(row);
     rows_.push_back({path, FormatDuration(seconds), seconds, false});
+    if (listener_)
+        listener_->RowInserted(row);
+}
+
+// Changes one row's selection, telling the listener when it really changed.
+void TitleList::SetSelected(int index, bool selected) {
+    Row& row = rows_[static_cast<size_t>(index)];
+    if (row.selected == selected)
+        return;
+    row.selected = selected;
+    if (listener_)
+        listener_->SelectionChanged();
+}
+
+void TitleList::FocusOn(int index) {
+    if (focused_ == index)
+        return;
+    focused_ = index;
+    if (listener_)
+        listener_->FocusChanged(focused_);
 }
 
 void TitleList::Select(int index, bool selected) {
     if (index >= 0 && index < Count())
-        rows_[static_cast<size_t>(index)].selected = selected;
+        SetSelected(index, selected);
 }
 
 void TitleList::SetFocus(int index) {
-    focused_ = index >= 0 && index < Count() ? index : -1;
+    FocusOn(index >= 0 && index < Count() ? index : -1);
 }
 
 void TitleList::SelectAll() {
-    for (Row& row : rows_)
-        row.selected = true;
+    for (int i = 0; i < Count(); ++i)
+        SetSelected(i, true);
 }
 
 void TitleList::ClearSelection() {
-    for (Row& row : rows_)
-        row.selected = false;
+    for (int i = 0; i < Count(); ++i)
+        SetSelected(i, false);
 }
 
 int TitleList::SelectedCount() const {
@@ -47,7 +70,7 @@ std::vector<int> TitleList::SelectedIndexes() const {
 
 void TitleList::SelectLastIfNoneSelected() {
     if (!rows_.empty() && SelectedCount() == 0)
-        rows_.back().selected = true;
+        SetSelected(Count() - 1, true);
 }
 
 void TitleList::Remove() {
@@ -56,16 +79,24 @@ void TitleList::Remove() {
         const int index = SelectedIndexes().front();
         if (project_)
             project_->MovieRemoveAt(index);
+        if (listener_)
+            listener_->RowAboutToBeRemoved(index);
+        const bool wasSelected = rows_[static_cast<size_t>(index)].selected;
         rows_.erase(rows_.begin() + index);
+        if (listener_) {
+            listener_->RowRemoved(index);
+            if (wasSelected)
+                listener_->SelectionChanged();
+        }
         // The focus stays with its row; a removed focused row hands it to
         // the row that takes its place (or to the new last row).
         if (focused_ > index)
-            --focused_;
+            FocusOn(focused_ - 1);
         else if (focused_ == index && focused_ >= Count())
-            focused_ = Count() - 1;
+            FocusOn(Count() - 1);
     }
     if (focused_ >= 0)
-        rows_[static_cast<size_t>(focused_)].selected = true;
+        SetSelected(focused_, true);
 }
 
 void TitleList::RemoveAll() {
@@ -78,14 +109,20 @@ void TitleList::MoveTitle(int from, int to) {
         return;
     if (project_)
         project_->MovieMove(from, to);
+    if (listener_)
+        listener_->RowAboutToBeMoved(from, to);
     Row& source = rows_[static_cast<size_t>(from)];
     Row& target = rows_[static_cast<size_t>(to)];
     std::swap(source.path, target.path);
     std::swap(source.durationText, target.durationText);
     std::swap(source.seconds, target.seconds);
-    source.selected = false;
-    target.selected = true;
-    focused_ = to;
+    std::swap(source.selected, target.selected);
+    if (listener_)
+        listener_->RowMoved(from, to);
+    // The moved row is selected at its new place; the one it passed is not.
+    SetSelected(from, false);
+    SetSelected(to, true);
+    FocusOn(to);
 }
 
 void TitleList::MoveUp() {

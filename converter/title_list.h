@@ -12,6 +12,11 @@
 //   the last row is selected; otherwise every selected row moves down one
 //   place, from the bottom up. A block of selected rows thus moves as a
 //   whole, keeps its order and stays selected.
+//
+// A listener hears of every change as it happens, so a list model can
+// signal exactly: a row appended or removed (before and after), a row moved
+// one place (before and after: the row at `from` now sits at `to`, and the
+// row that was at `to` at `from`), the selection or the focus changed.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +36,21 @@ protected:
     ~TitleListProject() = default;
 };
 
+class TitleListListener {
+public:
+    virtual void RowAboutToBeInserted(int /*row*/) {}
+    virtual void RowInserted(int /*row*/) {}
+    virtual void RowAboutToBeRemoved(int /*row*/) {}
+    virtual void RowRemoved(int /*row*/) {}
+    virtual void RowAboutToBeMoved(int /*from*/, int /*to*/) {}
+    virtual void RowMoved(int /*from*/, int /*to*/) {}
+    virtual void SelectionChanged() {}
+    virtual void FocusChanged(int /*row*/) {}
+
+protected:
+    ~TitleListListener() = default;
+};
+
 class TitleList {
 public:
     struct Row {
@@ -42,6 +62,9 @@ public:
 
     // `project` may be null (a list that mirrors nothing); it must outlive the list.
     explicit TitleList(TitleListProject* project = nullptr) : project_(project) {}
+
+    // The listener (nullptr: none); it must outlive its use here.
+    void SetListener(TitleListListener* listener) { listener_ = listener; }
 
     int Count() const { return static_cast<int>(rows_.size()); }
     bool Empty() const { return rows_.empty(); }
@@ -71,8 +94,11 @@ public:
 
 private:
     void MoveTitle(int from, int to);
+    void SetSelected(int index, bool selected);
+    void FocusOn(int index);
 
     TitleListProject* project_;
+    TitleListListener* listener_ = nullptr;
     std::vector<Row> rows_;
     int focused_ = -1;
 };

@@ -15,7 +15,7 @@ packages=(
   libxml2-dev
   libgtest-dev
   # windows (Qt 6 Widgets, D-Bus), downloads (libcurl)
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libcurl4-openssl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libcurl4-openssl-dev libssl-dev
   # programs we run
   ffmpeg dvdauthor genisoimage xdg-user-dirs xdg-utils alsa-utils
   # programs and libraries the tests use to check what we make

@@ -41,16 +41,26 @@ Key TRegedit::OpenForWriting() const {
 
 namespace {
 
-std::optional<registry::Value> ReadValue(const Key& key, std::string_view name) {
-    try {
-        return key.GetValue(name);
-    } catch (const registry::Error& e) {
-        throw ERegistryException(e.what());
-    }
-}
-
 std::string ShownName(std::string_view name) {
     return name.empty() ? "(default)" : "\"" + std::string(name) + "\"";
+}
+
+// The value NAME when it exists with the type WANTED. A value stored with
+// another type (by hand, or by an older or foreign program) reads as absent,
+// so one bad setting never stops a program; the next write of that value
+// replaces it with the right type.
+std::optional<registry::Value> ReadTyped(const Key& key, std::string_view name,
+                                         registry::ValueType wanted) {
+    try {
+        auto value = key.GetValue(name);
+        if (!value || value->type != wanted)
+            return std::nullopt;
+        return value;
+    } catch (const registry::Error& e) {
+        if (e.Code() == ErrorCode::WrongType)
+            return std::nullopt;
+        throw ERegistryException("cannot read registry value " + ShownName(name) + ": " + e.what());
+    }
 }
 
 } // namespace
@@ -59,13 +69,8 @@ int32_t TRegedit::ReadInteger(std::string_view name, int32_t defaultValue) const
     auto key = OpenForReading(false);
     if (!key)
         return defaultValue;
-    auto value = ReadValue(*key, name);
-    if (!value)
-        return defaultValue;
-    if (value->type != registry::ValueType::DWord)
-        throw ERegistryException("invalid data type for registry value " + ShownName(name) +
-                                 " in " + KeyName() + ": an integer was expected");
-    return static_cast<int32_t>(value->dword);
+    auto value = ReadTyped(*key, name, registry::ValueType::DWord);
+    return value ? static_cast<int32_t>(value->dword) : defaultValue;
 }
 
 bool TRegedit::ReadBool(std::string_view name, bool defaultValue) const {
@@ -76,13 +81,8 @@ std::string TRegedit::ReadString(std::string_view name, const std::string& defau
     auto key = OpenForReading(true);
     if (!key)
         return defaultValue;
-    auto value = ReadValue(*key, name);
-    if (!value)
-        return defaultValue;
-    if (value->type != registry::ValueType::String)
-        throw ERegistryException("invalid data type for registry value " + ShownName(name) +
-                                 " in " + KeyName() + ": a string was expected");
-    return value->string;
+    auto value = ReadTyped(*key, name, registry::ValueType::String);
+    return value ? value->string : defaultValue;
 }
 
 void TRegedit::WriteInteger(std::string_view name, int32_t value) const {

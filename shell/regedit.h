@@ -13,8 +13,9 @@
 
 namespace morvane::shell {
 
-// A registry failure the caller cannot go on from: a value of the wrong type,
-// or a key that cannot be created or written. It ends the current action.
+// A registry failure the caller cannot go on from: a key that cannot be
+// created or written, or a store that fails while a value is read. It ends
+// the current action.
 class ERegistryException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -31,10 +32,11 @@ public:
     const std::string& KeyPath() const { return keyPath_; }
     Root RootKey() const { return root_; }
 
-    // The value when it exists, otherwise the default. ReadInteger and
-    // ReadBool never create the key; ReadString creates a missing key where
-    // this process may (the user's settings), and returns the default where
-    // it may not. Throw ERegistryException for a value of another type.
+    // The value when it exists, otherwise the default. A value stored with
+    // another type reads as missing (the default); the next write of it
+    // stores the right type. ReadInteger and ReadBool never create the key;
+    // ReadString creates a missing key where this process may (the user's
+    // settings), and returns the default where it may not.
     int32_t ReadInteger(std::string_view name, int32_t defaultValue) const;
     bool ReadBool(std::string_view name, bool defaultValue) const; // non-zero is true
     std::string ReadString(std::string_view name, const std::string& defaultValue) const;

@@ -1,32 +1,74 @@
 #include "burner/cli/console_views.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace morvane::burner::cli {
 
-void ConsoleMainView::ShowMessage(const std::string& text, TMessageKind kind) {
-    progress_.Finish();
-    std::cerr << (kind == TMessageKind::Error ? "error: " : "") << text << "\n";
+namespace {
+
+// One line from standard input, given up when INTERRUPTFD becomes readable;
+// nullopt at the end of input or on an interrupt.
+std::optional<std::string> ReadAnswerLine(int interruptFd) {
+    std::string line;
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {interruptFd, POLLIN, 0}};
+        int n = ::poll(fds, interruptFd >= 0 ? 2 : 1, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (interruptFd >= 0 && (fds[1].revents & POLLIN)))
+            return std::nullopt;
+        char c;
+        ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
 }
 
-bool ConsoleMainView::AskYesNo(const std::string& text) {
-    progress_.Finish();
-    std::cerr << text << "\n";
+} // namespace
+
+bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers) {
+    std::cerr << question << "\n";
+    if (answers.assumeYes) {
+        std::cerr << "Yes (--yes).\n";
+        return true;
+    }
     if (!::isatty(STDIN_FILENO)) {
-        std::cerr << "No terminal to answer on: the answer is no (--yes answers yes).\n";
+        std::cerr << "There is no terminal to answer on, so the answer is no."
+                  << (answers.noTerminalHint.empty() ? "" : " " + answers.noTerminalHint) << "\n";
         return false;
     }
     std::cerr << "[y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer))
+    std::optional<std::string> answer = ReadAnswerLine(answers.interruptFd);
+    if (!answer) {
+        std::cerr << "\n";
         return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+    }
+    return *answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes";
 }
 
-void ConsoleMainView::StartErasingCompleteTimer() {
+void ConsoleMainView::ShowMessage(const shell::Message& message) {
+    progress_.Finish();
+    std::cerr << (message.kind == shell::MessageKind::Error ? "error: " : "") << message.text
+              << "\n";
+}
+
+shell::MessageButton ConsoleMainView::Ask(const shell::Message& question) {
+    progress_.Finish();
+    return AskOnTerminal(question.text, answers_) ? shell::MessageButton::Yes
+                                                  : shell::MessageButton::No;
+}
+
+void ConsoleMainView::ScheduleContinueAfterErase() {
     timer_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
 }
 

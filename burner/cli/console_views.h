@@ -1,6 +1,7 @@
-// The burner's views on a terminal: messages on standard error, the erase
-// question on the terminal, a text progress bar, and the 50 ms hand-over
-// timer run by the command's event loop.
+// The burner's views on a terminal: messages on standard error, questions on
+// the terminal (answered yes by --yes, and no when there is no terminal to
+// answer on), a text progress bar, and the 50 ms hand-over timer run by the
+// command's event loop.
 #pragma once
 
 #include <chrono>
@@ -14,19 +15,32 @@ namespace morvane::burner::cli {
 
 class ConsoleProgress;
 
+// How a question is answered on the terminal.
+struct TerminalAnswers {
+    bool assumeYes = false;     // --yes: every question is answered yes
+    std::string noTerminalHint; // appended when nobody can answer ("--yes answers yes")
+    int interruptFd = -1;       // readable when the user asked to stop: the answer is no
+};
+
+// Asks QUESTION on the terminal (standard input) and waits for y or n. True
+// for yes. Without a terminal on standard input the answer is no, and the
+// reason is said.
+bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers);
+
 class ConsoleMainView : public IMainView {
 public:
-    explicit ConsoleMainView(ConsoleProgress& progress) : progress_(progress) {}
-    void ShowMessage(const std::string& text, TMessageKind kind) override;
-    bool AskYesNo(const std::string& text) override;
-    std::string InputText() const override { return input_; }
-    void SetInputText(const std::string& text) override { input_ = text; }
+    ConsoleMainView(ConsoleProgress& progress, const TerminalAnswers& answers)
+        : progress_(progress), answers_(answers) {}
+    void ShowMessage(const shell::Message& message) override;
+    shell::MessageButton Ask(const shell::Message& question) override;
+    std::string FolderText() const override { return folder_; }
+    void SetFolderText(const std::string& text) override { folder_ = text; }
     void ShowSize(const TSizeBar& bar) override { size_ = bar; }
     std::string Caption() const override { return "Torvesk"; }
     void SetApplicationTitle(const std::string&) override {}
     void SetMainWindowEnabled(bool) override {}
     void ProcessMessages() override {}
-    void StartErasingCompleteTimer() override;
+    void ScheduleContinueAfterErase() override;
     void PlayCompletionSound() override {}
 
     const TSizeBar& Size() const { return size_; }
@@ -35,7 +49,8 @@ public:
 
 private:
     ConsoleProgress& progress_;
-    std::string input_;
+    const TerminalAnswers& answers_;
+    std::string folder_;
     TSizeBar size_;
     std::optional<std::chrono::steady_clock::time_point> timer_;
 };
@@ -50,9 +65,10 @@ public:
     void SelectRecorder(int position) override { selected_ = position; }
     int SelectedRecorderIndex() const override;
     std::string DiscTitle() const override { return title_; }
-    bool EjectChecked() const override { return eject_; }
-    void SetEjectChecked(bool checked) override { eject_ = checked; }
+    bool EjectAfterBurning() const override { return eject_; }
+    void SetEjectAfterBurning(bool eject) override { eject_ = eject; }
     void SetDiscTitle(std::string title) { title_ = std::move(title); }
+    const std::vector<std::pair<std::string, int>>& Recorders() const { return recorders_; }
 
 private:
     std::vector<std::pair<std::string, int>> recorders_;

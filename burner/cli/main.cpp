@@ -1,52 +1,71 @@
 // torvesk-cli: lists recorders, shows the disc in one, and burns a DVD-Video
-// folder onto a disc or into an image file through the burner's own job.
-#include <atomic>
+// folder onto a disc or into an image file through the burner's own job. It
+// also takes the burner's own command line (FOLDER [fromapp [autostart]]),
+// the way the converter starts the burner.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "burner/burner_main.h"
 #include "burner/cli/console_views.h"
+#include "burner/cli/signal_watcher.h"
 #include "burner/command_line.h"
 #include "burner/disc_info.h"
-#include "burner/messages.h"
 #include "burner/optical_drive.h"
-#include "shell/regedit.h"
+#include "burner/texts.h"
+#include "platform/burnengine/file_target.h"
+#include "platform/burnengine/volume_label.h"
+#include "platform/version/version.h"
+
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
 
 namespace morvane::burner::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace be = burnengine;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-std::atomic<int> g_interrupts{0};
-
-extern "C" void OnInterrupt(int) {
-    // The first Ctrl+C stops the burn in order; a third one ends the program.
-    if (g_interrupts.fetch_add(1) >= 1)
-        std::signal(SIGINT, SIG_DFL);
-}
+SignalWatcher* g_signals = nullptr;
 
 void Usage(std::ostream& out) {
     out << "Usage:\n"
            "  torvesk-cli devices\n"
            "  torvesk-cli info DEVICE\n"
            "  torvesk-cli burn [--label TEXT] [--eject] [--yes] DEVICE FOLDER\n"
-           "  torvesk-cli image [--label TEXT] FOLDER FILE.iso\n"
+           "  torvesk-cli image [--label TEXT] [--yes] FOLDER FILE.iso\n"
+           "  torvesk-cli FOLDER [fromapp [autostart]]\n"
+           "  torvesk-cli --version\n"
            "\n"
            "DEVICE is a number from 'devices', a recorder's device file, or\n"
-           "file:PATH for a new image file. FOLDER is a VIDEO_TS folder or the\n"
-           "folder that holds one. --yes answers the question whether a disc\n"
-           "that holds data may be erased. Pseudo-drives (files written like\n"
-           "discs) are named in the setting PseudoDrives of\n"
-           "HKCU\\SOFTWARE\\Morvane\\Torvesk.\n"
-           "The exit status is 0 only when the disc or image was written.\n";
+           "file:PATH for an image file. FOLDER is a VIDEO_TS folder or the\n"
+           "folder that holds one. An image file or pseudo-drive is a regular\n"
+           "file or a new path; anything else there is never written over.\n"
+           "--yes answers yes to the questions: whether a disc that holds data\n"
+           "may be erased, and whether an existing image file may be replaced.\n"
+           "Without a terminal to ask on, the answer is no.\n"
+           "\n"
+           "FOLDER [fromapp [autostart]] is the burner's own command line: it\n"
+           "shows the folder's size and the recorders; with autostart it burns\n"
+           "onto the recorder of the last successful burn (LastRecorder), else\n"
+           "the first one, ejecting the disc as EjectAfterBurning says.\n"
+           "Settings, and the pseudo-drives (files written like discs) in\n"
+           "PseudoDrives, are kept under HKCU\\SOFTWARE\\Morvane\\Torvesk.\n"
+           "\n"
+           "Exit status: 0 when the disc or image was written (or, without\n"
+           "autostart, the folder was shown); 1 when it was not; 2 for a usage\n"
+           "error; 130, 129 or 143 when stopped by Ctrl+C, a closed terminal\n"
+           "(SIGHUP) or SIGTERM, after the write was stopped and cleaned up.\n";
 }
 
 struct Arguments {
@@ -88,15 +107,27 @@ bool Parse(int argc, char** argv, Arguments& args, std::string& error) {
     return true;
 }
 
+bool Interrupted() {
+    g_signals->Poll();
+    return g_signals->Received() != 0;
+}
+
+// The exit status of a run that did not write: the signal's when one stopped it.
+int NotWritten() {
+    return Interrupted() ? SignalWatcher::ExitStatusFor(g_signals->Received()) : kExitFailed;
+}
+
 // The burner's core on the terminal.
 struct Session {
+    TerminalAnswers answers;
     ConsoleProgress progress;
-    ConsoleMainView view{progress};
+    ConsoleMainView view{progress, answers};
     ConsoleOptionsView options;
     TBurnerMain main;
 
-    explicit Session(bool listRecorders)
-        : main(view, options, progress, MakeOptions(listRecorders)) {}
+    Session(bool listRecorders, bool assumeYes, std::string noTerminalHint)
+        : answers{assumeYes, std::move(noTerminalHint), g_signals->Fd()},
+          main(view, options, progress, MakeOptions(listRecorders)) {}
 
     static TBurnerOptions MakeOptions(bool listRecorders) {
         TBurnerOptions o;
@@ -105,14 +136,8 @@ struct Session {
     }
 };
 
-std::shared_ptr<burnengine::IDeviceX> FindDevice(TBurnerMain& main, const std::string& name) {
+std::shared_ptr<be::IDeviceX> FindDevice(TBurnerMain& main, const std::string& name) {
     auto& engine = main.Engine();
-    if (name.rfind("file:", 0) == 0) {
-        std::string path = name.substr(5);
-        if (path.empty())
-            return nullptr;
-        return engine.OpenImageFile(fs::absolute(path).lexically_normal().string());
-    }
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
         name.size() < 6)
         return engine.GetDevice(std::stoi(name));
@@ -126,12 +151,40 @@ std::shared_ptr<burnengine::IDeviceX> FindDevice(TBurnerMain& main, const std::s
     return nullptr;
 }
 
-std::string MediaText(const burnengine::DiscInfo& info) {
+std::string AbsolutePath(const std::string& path) {
+    return fs::absolute(path).lexically_normal().string();
+}
+
+// Whether an image file may be written at PATH: nothing there yet, or an
+// empty file, or a file the user agrees to replace. Anything that is not a
+// regular file is refused. Nullopt when nothing is to be written.
+std::optional<bool> MayWriteImageFile(const std::string& path, const TerminalAnswers& answers) {
+    be::FileTarget target = be::InspectFileTarget(path);
+    switch (target.state) {
+    case be::FileTargetState::Refused:
+        std::cerr << "error: " << target.reason << "\nNothing was written.\n";
+        return std::nullopt;
+    case be::FileTargetState::Missing:
+        return false;
+    case be::FileTargetState::Empty:
+        return true;
+    case be::FileTargetState::HoldsData:
+        break;
+    }
+    std::string size = FormatFixed2(static_cast<double>(target.sizeBytes) / kMiB, ".") + " Mb";
+    if (AskOnTerminal(path + " already exists (" + size + "). Replace it with the new image?",
+                      answers))
+        return true;
+    std::cerr << "Nothing was written; " << path << " is left as it is.\n";
+    return std::nullopt;
+}
+
+std::string MediaText(const be::DiscInfo& info) {
     return TDiscInfo(info.GetMediaType()).Name();
 }
 
 int Devices() {
-    Session s(false);
+    Session s(false, false, {});
     if (!s.main.Initialize())
         return kExitFailed;
     auto& engine = s.main.Engine();
@@ -140,13 +193,13 @@ int Devices() {
         auto device = engine.GetDevice(i);
         if (!device->IsWriter())
             continue;
-        std::string media =
-            device->Refresh(true) ? MediaText(device->GetDiscInfo()) : "(cannot be reached)";
+        std::string media = device->Refresh(true) ? MediaText(device->GetDiscInfo())
+                                                  : "(cannot be used: " + device->LastError() + ")";
         std::cout << i << "\t" << device->GetDeviceString() << "\t" << media << "\n";
         ++listed;
     }
     if (listed == 0)
-        std::cerr << MainText("IDS_2") << "\n";
+        std::cerr << shell::Text(texts::kNoRecorder) << "\n";
     std::cout << "file:PATH\tImage file (a new ISO image at PATH)\n";
     return 0;
 }
@@ -156,7 +209,7 @@ int Info(const Arguments& args) {
         Usage(std::cerr);
         return kExitUsage;
     }
-    Session s(false);
+    Session s(false, false, {});
     if (!s.main.Initialize())
         return kExitFailed;
     auto device = FindDevice(s.main, args.positional[0]);
@@ -174,7 +227,7 @@ int Info(const Arguments& args) {
               << "Address:   " << device->GetDriveLetter() << "\n"
               << "Writer:    " << (device->IsWriter() ? "yes" : "no") << "\n";
     if (!reached) {
-        std::cout << "State:     cannot be reached: " << device->LastError() << "\n";
+        std::cout << "State:     cannot be used: " << device->LastError() << "\n";
         return kExitFailed;
     }
     std::cout << "Media:     " << media.Name() << " (code " << info.GetMediaType() << ")\n"
@@ -191,49 +244,61 @@ int Info(const Arguments& args) {
     return 0;
 }
 
-// Burns FOLDER onto DEVICE with the burner's job; 0 only when it finished.
-int RunBurn(Session& s, const std::shared_ptr<burnengine::IDeviceX>& device,
-            const std::string& folder, const Arguments& args) {
+void PrintJobHeader(Session& s) {
     TBurnerMain& main = s.main;
-    if (!main.LoadDvdFolder(CandidateFolder(folder), true))
-        return kExitFailed;
-    main.SelectDevice(device);
-    main.SetAutostart(args.yes);
-    s.options.SetDiscTitle(args.label);
-    s.options.SetEjectChecked(args.eject);
+    std::string title = s.options.DiscTitle();
+    std::string label = be::VolumeLabelFromTitle(title);
     std::cerr << "DVD folder: " << main.LoadedFolder() << " (" << s.view.Size().text << ")\n"
-              << "Recorder:   " << device->GetDeviceString() << "\n";
+              << "Recorder:   " << main.SelectedDevice()->GetDeviceString() << "\n"
+              << "Disc label: " << label;
+    if (be::LabelDiffersFromTitle(title))
+        std::cerr << " (from the title \"" << title << "\")";
+    std::cerr << "\n";
+}
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+// Runs the job START begins until it has ended, stopping it in order when a
+// signal arrives; 0 only when the disc or image was written.
+int RunJob(Session& s, const std::function<void()>& start) {
+    TBurnerMain& main = s.main;
     TBurnJob& job = main.Job();
     TProgressWindow& progress = main.Progress();
-    job.Burn();
-    bool stopWanted = false;
-    int interruptsSeen = 0;
+    PrintJobHeader(s);
+    start();
+    bool stopAsked = false;
     while (job.Running()) {
         main.Engine().WaitForEvents(std::chrono::milliseconds(100));
         main.Engine().ProcessEvents();
         if (s.view.TimerDue())
             job.ContinueAfterErase();
-        if (int n = g_interrupts.load(); n != interruptsSeen) {
-            interruptsSeen = n;
-            if (!stopWanted && progress.Busy() && !progress.CloseEnabled())
-                std::cerr << "\nErasing cannot be interrupted; the burn stops once the erase "
-                             "is over.\n";
-            stopWanted = true;
-        }
-        // "Stop" is only available once the write has started.
-        if (stopWanted && job.Running() && progress.Busy() && progress.CloseEnabled()) {
-            progress.PressClose();
-            stopWanted = false;
-            std::cerr << "\nStopping...\n";
+        if (!Interrupted() || stopAsked || !job.Running())
+            continue;
+        stopAsked = true;
+        s.progress.Finish();
+        if (progress.Busy() && progress.CloseEnabled()) {
+            std::cerr << "Stopping...\n";
+            progress.PressClose(); // "Stop"
+        } else {
+            std::cerr << "Erasing cannot be interrupted; the burn stops once the erase is over, "
+                         "without writing.\n";
+            job.StopJob();
         }
     }
     s.progress.Finish();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    return job.Succeeded() ? 0 : kExitFailed;
+    return job.Succeeded() ? 0 : NotWritten();
+}
+
+// Burns FOLDER onto DEVICE with the burner's job.
+int Write(Session& s, const std::shared_ptr<be::IDeviceX>& device, const std::string& folder,
+          const Arguments& args) {
+    TBurnerMain& main = s.main;
+    if (main.LoadedFolder().empty() && !main.LoadDvdFolder(CandidateFolder(folder), true))
+        return NotWritten();
+    if (Interrupted())
+        return NotWritten();
+    main.SelectDevice(device);
+    s.options.SetDiscTitle(args.label);
+    s.options.SetEjectAfterBurning(args.eject);
+    return RunJob(s, [&] { main.Job().Burn(); });
 }
 
 int Burn(const Arguments& args) {
@@ -241,16 +306,32 @@ int Burn(const Arguments& args) {
         Usage(std::cerr);
         return kExitUsage;
     }
-    Session s(false);
+    Session s(false, args.yes, "('--yes' answers yes.)");
     if (!s.main.Initialize())
         return kExitFailed;
-    auto device = FindDevice(s.main, args.positional[0]);
-    if (!device || !device->IsWriter()) {
-        std::cerr << "error: no recorder " << args.positional[0]
-                  << " (see 'torvesk-cli devices')\n";
-        return kExitFailed;
+    const std::string& name = args.positional[0];
+    std::shared_ptr<be::IDeviceX> device;
+    if (name.rfind("file:", 0) == 0) {
+        std::string path = name.substr(5);
+        if (path.empty()) {
+            std::cerr << "error: file: needs the path of the image file\n";
+            return kExitUsage;
+        }
+        path = AbsolutePath(path);
+        auto replace = MayWriteImageFile(path, s.answers);
+        if (!replace)
+            return NotWritten();
+        device = s.main.Engine().OpenImageFile(path, *replace);
+    } else {
+        device = FindDevice(s.main, name);
+        if (!device || !device->IsWriter()) {
+            std::cerr << "error: no recorder " << name << " (see 'torvesk-cli devices')\n";
+            return kExitFailed;
+        }
     }
-    return RunBurn(s, device, args.positional[1], args);
+    if (!device)
+        return kExitFailed;
+    return Write(s, device, args.positional[1], args);
 }
 
 bool Inside(const fs::path& path, const fs::path& folder) {
@@ -261,39 +342,101 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 }
 
 int Image(const Arguments& args) {
-    if (args.positional.size() != 2 || args.eject || args.yes) {
+    if (args.positional.size() != 2 || args.eject) {
         Usage(std::cerr);
         return kExitUsage;
     }
-    Session s(false);
+    Session s(false, args.yes, "('--yes' replaces it.)");
     if (!s.main.Initialize())
         return kExitFailed;
-    std::string file = fs::absolute(args.positional[1]).lexically_normal().string();
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        std::cerr << "error: " << file << " is a folder; name the image file\n";
+    std::string file = AbsolutePath(args.positional[1]);
+    // A target that can never be written is refused before the folder is read.
+    if (be::FileTarget target = be::InspectFileTarget(file);
+        target.state == be::FileTargetState::Refused) {
+        std::cerr << "error: " << target.reason << "\nNothing was written.\n";
         return kExitFailed;
     }
-    auto target = s.main.Engine().OpenImageFile(file);
-    if (!target)
-        return kExitFailed;
+    if (!s.main.LoadDvdFolder(CandidateFolder(args.positional[0]), true))
+        return NotWritten();
     // The image file must not land in the folder it is made from.
-    std::string candidate = CandidateFolder(args.positional[0]);
-    if (!s.main.LoadDvdFolder(candidate, true))
-        return kExitFailed;
     if (Inside(file, s.main.LoadedFolder())) {
         std::cerr << "error: the image file cannot be written inside the DVD folder\n";
         return kExitFailed;
     }
-    Arguments burnArgs = args;
-    burnArgs.yes = true;
-    return RunBurn(s, target, s.main.LoadedFolder(), burnArgs);
+    auto replace = MayWriteImageFile(file, s.answers);
+    if (!replace)
+        return NotWritten();
+    auto target = s.main.Engine().OpenImageFile(file, *replace);
+    if (!target)
+        return kExitFailed;
+    return Write(s, target, s.main.LoadedFolder(), args);
+}
+
+// The burner's own command line: FOLDER [fromapp [autostart]], read by the
+// burner's rules (the first argument that is a DVD folder, the words after it).
+int BurnerCommandLine(const std::vector<std::string>& words) {
+    Session s(true, false,
+              "(Use 'torvesk-cli burn --yes DEVICE FOLDER' to erase it without asking.)");
+    bool engineStarted = s.main.Initialize();
+    s.main.ReadCommandLine(words);
+    if (s.main.LoadedFolder().empty())
+        return NotWritten();
+    s.main.LoadEjectOption();
+    s.main.SelectRememberedRecorder();
+    if (!s.main.Autostart()) {
+        std::cout << "DVD folder: " << s.main.LoadedFolder() << "\n"
+                  << "Size:       " << s.view.Size().text << "\n"
+                  << "Recorders:\n";
+        int chosen = s.options.SelectedRecorderIndex();
+        for (const auto& [name, index] : s.options.Recorders())
+            std::cout << (index == chosen ? "* " : "  ") << index << "\t" << name << "\n";
+        return 0;
+    }
+    if (!engineStarted || !s.main.SelectedDevice())
+        return kExitFailed;
+    if (Interrupted())
+        return NotWritten();
+    return RunJob(s, [&] { s.main.StartIfAutostart(); });
+}
+
+bool IsCommandWord(const std::string& word) {
+    static const char* const kWords[] = {"devices", "info", "burn", "image", "help"};
+    return std::any_of(std::begin(kWords), std::end(kWords),
+                       [&](const char* w) { return word == w; });
+}
+
+bool AnyPathExists(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& w) {
+        struct stat st {};
+        return !w.empty() && ::stat(w.c_str(), &st) == 0;
+    });
 }
 
 int Main(int argc, char** argv) {
-    // A pseudo-drive may be a pipe whose reader goes away: that is a failed
-    // write to report, not a reason to die.
+    // Before any thread starts: the stop signals are read by the command's
+    // loop, which stops the write in order.
+    SignalWatcher signals;
+    g_signals = &signals;
+    // A write that fails is reported, not a reason to die: a reader that went
+    // away, or a file size limit.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "Torvesk " << version::ProgramVersion() << "\n";
+        return 0;
+    }
+    if (argc >= 2 && !IsCommandWord(argv[1]) && argv[1][0] != '-') {
+        std::vector<std::string> words(argv + 1, argv + argc);
+        if (AnyPathExists(words)) {
+            try {
+                return BurnerCommandLine(words);
+            } catch (const std::exception& e) {
+                std::cerr << "torvesk-cli: " << e.what() << "\n";
+                return NotWritten();
+            }
+        }
+    }
     Arguments args;
     std::string error;
     if (!Parse(argc, argv, args, error)) {
@@ -316,7 +459,7 @@ int Main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         std::cerr << "torvesk-cli: " << e.what() << "\n";
-        return kExitFailed;
+        return NotWritten();
     }
     std::cerr << "torvesk-cli: unknown command " << args.command << "\n";
     Usage(std::cerr);

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "converter/texts.h"
+
 namespace morvane::converter::cli {
 
 namespace {
@@ -14,7 +16,9 @@ namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void RecordStop(int signal) {
-    gStopSignal = signal;
+    // The first signal decides the exit status.
+    if (gStopSignal == 0)
+        gStopSignal = signal;
 }
 
 } // namespace
@@ -24,15 +28,19 @@ void InstallStopHandlers() {
     action.sa_handler = RecordStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no restart: a question waiting for input ends too
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGHUP, SIGTERM})
+        sigaction(signal, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 int StopSignal() {
     return gStopSignal;
 }
 
-std::string MessageLine(const Message& message) {
+std::string MessageLine(const shell::Message& message) {
     std::string_view text = message.text;
     // The window form puts the path above the text; one line says "FILE: TEXT".
     const std::string head = message.file + "\n\n";
@@ -53,14 +61,14 @@ std::string MessageLine(const Message& message) {
     return line;
 }
 
-CliUser::CliUser(bool replaceVideoTs, int32_t launchChoice, bool verbose)
-    : replaceVideoTs_(replaceVideoTs), launchChoice_(launchChoice),
+CliUser::CliUser(bool assumeYes, int32_t launchChoice, bool verbose)
+    : assumeYes_(assumeYes), launchChoice_(launchChoice),
       interactive_(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)),
-      progress_(stderr, isatty(STDERR_FILENO), verbose) {}
+      progress_(stderr, isatty(STDERR_FILENO), verbose), presenter_(*this, "Ambrel") {}
 
-void CliUser::ShowMessage(const Message& message) {
+void CliUser::ShowMessage(const shell::Message& message) {
     progress_.BreakLine();
-    if (message.key == "IDS_6") {
+    if (message.Is(texts::kDvdCreated)) {
         std::printf("%s\n", MessageLine(message).c_str());
         std::fflush(stdout);
         return;
@@ -68,13 +76,19 @@ void CliUser::ShowMessage(const Message& message) {
     std::fprintf(stderr, "ambrel-cli: %s\n", MessageLine(message).c_str());
 }
 
-bool CliUser::Ask(const Message& question) {
-    // Only the VIDEO_TS question is asked here; the offer to visit another
-    // program's page after refused files is a window's business.
-    if (question.key != "IDS_10")
+bool CliUser::Ask(const shell::Message& question) {
+    // Only the questions of the run are asked here; the offer to visit
+    // another program's page after refused files is a window's business.
+    if (!question.Is(texts::kReplaceVideoTs) && !question.Is(texts::kNeedsDualLayer))
         return false;
-    if (replaceVideoTs_)
+    if (assumeYes_) {
+        if (question.Is(texts::kNeedsDualLayer)) {
+            progress_.BreakLine();
+            std::fprintf(stderr, "ambrel-cli: warning: %s (--yes: going on)\n",
+                         MessageLine(question).c_str());
+        }
         return true;
+    }
     if (!interactive_ || StopSignal()) {
         refusedUnasked_ = true;
         return false;
@@ -95,21 +109,22 @@ bool CliUser::ChooseLaunch(int32_t& choice) {
     return !StopSignal();
 }
 
-void CliUser::RunStarted(const std::string& outputFolder) {
-    std::fprintf(stderr, "Creating the DVD in %s\n", outputFolder.c_str());
-    progress_.Start();
-}
-
-void CliUser::Progress(int percent) {
-    progress_.Update(percent);
-}
-
 bool CliUser::StopRequested() {
     return StopSignal() != 0;
 }
 
-void CliUser::RunEnded(bool) {
-    progress_.Finish();
+void CliUser::ShowProgressWindow() {
+    std::fprintf(stderr, "Creating the DVD in %s\n", presenter_.OutputFolder().c_str());
+    progress_.Start();
+}
+
+void CliUser::ShowPosition(int percent) {
+    progress_.Update(percent);
+}
+
+void CliUser::ShowCloseButton(const std::string&, bool running) {
+    if (!running)
+        progress_.Finish();
 }
 
 } // namespace morvane::converter::cli

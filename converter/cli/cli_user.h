@@ -1,6 +1,7 @@
 // The command line as the converter's user: messages on standard error
 // (the success message on standard output), questions on the terminal, the
-// progress display, and Ctrl+C as the stop request.
+// progress presenter drawn as the progress display, and Ctrl+C, a closed
+// terminal (SIGHUP) or SIGTERM as the stop request.
 #pragma once
 
 #include <csignal>
@@ -9,40 +10,47 @@
 
 #include "converter/cli/progress_display.h"
 #include "converter/create_dvd_run.h"
+#include "converter/progress_presenter.h"
 
 namespace morvane::converter::cli {
 
-// Installs handlers for SIGINT and SIGTERM that only record the signal.
+// Installs handlers for SIGINT, SIGHUP and SIGTERM that only record the
+// signal, and ignores SIGPIPE (a closed terminal or pipe must not end the
+// program before it has cleaned up).
 void InstallStopHandlers();
 // The signal that asked to stop (0 when none).
 int StopSignal();
 
-class CliUser final : public RunUser {
+class CliUser final : public RunUser, private ProgressView {
 public:
-    // `replaceVideoTs`: --yes; `launchChoice` is what --then asked for;
-    // `verbose`: --verbose.
-    CliUser(bool replaceVideoTs, int32_t launchChoice, bool verbose = false);
+    // `assumeYes`: --yes (replace VIDEO_TS, accept a dual-layer size);
+    // `launchChoice` is what --then asked for; `verbose`: --verbose.
+    CliUser(bool assumeYes, int32_t launchChoice, bool verbose = false);
 
-    void ShowMessage(const Message& message) override;
-    bool Ask(const Message& question) override;
+    void ShowMessage(const shell::Message& message) override;
+    bool Ask(const shell::Message& question) override;
     bool ChooseLaunch(int32_t& choice) override;
-    void RunStarted(const std::string& outputFolder) override;
-    void Progress(int percent) override;
     bool StopRequested() override;
-    void RunEnded(bool closeProgress) override;
 
-    // Whether a VIDEO_TS question was refused because nobody could answer it.
+    ProgressPresenter& Presenter() { return presenter_; }
+
+    // Whether a question was refused because nobody could answer it.
     bool RefusedUnasked() const { return refusedUnasked_; }
 
 private:
-    bool replaceVideoTs_;
+    void ShowProgressWindow() override;
+    void ShowPosition(int percent) override;
+    void ShowCloseButton(const std::string& caption, bool running) override;
+
+    bool assumeYes_;
     int32_t launchChoice_;
     bool interactive_;
     bool refusedUnasked_ = false;
     ProgressDisplay progress_;
+    ProgressPresenter presenter_;
 };
 
 // "FILE: TEXT" (or TEXT) on one line, as the command line prints a message.
-std::string MessageLine(const Message& message);
+std::string MessageLine(const shell::Message& message);
 
 } // namespace morvane::converter::cli

@@ -14,24 +14,24 @@
 #include "converter/converter_session.h"
 #include "converter/create_dvd_run.h"
 #include "converter/duration_text.h"
-#include "converter/load_presets.h"
+#include "converter/settings.h"
 #include "converter/size_estimate.h"
+#include "converter/texts.h"
+#include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
-#include "shell/folders.h"
-#include "shell/regedit.h"
+#include "platform/version/version.h"
+
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
 
 namespace morvane::converter::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using morvane::shell::TRegedit;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoFiles = 3;
-
-// The converter's per-user settings.
-constexpr const char* kSettingsKey = "SOFTWARE\\Morvane\\Ambrel";
+constexpr int kExitSomeSkipped = 4;
 
 void PrintError(const std::string& text) {
     std::fprintf(stderr, "ambrel-cli: %s\n", text.c_str());
@@ -61,20 +61,20 @@ std::string NormaliseFolder(const std::string& folder) {
 
 // Loads the presets with the stored choice; a missing or faulty file is
 // reported and the presets read so far are used.
-void LoadSessionPresets(ConverterSession& session, ConverterUser& user, const TRegedit& settings) {
-    const std::string path = morvane::shell::ProfilesFolder() + kPresetFileName;
-    const int stored = settings.ReadInteger("Preset", 1);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        Message message = MainMessage(MessageKind::Error, "IDS_1");
-        message.file = path;
+void LoadSessionPresets(ConverterSession& session, ConverterUser& user,
+                        const ConverterSettings& settings) {
+    const PresetsLoad load = settings.LoadPresets(session.Presets());
+    if (load.missing) {
+        shell::Message message = texts::Make(shell::MessageKind::Error, texts::kPresetsFileMissing);
+        message.file = load.path;
         user.ShowMessage(message);
         return;
     }
-    PresetLoadResult result = LoadPresets(session.Presets(), path, stored);
-    if (!result.ok)
-        PrintError("the presets file is faulty: " + result.error +
-                   (session.Presets().Empty() ? "" : "; using the presets read before it"));
+    if (!load.result.ok) {
+        shell::Message message = texts::Make(shell::MessageKind::Error, texts::kPresetsFileFaulty);
+        message.text = load.result.error + "\n\n" + message.text;
+        user.ShowMessage(message);
+    }
 }
 
 // --preset: a position in the list or a name. False when nothing matches.
@@ -97,7 +97,7 @@ std::string PresetSummary(const TPreset& p) {
     return text;
 }
 
-int ListPresets(ConverterSession& session, ConverterUser& user, const TRegedit& settings) {
+int ListPresets(ConverterSession& session, ConverterUser& user, const ConverterSettings& settings) {
     LoadSessionPresets(session, user, settings);
     const PresetList& presets = session.Presets();
     if (presets.Empty()) {
@@ -111,34 +111,44 @@ int ListPresets(ConverterSession& session, ConverterUser& user, const TRegedit& 
     return 0;
 }
 
+// What adding the videos came to: an exit status to end with now (0 to go
+// on), and whether some of the videos were skipped.
+struct AddedVideos {
+    int status = 0;
+    bool someSkipped = false;
+};
+
 // Adds the files; reports the ones the project refused without a message.
-int AddVideos(ConverterSession& session, ConverterUser& user,
-              const std::vector<std::string>& videos) {
+AddedVideos AddVideos(ConverterSession& session, ConverterUser& user,
+                      const std::vector<std::string>& videos) {
     AddFilesResult result = session.AddFiles(videos, user);
     for (const RefusedFile& refused : result.refused) {
-        if (refused.key.empty())
-            PrintError(refused.path + ": the DVD project did not accept this file (" +
-                       morvane::com::HresultName(refused.status) + ")");
+        if (refused.reason)
+            continue;
+        std::string why =
+            refused.cause.empty() ? morvane::com::HresultName(refused.status) : refused.cause;
+        PrintError(refused.path + ": the DVD project did not accept this file (" + why + ")");
     }
     if (StopSignal())
-        return StoppedStatus();
+        return {StoppedStatus(), false};
     if (result.added == 0) {
         PrintError("none of the files can be used as a DVD title");
-        return kExitNoFiles;
+        return {kExitNoFiles, true};
     }
     if (!result.refused.empty())
         std::fprintf(stderr, "ambrel-cli: %d of %zu files added; the others are skipped\n",
                      result.added, videos.size());
-    return 0;
+    return {0, !result.refused.empty()};
 }
 
 int Estimate(ConverterSession& session, CliUser& user, const Options& options,
-             const TRegedit& settings) {
+             const ConverterSettings& settings) {
     LoadSessionPresets(session, user, settings);
     if (options.preset && !SelectPreset(session.Presets(), *options.preset))
         return UsageError("no preset \"" + *options.preset + "\" (see: ambrel-cli presets)");
-    if (int status = AddVideos(session, user, options.videos))
-        return status;
+    const AddedVideos added = AddVideos(session, user, options.videos);
+    if (added.status)
+        return added.status;
     session.ApplyPreset();
     const SizeEstimate estimate = session.Estimate(UserDecimalSeparator());
     std::printf("Estimated size: %lld KB\n%s\n", static_cast<long long>(estimate.kb),
@@ -146,37 +156,28 @@ int Estimate(ConverterSession& session, CliUser& user, const Options& options,
     return 0;
 }
 
-void SaveSettings(const ConverterSession& session, const TRegedit& settings,
+void SaveSettings(const ConverterSession& session, const ConverterSettings& settings,
                   const std::string& outputFolder) {
-    try {
-        settings.WriteInteger("Preset", session.Presets().SelectedIndex());
-        std::error_code ec;
-        if (fs::is_directory(outputFolder, ec))
-            settings.WriteString("LastOutputFolder", outputFolder);
-    } catch (const std::exception& e) {
-        PrintError(std::string("the settings cannot be saved: ") + e.what());
-    }
+    ConverterSettings::Snapshot snapshot;
+    snapshot.preset = session.Presets().SelectedIndex();
+    snapshot.outputFolder = outputFolder;
+    const std::string error = settings.Save(snapshot);
+    if (!error.empty())
+        PrintError("the settings cannot be saved: " + error);
 }
 
 int Create(ConverterSession& session, CliUser& user, const Options& options,
-           const TRegedit& settings) {
+           const ConverterSettings& settings) {
     LoadSessionPresets(session, user, settings);
     if (options.preset && !SelectPreset(session.Presets(), *options.preset))
         return UsageError("no preset \"" + *options.preset + "\" (see: ambrel-cli presets)");
 
-    std::string outputFolder;
-    if (options.output) {
-        outputFolder = NormaliseFolder(*options.output);
-    } else {
-        std::error_code ec;
-        outputFolder = settings.ReadString("LastOutputFolder", "");
-        if (outputFolder.empty() || !fs::is_directory(outputFolder, ec))
-            outputFolder = morvane::shell::DefaultOutputFolder();
-        outputFolder = NormaliseFolder(outputFolder);
-    }
+    const std::string outputFolder =
+        NormaliseFolder(options.output ? *options.output : settings.InitialOutputFolder());
 
-    if (int status = AddVideos(session, user, options.videos))
-        return status;
+    const AddedVideos added = AddVideos(session, user, options.videos);
+    if (added.status)
+        return added.status;
     if (options.chaptersEvery) {
         HRESULT hr = AddChaptersEvery(session.Project(), *options.chaptersEvery);
         if (FAILED(hr))
@@ -184,7 +185,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
                        morvane::com::HresultName(hr));
     }
 
-    CreateDvdRun run(session, user);
+    CreateDvdRun run(session, user, user.Presenter());
     int32_t launchChoice = options.launchChoice;
     const RunOutcome outcome = run.Run(outputFolder, launchChoice);
     SaveSettings(session, settings, outputFolder);
@@ -201,6 +202,10 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     case RunOutcome::Stopped:
         PrintError("stopped; the intermediate files are removed");
         return StoppedStatus();
+    case RunOutcome::DualLayerDeclined:
+        if (user.RefusedUnasked())
+            PrintError("add --yes to create a DVD for a dual-layer disc, or remove titles");
+        return kExitFailed;
     case RunOutcome::VideoTsKept:
         if (user.RefusedUnasked())
             PrintError(outputFolder +
@@ -219,14 +224,24 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     for (int i = 0; i < titles.Count(); ++i)
         std::printf("Title %d: %s (%s)\n", i + 1, titles.At(i).path.c_str(),
                     titles.At(i).durationText.c_str());
+    std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
+                titles.Count() == 1 ? "" : "s");
+    std::fflush(stdout);
     if (std::optional<morvane::process::Child> burner = run.TakeBurner()) {
         std::fprintf(stderr, "ambrel-cli: the burner runs on the folder (process %d)\n",
                      static_cast<int>(burner->Pid()));
-        burner->Wait();
+        const morvane::process::ExitStatus status = burner->Wait();
+        if (!status.Success()) {
+            shell::Message message = texts::Make(shell::MessageKind::Error, texts::kBurnerFailed);
+            message.file = run.BurnerProgram();
+            message.text += "\n\n" + status.Describe();
+            user.ShowMessage(message);
+            return kExitFailed;
+        }
+    } else if (!run.BurnerProgram().empty()) {
+        return kExitFailed; // it could not be started; the message said why
     }
-    std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
-                titles.Count() == 1 ? "" : "s");
-    return 0;
+    return added.someSkipped ? kExitSomeSkipped : 0;
 }
 
 int Main(int argc, char** argv) {
@@ -239,7 +254,17 @@ int Main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options->command == Options::Command::Version) {
+        std::printf("ambrel-cli %s\n", morvane::version::ProgramVersion().c_str());
+        return 0;
+    }
     InstallStopHandlers();
+
+    CliUser user(options->yes, options->launchChoice, options->verbose);
+    // A damaged settings file is kept aside before anything reads it, so
+    // the settings and the component registration start afresh.
+    for (const shell::Message& notice : KeepDamagedSettingsAside())
+        user.ShowMessage(notice);
 
     // The runtime stays entered until the process ends: the component
     // libraries are then never unloaded at exit, where unloading buys
@@ -255,8 +280,7 @@ int Main(int argc, char** argv) {
         return kExitFailed;
     }
 
-    const TRegedit settings(kSettingsKey);
-    CliUser user(options->yes, options->launchChoice, options->verbose);
+    const ConverterSettings settings;
     // Every component object is released when the session goes.
     ConverterSession session;
     switch (options->command) {
@@ -267,6 +291,7 @@ int Main(int argc, char** argv) {
     case Options::Command::Create:
         return Create(session, user, *options, settings);
     case Options::Command::Help:
+    case Options::Command::Version:
         break;
     }
     return 0;

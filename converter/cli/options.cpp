@@ -25,8 +25,10 @@ std::string UsageText() {
            "      Creates a DVD-Video folder (AUDIO_TS, VIDEO_TS) in DIR with one title per\n"
            "      video; two or more titles get a menu. Without --output the last output\n"
            "      folder is used, else ~/Morvane.\n"
-           "      --chapters-every  chapters at 0, N, 2N ... minutes of every title\n"
-           "      --yes             replace an existing VIDEO_TS folder without asking\n"
+           "      --chapters-every  chapters at 0, N, 2N ... minutes of every title, none in\n"
+           "                        the last 5 seconds of a title\n"
+           "      --yes             replace an existing VIDEO_TS folder and accept a DVD for\n"
+           "                        dual-layer discs only without asking\n"
            "      --then            afterwards: nothing (default), burn (start the burner),\n"
            "                        burn-now (start the burner and begin recording)\n"
            "      --verbose         print every step of the progress with the seconds since\n"
@@ -35,8 +37,12 @@ std::string UsageText() {
            "      Lists the presets; '*' marks the one that would be used.\n"
            "  ambrel-cli estimate [--preset INDEX|NAME] VIDEO...\n"
            "      Prints the estimated size of the DVD.\n"
-           "Exit status: 0 success, 1 the run failed, 2 usage error, 3 no file could be added,\n"
-           "130 stopped with Ctrl+C.\n";
+           "  ambrel-cli --version\n"
+           "      Prints the program's version.\n"
+           "Exit status: 0 success (every video became a title), 1 the run failed or the\n"
+           "burner failed, 2 usage error, 3 no file could be added, 4 the DVD was made but\n"
+           "some videos were skipped, 129 stopped because the terminal closed (SIGHUP),\n"
+           "130 stopped with Ctrl+C (SIGINT), 143 stopped by SIGTERM.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -51,6 +57,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const std::string& command = args[0];
     if (command == "help" || command == "--help" || command == "-h")
         return options;
+    if (command == "--version" || command == "version") {
+        if (args.size() > 1)
+            return fail(command + " takes nothing after it");
+        options.command = Options::Command::Version;
+        return options;
+    }
     if (command == "create")
         options.command = Options::Command::Create;
     else if (command == "presets")

@@ -8,7 +8,7 @@
 namespace morvane::converter::cli {
 
 struct Options {
-    enum class Command { Help, Create, Presets, Estimate };
+    enum class Command { Help, Version, Create, Presets, Estimate };
     Command command = Command::Help;
     std::optional<std::string> output;   // --output DIR
     std::optional<std::string> preset;   // --preset INDEX|NAME

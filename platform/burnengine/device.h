@@ -54,9 +54,13 @@ public:
     // Gives the recorder free and opens its tray.
     virtual bool Eject() = 0;
 
+    // True for the target that writes a new image file rather than a disc.
+    virtual bool IsImageFile() const { return false; }
+
     // True while an erase or write runs.
     virtual bool IsBusy() const = 0;
-    // Why the last operation failed, for diagnostics.
+    // Why the last operation failed: what and where (a path, the recorder)
+    // and the system's reason, for the user.
     virtual std::string LastError() const = 0;
 };
 

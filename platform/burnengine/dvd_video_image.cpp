@@ -187,6 +187,13 @@ ImageStream::~ImageStream() {
     }
 }
 
+void ImageStream::Cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(childMutex_);
+    if (!reaping_ && child_)
+        child_->Kill(SIGKILL);
+}
+
 long ImageStream::Read(unsigned char* buffer, long size) {
     if (failed_ || cancelled_)
         return -1;
@@ -217,6 +224,11 @@ bool ImageStream::Finish(std::string* error) {
         return false;
     }
     finished_ = true;
+    if (!child_) {
+        // Open gave up before genisoimage started.
+        SetError(error, "the image tool did not start");
+        return false;
+    }
     bool whole = !failed_ && !cancelled_ && delivered_.load() == sizeBytes_;
     bool overlong = false;
     if (whole) {
@@ -229,8 +241,12 @@ bool ImageStream::Finish(std::string* error) {
         } while (n < 0 && errno == EINTR);
         overlong = n != 0;
     }
-    if (!whole || overlong)
-        child_->Kill(SIGKILL);
+    {
+        std::lock_guard lock(childMutex_);
+        reaping_ = true;
+        if (!whole || overlong)
+            child_->Kill(SIGKILL);
+    }
     fd_.reset();
     process::ExitStatus status = child_->Wait();
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -76,8 +77,10 @@ public:
     // the next call) or the stream fails or is cancelled (-1).
     [[nodiscard]] long Read(unsigned char* buffer, long size);
 
-    // May be called from any thread; the next Read fails.
-    void Cancel() { cancelled_ = true; }
+    // May be called from any thread; the next Read fails. genisoimage is
+    // stopped at once, so that a Read waiting for it returns even when the
+    // tool has stalled.
+    void Cancel();
     bool Cancelled() const { return cancelled_.load(); }
     void SetHook(Hook hook) { hook_ = std::move(hook); }
 
@@ -88,6 +91,8 @@ public:
 private:
     ImageStream() = default;
     std::unique_ptr<StagingFolder> staging_;
+    std::mutex childMutex_; // Cancel against Finish
+    bool reaping_ = false;  // Finish waits for the child: Cancel leaves it alone
     std::optional<process::Child> child_;
     process::UniqueFd fd_;
     int64_t sizeBytes_ = 0;

@@ -47,10 +47,12 @@ int TDVDEngineX::AddDevice(std::shared_ptr<DeviceBase> device) {
     return index;
 }
 
-std::shared_ptr<IDeviceX> TDVDEngineX::OpenImageFile(const std::string& path) {
+std::shared_ptr<IDeviceX> TDVDEngineX::OpenImageFile(const std::string& path,
+                                                     bool replaceExisting) {
     if (!library_ || path.empty())
         return nullptr;
-    std::shared_ptr<DeviceBase> device = LibburnDevice::ForImageFile(library_, path);
+    std::shared_ptr<DeviceBase> device =
+        LibburnDevice::ForImageFile(library_, path, replaceExisting);
     device->Attach(events_, -1);
     extraDevices_.push_back(device);
     return device;

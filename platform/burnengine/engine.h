@@ -44,7 +44,9 @@ public:
     // Adds a device made elsewhere (the scripted test device); its index.
     int AddDevice(std::shared_ptr<DeviceBase> device);
     // A recorder that writes a new image file at `path` (not in the list).
-    std::shared_ptr<IDeviceX> OpenImageFile(const std::string& path);
+    // A regular file already there is replaced only with `replaceExisting`;
+    // anything else at the path (a folder, a device, a pipe, a link) never is.
+    std::shared_ptr<IDeviceX> OpenImageFile(const std::string& path, bool replaceExisting = false);
 
     std::unique_ptr<IDataImageX> CreateDataImage();
 

@@ -15,6 +15,7 @@
 #include <libburn/libburn.h>
 
 #include "platform/burnengine/features.h"
+#include "platform/burnengine/file_target.h"
 #include "platform/burnengine/media.h"
 
 namespace morvane::burnengine {
@@ -30,6 +31,9 @@ constexpr int64_t kBlock = kImageBlockSize;
 constexpr int64_t kQuickEraseBytes = 64 * 1024;
 // libburn's own ceiling for files and block devices.
 constexpr int64_t kMaxBlocks = 0x7ffffff0;
+// The blocks of a file target written last: the system area, the ISO 9660
+// and UDF volume descriptors from block 16 on, and the UDF anchor at 256.
+constexpr int64_t kHeldBackBytes = 257 * kBlock;
 
 std::string Errno(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -55,13 +59,6 @@ bool IsSequentialErasableProfile(int profile) {
     return profile == 0x0a || profile == 0x14;
 }
 
-std::string Dirname(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string Basename(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -73,15 +70,26 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // The image written by libburn, read through our stream: a source of fixed
-// size whose reads fail once the stream fails or is cancelled.
+// size whose reads fail once the stream fails or is cancelled. With
+// `heldBack`, the first bytes go there and libburn gets zeros in their place.
 struct StreamSource {
     ImageStream* stream;
     off_t fixedSize;
+    std::vector<unsigned char>* heldBack = nullptr;
+    int64_t offset = 0;
 };
 
 int SourceRead(burn_source* source, unsigned char* buffer, int size) {
     auto* data = static_cast<StreamSource*>(source->data);
     long n = data->stream->Read(buffer, size);
+    if (n > 0 && data->heldBack && data->offset < static_cast<int64_t>(data->heldBack->size())) {
+        int64_t count =
+            std::min<int64_t>(n, static_cast<int64_t>(data->heldBack->size()) - data->offset);
+        std::memcpy(data->heldBack->data() + data->offset, buffer, static_cast<size_t>(count));
+        std::memset(buffer, 0, static_cast<size_t>(count));
+    }
+    if (n > 0)
+        data->offset += n;
     return static_cast<int>(n);
 }
 
@@ -98,7 +106,7 @@ void SourceFree(burn_source* source) {
     delete static_cast<StreamSource*>(source->data);
 }
 
-burn_source* NewStreamSource(ImageStream& stream) {
+burn_source* NewStreamSource(ImageStream& stream, std::vector<unsigned char>* heldBack) {
     auto* source = static_cast<burn_source*>(std::calloc(1, sizeof(burn_source)));
     if (!source)
         return nullptr;
@@ -108,7 +116,7 @@ burn_source* NewStreamSource(ImageStream& stream) {
     source->get_size = SourceGetSize;
     source->set_size = SourceSetSize;
     source->free_data = SourceFree;
-    source->data = new StreamSource{&stream, static_cast<off_t>(stream.SizeBytes())};
+    source->data = new StreamSource{&stream, static_cast<off_t>(stream.SizeBytes()), heldBack, 0};
     return source;
 }
 
@@ -168,11 +176,27 @@ LibburnDevice::ForPseudoDrive(std::shared_ptr<LibburnLibrary> library, const std
 }
 
 std::unique_ptr<LibburnDevice> LibburnDevice::ForImageFile(std::shared_ptr<LibburnLibrary> library,
-                                                           const std::string& path) {
+                                                           const std::string& path,
+                                                           bool replaceExisting) {
     std::unique_ptr<LibburnDevice> d(new LibburnDevice(std::move(library), Kind::ImageFile));
     d->path_ = path;
+    d->replaceExisting_ = replaceExisting;
     d->name_ = "Image file " + path;
     return d;
+}
+
+bool LibburnDevice::CheckFileTarget(std::string* why) const {
+    if (kind_ == Kind::Drive)
+        return true;
+    FileTarget target = InspectFileTarget(path_);
+    if (target.state != FileTargetState::Refused)
+        return true;
+    *why = target.reason;
+    return false;
+}
+
+bool LibburnDevice::FileHoldsData() const {
+    return InspectFileTarget(path_).state == FileTargetState::HoldsData;
 }
 
 bool LibburnDevice::UseDrive(Use& use, const std::string& address, std::string* error) {
@@ -205,10 +229,12 @@ void LibburnDevice::ReadState(GrabbedDrive& grabbed) {
     capacityBytes_ = std::min<int64_t>(space > 0 ? space : 0, kMaxBlocks * kBlock);
 
     if (role_ == 2 || role_ == 3) {
-        // A file or block device: random access files behave like DVD-RAM,
-        // sequential ones (pipes, character devices) like a blank DVD-R.
+        // A file: random access files behave like DVD-RAM, sequential ones
+        // like a blank DVD-R. A file with anything in it holds data: what is
+        // there is the user's until they agree to erase it.
         bool random = role_ == 2;
-        bool data = random && HoldsVolumeDescriptor(d);
+        bool data =
+            random && (kind_ == Kind::PseudoDrive ? FileHoldsData() : HoldsVolumeDescriptor(d));
         info_ = DiscInfo(random ? kMediaDvdRam : kMediaDvdR, random,
                          data ? DiscInfo::kHoldsData : DiscInfo::kBlank, profileName);
         if (capacityLimit_ > 0)
@@ -258,7 +284,7 @@ void LibburnDevice::RefreshImageFile() {
     // A new file every time: always blank, sized by the free space where it goes.
     struct statvfs fsInfo {};
     int64_t space = 0;
-    if (::statvfs(Dirname(path_).c_str(), &fsInfo) == 0)
+    if (::statvfs(FolderOf(path_).c_str(), &fsInfo) == 0)
         space = static_cast<int64_t>(fsInfo.f_bavail) * static_cast<int64_t>(fsInfo.f_frsize);
     // A file being replaced gives its room back once the new one is in place,
     // but both exist while the new one is written: its size is not counted.
@@ -277,12 +303,18 @@ bool LibburnDevice::Refresh(bool bRefreshLogicalSpace) {
         return false;
     }
     std::lock_guard lock(mutex_);
+    std::string error;
+    if (!locked_ && !CheckFileTarget(&error)) {
+        SetLastError(error);
+        info_ = DiscInfo();
+        capacityBytes_ = 0;
+        return false;
+    }
     if (kind_ == Kind::ImageFile) {
         RefreshImageFile();
         return true;
     }
     Use use;
-    std::string error;
     if (!UseDrive(use, address_, &error)) {
         SetLastError(error);
         info_ = DiscInfo();
@@ -316,8 +348,14 @@ int LibburnDevice::GetMaxWriteSpeed() const {
 }
 
 bool LibburnDevice::LockDevice() {
-    if (kind_ == Kind::ImageFile)
-        return true;
+    if (kind_ == Kind::ImageFile) {
+        // Nothing to reserve; a target that can never be written says so.
+        std::string why;
+        if (CheckFileTarget(&why))
+            return true;
+        SetLastError(why);
+        return false;
+    }
     if (IsBusy()) {
         SetLastError("the recorder is busy");
         return false;
@@ -326,6 +364,10 @@ bool LibburnDevice::LockDevice() {
     if (locked_)
         return true;
     std::string error;
+    if (!CheckFileTarget(&error)) {
+        SetLastError(error);
+        return false;
+    }
     locked_ = GrabbedDrive::Grab(address_, &error);
     if (!locked_) {
         SetLastError(error);
@@ -376,7 +418,7 @@ bool LibburnDevice::PrepareErase(bool quick, int speedKbs, std::string* why) {
         *why = "the disc cannot be erased";
         return false;
     }
-    return true;
+    return locked_ || CheckFileTarget(why);
 }
 
 bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progress,
@@ -448,6 +490,15 @@ bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progr
 
 bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
     std::lock_guard lock(mutex_);
+    // Nothing that is not a regular file is ever written over.
+    if (!CheckFileTarget(why))
+        return false;
+    createdByWrite_ =
+        kind_ == Kind::PseudoDrive && InspectFileTarget(path_).state == FileTargetState::Missing;
+    if (kind_ == Kind::ImageFile && !replaceExisting_ && FileHoldsData()) {
+        *why = path_ + " already exists; it is replaced only when that is asked for";
+        return false;
+    }
     // The decision rests on the disc as it is now, not as last refreshed.
     if (kind_ == Kind::ImageFile) {
         RefreshImageFile();
@@ -472,10 +523,10 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
         return false;
     }
     if (kind_ == Kind::ImageFile) {
-        std::string pattern = Dirname(path_) + "/." + Basename(path_) + ".XXXXXX.part";
+        std::string pattern = FolderOf(path_) + "/." + Basename(path_) + ".XXXXXX.part";
         int fd = ::mkstemps(pattern.data(), 5);
         if (fd < 0) {
-            *why = Errno("cannot create a file in " + Dirname(path_));
+            *why = Errno("cannot create a file in " + FolderOf(path_));
             return false;
         }
         (void)::fchmod(fd, 0644);
@@ -503,7 +554,11 @@ LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
     WriteJob job;
     {
         Lock libburn(LibburnLibrary::Mutex());
-        job.source = NewStreamSource(stream);
+        // Files get their volume descriptors last; a disc cannot be
+        // written out of order.
+        bool holdBack = kind_ != Kind::Drive && role_ == 2;
+        heldBack_.assign(holdBack ? std::min<int64_t>(kHeldBackBytes, stream.SizeBytes()) : 0, 0);
+        job.source = NewStreamSource(stream, holdBack ? &heldBack_ : nullptr);
         job.track = burn_track_create();
         job.session = burn_session_create();
         job.disc = burn_disc_create();
@@ -554,7 +609,8 @@ LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
         Lock libburn(LibburnLibrary::Mutex());
         well = burn_drive_wrote_well(d) == 1;
         if (!well)
-            *error = LibburnReason("the recorder reported a write error");
+            *error = "writing " + path_ +
+                     " failed: " + LibburnReason("the recorder reported a write error");
     }
     if (well)
         progress(stream.SizeBlocks(), stream.SizeBlocks());
@@ -563,31 +619,97 @@ LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
     return well ? WriteOutcome::Finished : WriteOutcome::Failed;
 }
 
+bool LibburnDevice::WriteHeldBack(const std::string& file, std::string* error) {
+    if (heldBack_.empty())
+        return true;
+    int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *error = Errno("cannot finish " + path_);
+        return false;
+    }
+    // The rest of the image reaches the disk before the blocks that make it
+    // a disc.
+    bool ok = ::fdatasync(fd) == 0;
+    size_t done = 0;
+    while (ok && done < heldBack_.size()) {
+        ssize_t n = ::pwrite(fd, heldBack_.data() + done, heldBack_.size() - done,
+                             static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fdatasync(fd) == 0;
+    if (!ok)
+        *error = Errno("cannot finish " + path_);
+    ::close(fd);
+    return ok;
+}
+
+bool LibburnDevice::PlaceImageFile(std::string* error) {
+    if (replaceExisting_) {
+        // Agreed to replace a file; whatever else came to be there meanwhile
+        // stays.
+        std::string why;
+        if (!CheckFileTarget(&why)) {
+            *error = why;
+            return false;
+        }
+        if (::rename(writingPath_.c_str(), path_.c_str()) != 0) {
+            *error = Errno("cannot put the image in place as " + path_);
+            return false;
+        }
+        return true;
+    }
+    // Nothing was there: nothing that appeared since is replaced either.
+    if (::renameat2(AT_FDCWD, writingPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // The file system cannot rename without replacing: a hard link can.
+        if (::link(writingPath_.c_str(), path_.c_str()) == 0) {
+            (void)::unlink(writingPath_.c_str());
+            return true;
+        }
+    }
+    if (errno == EEXIST)
+        *error = path_ + " appeared while the image was written; it was left as it is";
+    else
+        *error = Errno("cannot put the image in place as " + path_);
+    return false;
+}
+
 bool LibburnDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error) {
     std::lock_guard lock(mutex_);
     bool ok = true;
     if (kind_ == Kind::ImageFile) {
-        if (good && ::rename(writingPath_.c_str(), path_.c_str()) != 0) {
-            *error = Errno("cannot put the image in place as " + path_);
-            ok = false;
-        }
+        if (good)
+            ok = WriteHeldBack(writingPath_, error) && PlaceImageFile(error);
         if (!good || !ok)
             (void)::unlink(writingPath_.c_str());
         writingPath_.clear();
+        heldBack_.clear();
         RefreshImageFile();
         return ok;
     }
     if (kind_ == Kind::PseudoDrive && IsRegularFile(path_)) {
         // libburn leaves what lay behind the new image in place, and a broken
-        // write would leave a partial image that looks like a disc: the file
-        // keeps exactly the image, or nothing.
+        // write would leave a partial image: the file keeps exactly the
+        // image, or nothing.
         if (::truncate(path_.c_str(), good ? sizeBytes : 0) != 0) {
             *error = Errno("cannot set the size of " + path_);
             ok = false;
-            if (good)
-                (void)::truncate(path_.c_str(), 0);
         }
+        if (good && ok)
+            ok = WriteHeldBack(path_, error);
+        if (good && !ok)
+            (void)::truncate(path_.c_str(), 0);
+        // A file the write made goes again with the write.
+        if ((!good || !ok) && createdByWrite_)
+            (void)::unlink(path_.c_str());
     }
+    createdByWrite_ = false;
+    heldBack_.clear();
     // The disc state changed; read it again from the drive when it is held.
     if (locked_) {
         {
@@ -596,8 +718,9 @@ bool LibburnDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error)
         }
         ReadState(*locked_);
     } else {
+        bool holds = good && ok;
         info_ = DiscInfo(info_.GetMediaType(), info_.IsErasable(),
-                         good ? DiscInfo::kHoldsData : info_.GetDiscStatus(), info_.ProfileName());
+                         holds ? DiscInfo::kHoldsData : info_.GetDiscStatus(), info_.ProfileName());
     }
     return ok;
 }

@@ -1,7 +1,13 @@
-// A recorder driven through libburn: a real drive, a pseudo-drive (a file or
-// block device libburn writes like a disc), or the image-file target, which
-// writes a new image file next to its final name and puts it in place only
-// once the whole image has been written.
+// A recorder driven through libburn: a real drive, a pseudo-drive (a regular
+// file libburn writes like a disc), or the image-file target, which writes a
+// new image file next to its final name and puts it in place only once the
+// whole image has been written.
+//
+// Files are written with their first blocks (the volume descriptors and the
+// UDF anchor) held back as zeros and put in only once everything else is on
+// the disk: a write that fails, is stopped or is killed never leaves a file
+// that passes for a finished disc. A failed write empties a pseudo-drive; the
+// image file's temporary file is removed.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/burnengine/device_base.h"
 #include "platform/burnengine/libburn_library.h"
@@ -27,8 +34,12 @@ public:
     static std::unique_ptr<LibburnDevice> ForPseudoDrive(std::shared_ptr<LibburnLibrary> library,
                                                          const std::string& path,
                                                          int64_t capacityBytes);
+    // The image-file target at `path`. An existing file there is replaced
+    // only with `replaceExisting` (the user agreed); without it the write is
+    // refused, and a file that appears meanwhile is never overwritten.
     static std::unique_ptr<LibburnDevice> ForImageFile(std::shared_ptr<LibburnLibrary> library,
-                                                       const std::string& path);
+                                                       const std::string& path,
+                                                       bool replaceExisting);
     ~LibburnDevice() override;
 
     Kind GetKind() const { return kind_; }
@@ -36,6 +47,7 @@ public:
     bool IsWriter() const override { return writer_; }
     std::string GetDeviceString() const override { return name_; }
     std::string GetDriveLetter() const override { return path_; }
+    bool IsImageFile() const override { return kind_ == Kind::ImageFile; }
     bool Refresh(bool bRefreshLogicalSpace) override;
     DiscInfo GetDiscInfo() const override;
     int64_t GetCapacityBlocks(bool bLogical) const override;
@@ -66,6 +78,14 @@ private:
     bool UseDrive(Use& use, const std::string& address, std::string* error);
     void ReadState(GrabbedDrive& drive); // fills the cached state below
     void RefreshImageFile();
+    // For pseudo-drives and the image file: whether the path may be written
+    // (see file_target.h); false with the reason.
+    bool CheckFileTarget(std::string* why) const;
+    bool FileHoldsData() const;
+    // Puts the held-back first blocks into FILE once the rest is on the disk.
+    bool WriteHeldBack(const std::string& file, std::string* error);
+    // Moves the finished image file into place.
+    bool PlaceImageFile(std::string* error);
 
     std::shared_ptr<LibburnLibrary> library_;
     Kind kind_;
@@ -74,6 +94,7 @@ private:
     std::string name_;
     bool writer_ = true;
     int64_t capacityLimit_ = 0;
+    bool replaceExisting_ = false;
 
     mutable std::mutex mutex_;
     std::unique_ptr<GrabbedDrive> locked_;
@@ -83,7 +104,9 @@ private:
     int64_t capacityBytes_ = 0;
     int maxWriteSpeed_ = 0;
     std::map<int, bool> features_;
-    std::string writingPath_; // image file being written (ImageFile kind)
+    std::string writingPath_;             // image file being written (ImageFile kind)
+    std::vector<unsigned char> heldBack_; // the first blocks of the image being written
+    bool createdByWrite_ = false;         // the pseudo-drive's file did not exist before
 };
 
 } // namespace morvane::burnengine

@@ -1,6 +1,7 @@
 #include "platform/burnengine/libburn_library.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <libburn/libburn.h>
@@ -115,8 +116,12 @@ std::string LibburnLibrary::TakeMessages() {
     int code = 0, osErrno = 0;
     char text[BURN_MSGS_MESSAGE_LEN];
     char severity[81];
-    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &osErrno, severity) > 0)
+    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &osErrno, severity) > 0) {
         last = text;
+        // The system's own reason, when libburn kept it ("No space left on device").
+        if (osErrno != 0)
+            last += std::string(" (") + std::strerror(osErrno) + ")";
+    }
     return last;
 }
 

@@ -37,7 +37,8 @@ public:
     // The real drives of the system, given free again after the scan.
     std::vector<ScannedDrive> ScanDrives();
 
-    // The most recent message of severity SORRY or worse, emptying the queue.
+    // The most recent message of severity SORRY or worse, with the system's
+    // reason when it has one, emptying the queue.
     static std::string TakeMessages();
 
 private:

@@ -54,6 +54,15 @@ std::string ScriptedDevice::GetDriveLetter() const {
 
 bool ScriptedDevice::Refresh(bool bRefreshLogicalSpace) {
     Record(bRefreshLogicalSpace ? "Refresh logical" : "Refresh");
+    std::string unreachable;
+    {
+        std::lock_guard lock(mutex_);
+        unreachable = script_.unreachable;
+    }
+    if (!unreachable.empty()) {
+        SetLastError(unreachable);
+        return false;
+    }
     return !IsBusy();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/burnengine/device_base.h"
+#include "platform/burnengine/media.h"
 
 namespace morvane::burnengine {
 
@@ -19,11 +20,15 @@ struct DeviceScript {
     std::string driveLetter = "/dev/scripted0";
     bool writer = true;
 
-    int mediaType = 3; // media code (media.h); 0 = no disc
+    std::string unreachable; // Refresh fails with this reason (a recorder gone away)
+
+    int mediaType = kMediaDvdR; // media code (media.h); 0 = no disc
     bool erasable = false;
     bool holdsData = false;
     int64_t capacityBlocks = 2295104; // a single-layer DVD
-    std::set<int> features = {17, 19, 22, 23, 27, 57};
+    std::set<int> features = {kFeatureCdRwWrite,   kFeatureDvdRwWrite,
+                              kFeatureDvdRamWrite, kFeatureDvdPlusRwWrite,
+                              kFeatureBdReWrite,   kFeatureUnderrunProtection};
     int maxWriteSpeed = 11080;
 
     bool refuseErase = false; // EraseDisc answers false

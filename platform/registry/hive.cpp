@@ -1,16 +1,20 @@
 #include "platform/registry/hive.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/registry/damaged_hive.h"
 #include "platform/registry/fold.h"
 #include "platform/registry/registry.h"
 
@@ -104,7 +108,7 @@ struct HiveCache {
         struct stat st {};
         const auto& hive = it->second;
         if (!StatFile(path, st) || st.st_dev != hive->dev_ || st.st_ino != hive->ino_ ||
-            hive->pid_ != ::getpid() || (needWrite && !hive->readWrite_)) {
+            hive->pid_ != ::getpid() || (needWrite && !hive->readWrite_) || hive->damaged_) {
             hives.erase(it);
             return nullptr;
         }
@@ -125,6 +129,53 @@ struct HiveCache {
                 ++it;
         }
         hives[hive->Path()] = hive;
+    }
+
+    // Damaged hive files this process may not move aside, by path: they read
+    // as empty hives while they stay as they were found.
+    std::map<std::string, FileIdentity> unreadable;
+
+    // Opens the hive file PATH of KIND (CREATE: making it when missing). A
+    // damaged file is moved aside and, with CREATE, a fresh one made; one
+    // this process may not move is left alone and reads as an empty hive.
+    // Either way the program gets a notice. nullptr when there is no file.
+    std::shared_ptr<Hive> Open(const std::string& path, HiveKind kind, bool create) {
+        // More than one round only when other processes replace the file
+        // at the same moment.
+        for (int round = 0; round < 5; ++round) {
+            auto found = FileIdentity::Of(path);
+            if (!found && !create)
+                return nullptr; // no file yet: an empty hive
+            if (found) {
+                auto known = unreadable.find(path);
+                if (known != unreadable.end() && known->second.Unchanged(*found))
+                    return nullptr;
+            }
+            try {
+                std::shared_ptr<Hive> hive(new Hive(path, create || Hive::Writable(kind)));
+                Insert(hive);
+                return hive;
+            } catch (const DamagedHiveError&) {
+                if (!found)
+                    throw; // made damaged by another process as we opened it
+                if (!Hive::Writable(kind)) {
+                    unreadable[path] = *found;
+                    NoteHiveUnreadable(kind, path, "this user may not change it");
+                    return nullptr;
+                }
+                std::string error;
+                auto keptAs = SetDamagedHiveAside(path, *found, error);
+                if (!keptAs) {
+                    unreadable[path] = *found;
+                    NoteHiveUnreadable(kind, path, error);
+                    return nullptr;
+                }
+                if (!keptAs->empty())
+                    NoteHiveSetAside(kind, path, *keptAs);
+            }
+        }
+        throw Error(ErrorCode::Storage,
+                    "registry hive " + path + ": the file keeps being replaced by damaged ones");
     }
 };
 
@@ -176,12 +227,7 @@ std::shared_ptr<Hive> Hive::ForReading(HiveKind kind) {
     std::lock_guard lock(cache.mutex);
     if (auto hive = cache.Find(path, false))
         return hive;
-    struct stat st {};
-    if (!StatFile(path, st))
-        return nullptr; // no file yet: an empty hive
-    std::shared_ptr<Hive> hive(new Hive(path, Writable(kind)));
-    cache.Insert(hive);
-    return hive;
+    return cache.Open(path, kind, false);
 }
 
 std::shared_ptr<Hive> Hive::ForWriting(HiveKind kind) {
@@ -198,9 +244,7 @@ std::shared_ptr<Hive> Hive::ForWriting(HiveKind kind) {
         throw Error(ErrorCode::Storage, "cannot create the registry folder " +
                                             fs::path(path).parent_path().string() + ": " +
                                             ec.message());
-    std::shared_ptr<Hive> hive(new Hive(path, true));
-    cache.Insert(hive);
-    return hive;
+    return cache.Open(path, kind, true);
 }
 
 Hive::Hive(std::string path, bool readWrite)
@@ -250,6 +294,7 @@ void Hive::OpenConnection() {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
     }
+    CheckReadable();
     Exec("PRAGMA foreign_keys=ON");
     if (readWrite_) {
         // The write-ahead log lets readers go on while one process writes,
@@ -258,9 +303,46 @@ void Hive::OpenConnection() {
         // every committed write across a killed process (the log is in the
         // system's cache); only a power loss could undo the last commits,
         // never corrupt the file.
-        Exec("PRAGMA journal_mode=WAL");
+        SwitchToWriteAheadLog();
         Exec("PRAGMA synchronous=NORMAL");
         EnsureSchema();
+    }
+}
+
+void Hive::CheckReadable() {
+    // Every page of the file is read once, so a damaged file is found here,
+    // on opening, rather than by some later read or write halfway through.
+    // Hives are small; this costs a few milliseconds per process.
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    sql::Statement check(raw);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW)
+        Fail(rc, "cannot read the file");
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    if (!result || std::strcmp(result, "ok") != 0)
+        throw DamagedHiveError("registry hive " + path_ + ": the file is damaged (" +
+                               (result ? result : "no result") + ")");
+}
+
+void Hive::SwitchToWriteAheadLog() {
+    // Switching takes the file's exclusive lock. While another process sets
+    // up the same file (two programs starting on a new hive), SQLite answers
+    // "busy" at once instead of waiting, so wait here as for any other lock.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int rc = sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        int primary = rc & 0xFF;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= deadline)
+            Fail(rc, "cannot switch to the write-ahead log");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 
@@ -335,7 +417,8 @@ void Hive::Fail(int rc, std::string_view doing) const {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         what += "the file is not a readable registry hive (damaged or not a database)";
-        break;
+        damaged_ = true;
+        throw DamagedHiveError(what);
     default:
         what += sqlite3_errstr(rc);
         if (db_ && sqlite3_errcode(db_.get()) == rc && sqlite3_errmsg(db_.get()))
@@ -353,6 +436,8 @@ namespace {
     const std::string prefix = "registry database: ";
     if (what.compare(0, prefix.size(), prefix) == 0)
         what = "registry hive " + path + ": " + what.substr(prefix.size());
+    if (dynamic_cast<const DamagedHiveError*>(&e))
+        throw DamagedHiveError(what);
     throw Error(e.Code(), what);
 }
 
@@ -377,6 +462,8 @@ void Hive::Write(const std::function<void()>& body) {
         sql::Use(Statement("COMMIT")).Run();
         inTransaction_ = false;
     } catch (const Error& e) {
+        if (dynamic_cast<const DamagedHiveError*>(&e))
+            damaged_ = true; // the next opening looks at the file again
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
         RethrowWithPath(e, path_);
@@ -404,6 +491,8 @@ void Hive::Read(const std::function<void()>& body) {
         sql::Use(Statement("COMMIT")).Run();
         inTransaction_ = false;
     } catch (const Error& e) {
+        if (dynamic_cast<const DamagedHiveError*>(&e))
+            damaged_ = true; // the next opening looks at the file again
         (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
         RethrowWithPath(e, path_);

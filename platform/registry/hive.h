@@ -2,6 +2,7 @@
 // that lives in that file, with its prepared statements and its lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,7 +59,8 @@ public:
     // Rows changed by the last statement.
     int Changes() const { return sqlite3_changes(db_.get()); }
 
-    // Throws the Error that fits an SQLite result code.
+    // Throws the Error that fits an SQLite result code (DamagedHiveError for
+    // a damaged file or one that is no database).
     [[noreturn]] void Fail(int rc, std::string_view doing) const;
 
     // Key rows. The root key has id kRootId and path "".
@@ -75,6 +77,8 @@ public:
 private:
     Hive(std::string path, bool readWrite);
     void OpenConnection();
+    void CheckReadable();
+    void SwitchToWriteAheadLog();
     void EnsureSchema();
     void Exec(const char* sql);
 
@@ -88,6 +92,9 @@ private:
     std::recursive_mutex mutex_;
     bool inTransaction_ = false;
     bool haveTables_ = false;
+    // Set when a statement found the file damaged: the cache then drops
+    // this connection, and the next opening checks the file again.
+    mutable std::atomic<bool> damaged_{false};
 
     friend struct HiveCache;
 };

@@ -161,7 +161,9 @@ Value RowValue(const sql::Use& q, int typeCol, int dataCol, const std::string& w
         break;
     }
     default:
-        throw Error(ErrorCode::Storage,
+        // Another program's type: the value is there, but not as anything
+        // this store reads.
+        throw Error(ErrorCode::WrongType,
                     where + " has a value of unknown type " + std::to_string(type));
     }
     return v;

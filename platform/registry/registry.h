@@ -14,6 +14,12 @@
 // Every write is one transaction; two processes writing one hive at once lose
 // nothing, and a process killed in the middle of a write leaves the hive
 // readable with every completed write intact.
+//
+// A hive file found damaged on opening (not a database, truncated, garbage)
+// is kept aside as <file>.damaged-YYYYMMDD-HHMMSS, never deleted, and a fresh
+// hive starts in its place; reads go on with nothing found (the callers'
+// defaults). One that this process may not change is left as it is and
+// reads as empty. Either way TakeHiveNotices() has a text for the user.
 #pragma once
 
 #include <cstdint>
@@ -133,5 +139,10 @@ std::string HiveFolder(Root root);
 // files. Connections also close at exit; call this before handing a hive to
 // a process of another user, or before copying hive files.
 void CloseHives();
+
+// The notices about damaged hive files found since the last call, in the
+// order found, each once: what was damaged, where, and where its copy is
+// kept. Programs show them to the user.
+std::vector<std::string> TakeHiveNotices();
 
 } // namespace morvane::registry

@@ -1,5 +1,6 @@
 #include "platform/registry/sqlite.h"
 
+#include "platform/registry/damaged_hive.h"
 #include "platform/registry/registry.h"
 
 namespace morvane::registry::sql {
@@ -11,6 +12,8 @@ namespace {
     if (db && sqlite3_errmsg(db))
         what += std::string(" (") + sqlite3_errmsg(db) + ")";
     int primary = rc & 0xFF;
+    if (IsDamageCode(rc))
+        throw DamagedHiveError(what);
     throw Error(primary == SQLITE_READONLY ? ErrorCode::AccessDenied : ErrorCode::Storage, what);
 }
 

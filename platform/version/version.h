@@ -1,10 +1,17 @@
 // File versions: a version text built into a program or library file, and
 // reading it back from the file without loading it.
 //
-// Put MORVANE_FILE_VERSION("1.1.1.113") at namespace scope in one source file
-// of the program or shared library itself (not in a static library, whose
-// object files the linker may leave out). The text is stored in the file
-// behind a marker that nothing else contains; ReadFileVersion finds it.
+// Put MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION) at namespace scope in
+// one source file of the program or shared library itself (not in a static
+// library, whose object files the linker may leave out). The text is stored
+// in the file behind a marker that nothing else contains; ReadFileVersion
+// finds it.
+//
+// The project's version is written once, in project() of the top
+// CMakeLists.txt; every target linking morvane_version gets it as
+// MORVANE_PROJECT_FILE_VERSION ("1.1.1.113") and
+// MORVANE_PROJECT_FILE_VERSION_COMMAS ("1,1,1,113"). A program's --version
+// prints the former.
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "burner/disc_info.h"
-#include "burner/messages.h"
+#include "burner/texts.h"
 #include "tests/burner/burner_fixture.h"
 
 namespace morvane::burner {
@@ -19,6 +19,7 @@ using burnengine::kMediaDvdPlusRw;
 using burnengine::kMediaDvdR;
 using burnengine::kMediaDvdRw;
 using burnengine::kMediaNone;
+using shell::Text;
 using testing::BurnerFixture;
 
 std::string Joined(const std::string& a, const std::string& b) {
@@ -40,7 +41,15 @@ DeviceScript DvdRwWithData() {
 }
 
 std::string EraseQuestion() {
-    return Joined(MainText("IDS_15") + " " + MainText("IDS_14"), MainText("IDS_16"));
+    return Joined(Text(texts::kDiscHoldsData) + " " + Text(texts::kEraseQuestion),
+                  Text(texts::kEraseWarning));
+}
+
+std::vector<std::string> QuestionTexts(const std::vector<shell::Message>& questions) {
+    std::vector<std::string> texts;
+    for (const auto& q : questions)
+        texts.push_back(q.text);
+    return texts;
 }
 
 class BurnJobTest : public BurnerFixture {
@@ -93,6 +102,12 @@ DeviceScript Media(int code, bool data = false, bool erasable = false) {
     return s;
 }
 
+DeviceScript Unreachable(std::string reason) {
+    DeviceScript s;
+    s.unreachable = std::move(reason);
+    return s;
+}
+
 DeviceScript Small(DeviceScript s, int64_t blocks) {
     s.capacityBlocks = blocks;
     return s;
@@ -101,26 +116,37 @@ DeviceScript Small(DeviceScript s, int64_t blocks) {
 INSTANTIATE_TEST_SUITE_P(
     Discs, DiscRefusalTest,
     ::testing::Values(
-        RefusalCase{"NoDisc", Media(kMediaNone), [](double) { return MainText("IDS_4"); }},
-        RefusalCase{"CdR", Media(kMediaCdR),
-                    [](double) { return Joined(MainText("IDS_19"), MainText("IDS_20")); }},
-        RefusalCase{"CdRwWithData", Media(9, true, true),
-                    [](double) { return Joined(MainText("IDS_19"), MainText("IDS_20")); }},
+        RefusalCase{"NoDisc", Media(kMediaNone), [](double) { return Text(texts::kNoDisc); }},
+        RefusalCase{"RecorderUnreachable", Unreachable("/dev/scripted0: the drive went away"),
+                    [](double) {
+                        return Joined(Text(texts::kRecorderUnusable),
+                                      "/dev/scripted0: the drive went away");
+                    }},
+        RefusalCase{
+            "CdR", Media(kMediaCdR),
+            [](double) { return Joined(Text(texts::kNotADvd), Text(texts::kInsertWritableDvd)); }},
+        RefusalCase{
+            "CdRwWithData", Media(burnengine::kMediaCdRw, true, true),
+            [](double) { return Joined(Text(texts::kNotADvd), Text(texts::kInsertWritableDvd)); }},
         RefusalCase{"DvdRWithData", Media(kMediaDvdR, true, false),
-                    [](double) { return MainText("IDS_18"); }},
-        RefusalCase{"DvdRwWithDataRecorderCannotRewrite", WithoutFeature(DvdRwWithData(), 19),
-                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
-        RefusalCase{"DvdPlusRwWithDataRecorderCannotRewrite",
-                    WithoutFeature(Media(kMediaDvdPlusRw, true, true), 23),
-                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
-        RefusalCase{"ErasableMediaOutsideTheFeatureTable",
-                    Media(burnengine::kMediaDvdPlusR, true, true),
-                    [](double) { return Joined(MainText("IDS_15"), MainText("IDS_17")); }},
+                    [](double) { return Text(texts::kDiscNotErasable); }},
+        RefusalCase{
+            "DvdRwWithDataRecorderCannotRewrite",
+            WithoutFeature(DvdRwWithData(), burnengine::kFeatureDvdRwWrite),
+            [](double) { return Joined(Text(texts::kDiscHoldsData), Text(texts::kCannotErase)); }},
+        RefusalCase{
+            "DvdPlusRwWithDataRecorderCannotRewrite",
+            WithoutFeature(Media(kMediaDvdPlusRw, true, true), burnengine::kFeatureDvdPlusRwWrite),
+            [](double) { return Joined(Text(texts::kDiscHoldsData), Text(texts::kCannotErase)); }},
+        RefusalCase{
+            "ErasableMediaOutsideTheFeatureTable", Media(burnengine::kMediaDvdPlusR, true, true),
+            [](double) { return Joined(Text(texts::kDiscHoldsData), Text(texts::kCannotErase)); }},
         RefusalCase{"BlankDiscTooSmall", Small(BlankDvdR(), 1000),
                     [](double needed) {
-                        return Joined(Joined(MainText("IDS_13"), "1.95 Mb " + MainText("IDS_5")),
+                        return Joined(Joined(Text(texts::kNotEnoughRoom),
+                                             "1.95 Mb " + Text(texts::kSpaceOnDisc)),
                                       FormatFixed2(needed / kMiB, ".") + " Mb " +
-                                          MainText("IDS_6"));
+                                          Text(texts::kSpaceNeeded));
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -129,8 +155,8 @@ TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessM
     options_.title = "Summer 2024";
     options_.eject = true;
     bool ejectedBeforeMessage = false;
-    view_.onMessage = [&](const std::string& text) {
-        if (text == MainText("IDS_11")) {
+    view_.onMessage = [&](const shell::Message& message) {
+        if (message.Is(texts::kBurnComplete)) {
             auto calls = Device()->Calls();
             ejectedBeforeMessage = Contains(calls, "Eject");
         }
@@ -138,7 +164,10 @@ TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessM
     ASSERT_NO_FATAL_FAILURE(Burn());
 
     EXPECT_TRUE(main_->Job().Succeeded());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_11")});
+    EXPECT_EQ(MessageIds(), std::vector<shell::TextId>{texts::kBurnComplete});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{
+                  Joined(Text(texts::kBurnComplete), Text(texts::kLabelWritten) + " SUMMER_2024")});
     EXPECT_TRUE(ejectedBeforeMessage);
     EXPECT_TRUE(view_.questions.empty());
     auto calls = Device()->Calls();
@@ -148,11 +177,11 @@ TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessM
     EXPECT_EQ(*std::max_element(progress_.positions.begin(), progress_.positions.end()), 100);
     EXPECT_EQ(progress_.positions.back(), 0);
     EXPECT_TRUE(progress_.shown);
-    EXPECT_EQ(progress_.closeCaption, LoadText(kProcessForm, "IDS_2"));
+    EXPECT_EQ(progress_.closeCaption, Text(texts::kClose));
     EXPECT_TRUE(progress_.closeEnabled);
     EXPECT_FALSE(view_.mainEnabled) << "enabled again when the progress window closes";
     EXPECT_EQ(view_.applicationTitle, view_.Caption());
-    EXPECT_EQ(progress_.captions.front(), "0% " + MainText("IDS_100"));
+    EXPECT_EQ(progress_.captions.front(), "0% " + Text(texts::kProgressCaption));
     EXPECT_EQ(progress_.captions.back(), view_.Caption());
 
     std::string iso = morvane::testing::RunTool({"isoinfo", "-d", "-i", tmp_.File("disc0.iso")});
@@ -186,7 +215,7 @@ TEST_F(BurnJobTest, ImageExactlyAsLargeAsTheBlankCapacityIsAccepted) {
     view_.messages.clear();
     main_->Job().Burn();
     ASSERT_EQ(view_.messages.size(), 1u);
-    EXPECT_EQ(view_.messages[0].text.rfind(MainText("IDS_13"), 0), 0u);
+    EXPECT_EQ(view_.messages[0].text.rfind(Text(texts::kNotEnoughRoom), 0), 0u);
 }
 
 TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
@@ -194,7 +223,9 @@ TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
     view_.answer = true;
     ASSERT_NO_FATAL_FAILURE(Burn());
 
-    EXPECT_EQ(view_.questions, std::vector<std::string>{EraseQuestion()});
+    EXPECT_EQ(QuestionTexts(view_.questions), std::vector<std::string>{EraseQuestion()});
+    EXPECT_EQ(view_.questions[0].kind, shell::MessageKind::Confirmation);
+    EXPECT_EQ(view_.questions[0].buttons, shell::MessageButton::Yes | shell::MessageButton::No);
     EXPECT_TRUE(main_->Job().Succeeded());
     EXPECT_TRUE(main_->Job().ErasingFlag());
     EXPECT_EQ(view_.timerStarts, 1);
@@ -215,7 +246,7 @@ TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
     EXPECT_EQ(write.back(), 100);
     EXPECT_TRUE(std::is_sorted(write.begin(), write.end()));
     EXPECT_EQ(std::find(progress_.captions.begin(), progress_.captions.end(),
-                        "8% " + MainText("IDS_100")) != progress_.captions.end(),
+                        "8% " + Text(texts::kProgressCaption)) != progress_.captions.end(),
               true);
 
     // "Stop" is not available while erasing, and the window cannot close.
@@ -232,14 +263,40 @@ TEST_F(BurnJobTest, NoToTheEraseQuestionLeavesTheDiscAlone) {
     ExpectNothingStarted();
 }
 
-TEST_F(BurnJobTest, AutostartErasesWithoutAsking) {
-    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
-    main_->SetAutostart(true);
-    view_.answer = false; // would refuse if asked
-    ASSERT_NO_FATAL_FAILURE(Burn());
-    EXPECT_TRUE(view_.questions.empty());
+// Anyone can start the burner with "autostart": the data on a disc is still
+// the user's, so the question comes all the same; a blank disc starts at once.
+TEST_F(BurnJobTest, AutostartAsksBeforeErasingADiscThatHoldsData) {
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}, false));
+    main_->ReadCommandLine({dvd_, "fromapp", "autostart"});
+    ASSERT_TRUE(main_->Autostart());
+    view_.answer = false;
+    main_->StartIfAutostart();
+    EXPECT_EQ(QuestionTexts(view_.questions), std::vector<std::string>{EraseQuestion()});
+    ExpectNothingStarted();
+
+    view_.answer = true;
+    main_->StartIfAutostart();
+    ASSERT_NO_FATAL_FAILURE(RunLoop());
+    EXPECT_EQ(view_.questions.size(), 2u);
     EXPECT_TRUE(main_->Job().Succeeded());
     EXPECT_TRUE(Contains(Device()->Calls(), "EraseDisc quick 11080"));
+}
+
+TEST_F(BurnJobTest, AutostartOnABlankDiscStartsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, false));
+    main_->ReadCommandLine({dvd_, "fromapp", "autostart"});
+    main_->StartIfAutostart();
+    ASSERT_NO_FATAL_FAILURE(RunLoop());
+    EXPECT_TRUE(view_.questions.empty());
+    EXPECT_TRUE(main_->Job().Succeeded());
+}
+
+TEST_F(BurnJobTest, WithoutAutostartNothingStartsByItself) {
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, false));
+    main_->ReadCommandLine({dvd_, "fromapp"});
+    main_->StartIfAutostart();
+    EXPECT_FALSE(main_->Job().Running());
+    EXPECT_TRUE(Device()->Calls().empty());
 }
 
 TEST_F(BurnJobTest, DvdPlusRwWithDataIsErasedWhenTheRecorderCanRewriteIt) {
@@ -252,7 +309,8 @@ TEST_F(BurnJobTest, DvdPlusRwWithDataIsErasedWhenTheRecorderCanRewriteIt) {
 struct FailureCase {
     const char* name;
     DeviceScript script;
-    const char* message;
+    shell::TextId message;
+    const char* reason; // what the recorder said, shown under the message
     bool erased;
 };
 
@@ -265,7 +323,10 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 TEST_P(JobFailureTest, FailedStepEndsTheJobWithItsMessageAndClosesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Start({GetParam().script}));
     ASSERT_NO_FATAL_FAILURE(Burn());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText(GetParam().message)});
+    EXPECT_EQ(MessageIds(), std::vector<shell::TextId>{GetParam().message});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{Joined(Text(GetParam().message), GetParam().reason)});
+    EXPECT_EQ(view_.messages.at(0).file, Device()->GetDriveLetter());
     EXPECT_FALSE(main_->Job().Succeeded());
     EXPECT_TRUE(main_->Job().StopFlag());
     EXPECT_FALSE(progress_.shown) << "a failed job closes its window";
@@ -304,12 +365,16 @@ DeviceScript FailingWriteAfterErase() {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, JobFailureTest,
-    ::testing::Values(FailureCase{"EraseRefused", RefusingErase(), "IDS_17", false},
-                      FailureCase{"EraseFails", FailingErase(), "IDS_22", false},
-                      FailureCase{"WriteRefused", RefusingWrite(), "IDS_7", false},
-                      FailureCase{"WriteFails", FailingWrite(), "IDS_12", false},
-                      FailureCase{"WriteFailsAfterErase", FailingWriteAfterErase(), "IDS_12",
-                                  true}),
+    ::testing::Values(FailureCase{"EraseRefused", RefusingErase(), texts::kCannotErase,
+                                  "the disc cannot be erased", false},
+                      FailureCase{"EraseFails", FailingErase(), texts::kEraseFailed,
+                                  "the scripted erase failed", false},
+                      FailureCase{"WriteRefused", RefusingWrite(), texts::kWriteNotStarted,
+                                  "the scripted recorder refuses to write", false},
+                      FailureCase{"WriteFails", FailingWrite(), texts::kWriteFailed,
+                                  "the scripted write failed", false},
+                      FailureCase{"WriteFailsAfterErase", FailingWriteAfterErase(),
+                                  texts::kWriteFailed, "the scripted write failed", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
@@ -334,7 +399,7 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
     main_->Engine().ProcessEvents();
     ASSERT_TRUE(main_->Progress().Busy());
     ASSERT_TRUE(main_->Progress().CloseEnabled()) << "Stop is available during the write";
-    EXPECT_EQ(progress_.closeCaption, LoadText(kProcessForm, "IDS_1"));
+    EXPECT_EQ(progress_.closeCaption, Text(texts::kStop));
     main_->Progress().PressClose(); // "Stop"
     {
         std::lock_guard lock(mutex);
@@ -352,37 +417,38 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
 
 TEST_F(BurnJobTest, FolderChecksComeBeforeTheDisc) {
     ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
-    view_.input = "";
+    view_.folder = "";
     main_->Job().Burn();
-    view_.input = tmp_.File("gone");
+    view_.folder = tmp_.File("gone");
     main_->Job().Burn();
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{MainText("IDS_8"), MainText("IDS_10")}));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{Text(texts::kNoFolderGiven), Text(texts::kFolderMissing)}));
     EXPECT_EQ(Device()->Calls(), std::vector<std::string>{});
 }
 
 TEST_F(BurnJobTest, WithoutRecorderTheJobDoesNotStart) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(texts::kNoRecorder)});
     view_.messages.clear();
     main_->Job().Burn();
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(texts::kNoRecorder)});
     EXPECT_FALSE(main_->Job().Running());
 }
 
 TEST_F(BurnJobTest, TypedFolderIsTheOneBurnt) {
     ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}, false));
     // Nothing loaded, but the field names the folder above VIDEO_TS.
-    view_.input = dvd_;
+    view_.folder = dvd_;
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_TRUE(main_->Job().Succeeded());
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS");
 
-    // A typed folder that is no DVD folder stops the job with "IDS_3".
+    // A typed folder that is no DVD folder stops the job.
     view_.messages.clear();
     fs::create_directories(tmp_.File("not-a-dvd"));
-    view_.input = tmp_.File("not-a-dvd");
+    view_.folder = tmp_.File("not-a-dvd");
     main_->Job().Burn();
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(texts::kNotADvdFolder)});
     EXPECT_FALSE(main_->Job().Running());
 }
 
@@ -405,6 +471,76 @@ TEST_F(BurnJobTest, SecondRecorderIsUsedOnceSelected) {
     ASSERT_NO_FATAL_FAILURE(Burn());
     EXPECT_TRUE(main_->Job().Succeeded());
     EXPECT_TRUE(Device(0)->Calls().empty());
+}
+
+// The completion message names the label when the title had to change.
+TEST_F(BurnJobTest, CompletionMessageNamesTheLabelThatWasWritten) {
+    struct Case {
+        const char* title;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", Text(texts::kBurnComplete)},
+        {"HOLIDAY_2024", Text(texts::kBurnComplete)},
+        {"F\u00eate d'\u00e9t\u00e9",
+         Joined(Text(texts::kBurnComplete), Text(texts::kLabelWritten) + " FETE_D_ETE")},
+        {"A very long title of a summer holiday",
+         Joined(Text(texts::kBurnComplete),
+                Text(texts::kLabelWritten) + " A_VERY_LONG_TITLE_OF_A_SUMMER_HO")},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({BlankDvdR()}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Device()->SetScript(BlankDvdR());
+        view_.messages.clear();
+        options_.title = c.title;
+        ASSERT_NO_FATAL_FAILURE(Burn());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(BurnJobTest, StopWhileErasingEndsTheJobWithoutWriting) {
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}));
+    main_->Job().Burn();
+    ASSERT_TRUE(main_->Job().Running());
+    ASSERT_FALSE(main_->Progress().CloseEnabled()) << "Stop is not offered while erasing";
+    main_->Job().StopJob();
+    ASSERT_NO_FATAL_FAILURE(RunLoop());
+    EXPECT_EQ(view_.timerStarts, 1);
+    EXPECT_FALSE(main_->Job().Succeeded());
+    EXPECT_FALSE(Contains(Device()->Calls(), "Write"));
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_FALSE(progress_.shown);
+    EXPECT_FALSE(Device()->Locked());
+}
+
+TEST_F(BurnJobTest, RecorderOfTheLastSuccessfulBurnIsRemembered) {
+    DeviceScript first = BlankDvdR(), second = BlankDvdR();
+    second.name = "Second recorder";
+    second.driveLetter = "/dev/scripted1";
+    ASSERT_NO_FATAL_FAILURE(Start({first, second}));
+    shell::TRegedit user(kBurnerKey);
+    EXPECT_FALSE(main_->SelectRememberedRecorder()) << "nothing remembered yet";
+
+    // A failed burn is not remembered.
+    DeviceScript failing = second;
+    failing.failWriteAtPercent = 50;
+    Device(1)->SetScript(failing);
+    options_.selected = 1;
+    main_->SelectChosenRecorder();
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    EXPECT_EQ(user.ReadString(kLastRecorderValue, "none"), "none");
+
+    Device(1)->SetScript(second);
+    ASSERT_NO_FATAL_FAILURE(Burn());
+    ASSERT_TRUE(main_->Job().Succeeded());
+    EXPECT_EQ(user.ReadString(kLastRecorderValue, ""), "/dev/scripted1");
+
+    options_.selected = 0;
+    main_->SelectChosenRecorder();
+    EXPECT_TRUE(main_->SelectRememberedRecorder());
+    EXPECT_EQ(options_.selected, 1);
+    EXPECT_EQ(main_->SelectedDevice(), Device(1));
 }
 
 } // namespace

@@ -11,9 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "burner/burner_main.h"
+#include "burner/texts.h"
 #include "platform/burnengine/scripted_device.h"
 #include "tests/burner/recording_views.h"
 #include "tests/platform/burnengine/dvd_fixture.h"
+
+namespace morvane::shell {
+// Names a text in test failures by where it comes from.
+inline void PrintTo(const TextId& id, std::ostream* os) {
+    *os << id.window << "/" << id.key << " \"" << id.english << "\"";
+}
+} // namespace morvane::shell
 
 namespace morvane::burner::testing {
 
@@ -73,6 +81,13 @@ protected:
         for (const auto& m : view_.messages)
             texts.push_back(m.text);
         return texts;
+    }
+    // Which messages were shown, by the text each comes from.
+    std::vector<shell::TextId> MessageIds() const {
+        std::vector<shell::TextId> ids;
+        for (const auto& m : view_.messages)
+            ids.push_back(m.id);
+        return ids;
     }
 
     morvane::testing::TempDir tmp_;

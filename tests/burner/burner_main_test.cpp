@@ -2,8 +2,8 @@
 // pseudo-drives named in them.
 #include <filesystem>
 
-#include "burner/messages.h"
 #include "burner/settings.h"
+#include "burner/texts.h"
 #include "platform/registry/registry.h"
 #include "tests/burner/burner_fixture.h"
 
@@ -33,9 +33,9 @@ TEST_F(BurnerMainTest, RecorderListHoldsTheWritersWithTheirEngineIndexes) {
     EXPECT_TRUE(view_.messages.empty());
 }
 
-TEST_F(BurnerMainTest, NoWriterShowsIds2AndSelectsNothing) {
+TEST_F(BurnerMainTest, NoWriterSaysSoAndSelectsNothing) {
     ASSERT_NO_FATAL_FAILURE(Start({Named("Reader", false)}));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_2")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{shell::Text(texts::kNoRecorder)});
     EXPECT_TRUE(options_.recorders.empty());
     EXPECT_EQ(main_->SelectedDevice(), nullptr);
 }
@@ -64,7 +64,7 @@ TEST_F(BurnerMainTest, SettingsRoundTrip) {
     EXPECT_FALSE(options_.eject);
 
     // A field that names no folder is not remembered.
-    view_.input = tmp_.File("gone");
+    view_.folder = tmp_.File("gone");
     main_->SaveSettings(1);
     EXPECT_EQ(user.ReadString("LastInputFolder", ""), dvd_ + "/VIDEO_TS");
 }

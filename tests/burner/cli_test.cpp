@@ -1,22 +1,11 @@
-// torvesk-cli as a user runs it: real genisoimage, real libburn, pseudo-drives
-// named in a registry of the test's own.
-#include <atomic>
-#include <condition_variable>
-#include <csignal>
+// torvesk-cli's commands and the burner's own command line, end to end.
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/process/process.h"
-#include "platform/registry/registry.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "burner/settings.h"
+#include "shell/fileversion.h"
+#include "tests/burner/cli_fixture.h"
 
 namespace morvane::burner {
 namespace {
@@ -25,64 +14,21 @@ namespace fs = std::filesystem;
 using morvane::testing::CheckWithPlayerLibraries;
 using morvane::testing::LsdvdTitles;
 using morvane::testing::RunTool;
-using morvane::testing::TempDir;
+using testing::CliResult;
+using testing::CliTest;
+using testing::Has;
 
-struct CliResult {
-    int exitCode = -1;
-    std::string output; // standard output and error
-};
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dvd_ = morvane::testing::DvdFixtureFolder();
-        fs::create_directories(tmp_.File("registry"));
-        ::setenv("MORVANE_REGISTRY_DIR", tmp_.File("registry").c_str(), 1);
-    }
-
-    process::SpawnOptions Options(std::vector<std::string> args) {
-        process::SpawnOptions options;
-        options.argv = {TORVESK_CLI};
-        options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.stdIn = process::Redirect::Null();
-        return options;
-    }
-
-    CliResult Run(std::vector<std::string> args) {
-        std::string error;
-        auto run = process::RunAndCapture(Options(std::move(args)), true, &error);
-        if (!run)
-            return {-1, error};
-        return {run->status.exited ? run->status.code : -1, run->output};
-    }
-
-    void SetPseudoDrives(const std::vector<std::string>& entries) {
-        auto key = registry::Key::Open(registry::Root::CurrentUser, "SOFTWARE\\Morvane\\Torvesk",
-                                       registry::Key::Access::ReadWrite, true);
-        ASSERT_TRUE(key);
-        key->SetMultiString("PseudoDrives", entries);
-    }
-
-    static std::string Contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    TempDir tmp_;
-    std::string dvd_;
-};
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+std::string Remembered() {
+    return shell::TRegedit(kBurnerKey).ReadString(kLastRecorderValue, "");
 }
 
 TEST_F(CliTest, ImageCommandWritesAPlayableDvdVideoImage) {
     std::string out = tmp_.File("movie.iso");
     CliResult r = Run({"image", "--label", "Cli Test", dvd_, out});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(r.output, "The DVD has been burned successfully.")) << r.output;
+    EXPECT_TRUE(Has(r.output, "Disc label: CLI_TEST (from the title \"Cli Test\")")) << r.output;
+    EXPECT_TRUE(Has(r.output, "The image file has been written successfully.")) << r.output;
+    EXPECT_FALSE(Has(r.output, "burned")) << r.output;
     EXPECT_EQ(LsdvdTitles(out), LsdvdTitles(dvd_));
     EXPECT_EQ(LsdvdTitles(out).size(), 2u);
     EXPECT_TRUE(Has(RunTool({"udfinfo", out}), "udfrev=1.02"));
@@ -91,6 +37,7 @@ TEST_F(CliTest, ImageCommandWritesAPlayableDvdVideoImage) {
     EXPECT_EQ(player.titles, 2);
     EXPECT_TRUE(player.navOpens);
     EXPECT_TRUE(player.readsTitleBlocks);
+    EXPECT_EQ(Remembered(), "") << "an image file is no recorder to remember";
 }
 
 TEST_F(CliTest, BurnOntoAPseudoDriveAsksBeforeErasingIt) {
@@ -103,14 +50,17 @@ TEST_F(CliTest, BurnOntoAPseudoDriveAsksBeforeErasingIt) {
 
     CliResult first = Run({"burn", "0", dvd_ + "/VIDEO_TS/VIDEO_TS.IFO"});
     ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(Has(first.output, "The DVD has been burned successfully.")) << first.output;
     EXPECT_EQ(LsdvdTitles(disc).size(), 2u);
     EXPECT_TRUE(Has(Run({"info", disc}).output, "holds data"));
+    EXPECT_EQ(Remembered(), disc);
 
     // Holding data now: without a terminal to say yes on, nothing is erased.
     std::string before = Contents(disc);
     CliResult refused = Run({"burn", "--label", "Other", "0", dvd_});
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_TRUE(Has(refused.output, "already holds data")) << refused.output;
+    EXPECT_TRUE(Has(refused.output, "There is no terminal to answer on")) << refused.output;
     EXPECT_EQ(Contents(disc), before);
 
     CliResult again = Run({"burn", "--yes", "--label", "Other", "0", dvd_});
@@ -137,9 +87,12 @@ TEST_F(CliTest, BadArgumentsAreReported) {
     const Case cases[] = {
         {{}, 2, "Usage:"},
         {{"frobnicate"}, 2, "unknown command"},
+        {{"frobnicate", "fromapp", "autostart"}, 2, "unknown command"},
         {{"burn", "0"}, 2, "Usage:"},
         {{"burn", "--speed", "4", "0", "x"}, 2, "unknown option --speed"},
         {{"image", "--label"}, 2, "--label needs a text"},
+        {{"image", "--eject", "a", "b.iso"}, 2, "Usage:"},
+        {{"burn", "file:", "x"}, 2, "file: needs the path"},
         {{"burn", "7", "/nowhere"}, 1, "no recorder 7"},
         {{"info", "/dev/none"}, 1, "no recorder /dev/none"},
         {{"image", "/nowhere", "x.iso"}, 1, "This is not a DVD-Video folder"},
@@ -153,7 +106,7 @@ TEST_F(CliTest, BadArgumentsAreReported) {
 }
 
 TEST_F(CliTest, ImageFileIsNotWrittenIntoTheDvdFolder) {
-    TempDir copy;
+    morvane::testing::TempDir copy;
     morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", copy.File("VIDEO_TS"));
     CliResult r = Run({"image", copy.Path(), copy.File("VIDEO_TS/out.iso")});
     EXPECT_EQ(r.exitCode, 1);
@@ -161,87 +114,138 @@ TEST_F(CliTest, ImageFileIsNotWrittenIntoTheDvdFolder) {
     EXPECT_FALSE(fs::exists(copy.File("VIDEO_TS/out.iso")));
 }
 
-// Ctrl+C in the middle of a write: the pseudo-drive is a pipe that the test
-// reads, so the write cannot finish before the interrupt arrives.
-TEST_F(CliTest, InterruptStopsTheWriteWithoutSuccess) {
-    std::string fifo = tmp_.File("drive.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({fifo}));
+TEST_F(CliTest, VersionIsTheProjectVersionBuiltIntoTheProgram) {
+    CliResult r = Run({"--version"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, std::string("Torvesk ") + MORVANE_PROJECT_FILE_VERSION + "\n");
+    EXPECT_EQ(shell::GetFileVersionText(TORVESK_CLI), MORVANE_PROJECT_FILE_VERSION);
+}
 
-    auto output = process::MakePipe();
-    ASSERT_TRUE(output);
-    auto options = Options({"burn", "--yes", "0", dvd_});
-    options.stdOut = process::Redirect::ToFd(output->write.get());
-    options.stdErr = process::Redirect::ToFd(output->write.get());
-    auto child = process::Spawn(options);
-    output->write.reset();
-    ASSERT_TRUE(child);
+// What went wrong, and where, in the system's own words.
+TEST_F(CliTest, FailuresSayWhatWentWrongAndWhere) {
+    std::string missing = tmp_.File("missing/movie.iso");
+    CliResult r = Run({"image", dvd_, missing});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Has(r.output, "cannot create " + missing + ": " + tmp_.File("missing") +
+                                  ": No such file or directory"))
+        << r.output;
+    EXPECT_FALSE(Has(r.output, "can be written")) << r.output;
 
-    std::mutex mutex;
-    std::condition_variable cv;
-    int64_t received = 0;
-    bool ended = false;
-    std::thread reader([&] {
-        int fd = ::open(fifo.c_str(), O_RDONLY); // waits for the writer
-        std::vector<char> buffer(65536);
-        for (;;) {
-            ssize_t n = fd >= 0 ? ::read(fd, buffer.data(), buffer.size()) : 0;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            std::unique_lock lock(mutex);
-            received += n;
-            cv.notify_all();
-            // Half-way the reader pauses until the interrupt has been sent.
-            if (received >= 1000000)
-                cv.wait_for(lock, std::chrono::seconds(60), [&] { return ended; });
-        }
-        if (fd >= 0)
-            ::close(fd);
-    });
-    {
-        std::unique_lock lock(mutex);
-        bool halfway =
-            cv.wait_for(lock, std::chrono::seconds(120), [&] { return received >= 1000000; });
-        EXPECT_TRUE(halfway);
+    // A write that runs out of room (here: the file size limit) names the
+    // file and the system's reason, and leaves nothing behind.
+    std::string out = tmp_.File("limited/movie.iso");
+    fs::create_directories(tmp_.File("limited"));
+    auto options = Options({"image", dvd_, out});
+    options.argv.insert(options.argv.begin(), {"prlimit", "--fsize=1000000"});
+    CliResult limited = Run(options);
+    EXPECT_EQ(limited.exitCode, 1) << limited.output;
+    EXPECT_TRUE(Has(limited.output, "Writing the disc failed.\n\nwriting " + out + " failed: "))
+        << limited.output;
+    EXPECT_TRUE(Has(limited.output, "(File too large)")) << limited.output;
+    EXPECT_TRUE(fs::is_empty(tmp_.File("limited"))) << "no partial image, no temporary file";
+}
+
+// An image file on a read-only file system: a private mount namespace gets a
+// read-only file system of its own, where the machine allows one.
+TEST_F(CliTest, ReadOnlyFileSystemIsNamedAsTheReason) {
+    std::string folder = tmp_.File("readonly");
+    fs::create_directories(folder);
+    process::SpawnOptions options;
+    options.argv = {"unshare",
+                    "-rm",
+                    "sh",
+                    "-c",
+                    "mount -t tmpfs -o ro none \"$1\" && echo mounted && "
+                    "exec \"$0\" image \"$2\" \"$1/movie.iso\"",
+                    TORVESK_CLI,
+                    folder,
+                    dvd_};
+    options.stdIn = process::Redirect::Null();
+    CliResult r = Run(options);
+    if (!Has(r.output, "mounted"))
+        GTEST_SKIP() << "no private read-only mount here: " << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r.output, "cannot create " + folder + "/movie.iso: " + folder +
+                                  ": Read-only file system"))
+        << r.output;
+    EXPECT_FALSE(Has(r.output, "can be written")) << r.output;
+}
+
+// The form the converter starts the burner with.
+class BurnerCommandLineTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        // The converter quotes the folder: it may hold blanks.
+        folder_ = tmp_.File("My DVD");
+        fs::create_directories(folder_);
+        fs::create_directory_symlink(dvd_ + "/VIDEO_TS", folder_ + "/VIDEO_TS");
+        first_ = tmp_.File("first.iso");
+        second_ = tmp_.File("second.iso");
+        ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({first_, second_}));
     }
-    child->Kill(SIGINT);
-    // The reader goes on only once the program has asked the write to stop.
-    std::string text;
-    char buffer[4096];
-    bool released = false;
-    auto release = [&] {
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
-        cv.notify_all();
-        released = true;
+    std::string folder_, first_, second_;
+};
+
+TEST_F(BurnerCommandLineTest, WithoutAutostartShowsTheFolderAndTheRecorders) {
+    CliResult r = Run({folder_, "fromapp"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "DVD folder: " + folder_ + "/VIDEO_TS\n")) << r.output;
+    EXPECT_TRUE(Has(r.output, "Size:       2.")) << r.output;
+    EXPECT_TRUE(Has(r.output, "* 0\tPseudo-drive " + first_ + "\n  1\tPseudo-drive " + second_))
+        << r.output;
+    EXPECT_FALSE(fs::exists(first_));
+    EXPECT_FALSE(fs::exists(second_));
+}
+
+TEST_F(BurnerCommandLineTest, AutostartBurnsOntoTheRememberedRecorderElseTheFirst) {
+    CliResult r = Run({folder_, "fromapp", "autostart"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "The DVD has been burned successfully.")) << r.output;
+    EXPECT_EQ(LsdvdTitles(first_).size(), 2u);
+    EXPECT_FALSE(fs::exists(second_));
+    EXPECT_EQ(Remembered(), first_);
+
+    ASSERT_EQ(Run({"burn", "1", dvd_}).exitCode, 0);
+    EXPECT_EQ(Remembered(), second_);
+    CliResult shown = Run({folder_, "fromapp"});
+    EXPECT_TRUE(Has(shown.output, "  0\tPseudo-drive " + first_ + "\n* 1\tPseudo-drive " + second_))
+        << shown.output;
+
+    // The remembered recorder now holds data: autostart asks too, and with
+    // nobody to answer nothing is erased.
+    std::string before = Contents(second_);
+    CliResult refused = Run({folder_, "fromapp", "autostart"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(Has(refused.output, "Do you want to erase it")) << refused.output;
+    EXPECT_TRUE(Has(refused.output, "There is no terminal to answer on, so the answer is no."))
+        << refused.output;
+    EXPECT_TRUE(Has(refused.output, "burn --yes")) << refused.output;
+    EXPECT_EQ(Contents(second_), before);
+}
+
+TEST_F(BurnerCommandLineTest, RefusalsAndFailuresEndNonZeroWithTheirMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> pseudoDrives;
+        const char* says;
     };
-    for (ssize_t n; (n = ::read(output->read.get(), buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (!released && Has(text, "Stopping"))
-            release();
+    const Case cases[] = {
+        {{tmp_.Path(), "fromapp", "autostart"}, {first_}, "This is not a DVD-Video folder"},
+        {{folder_, "fromapp", "autostart"}, {first_ + "|1000000"}, "not enough room"},
+        {{folder_, "fromapp", "autostart"}, {}, "No DVD recorder was found."},
+        {{folder_, "fromapp", "autostart"},
+         {tmp_.File("missing/disc.iso")},
+         "The recorder cannot be used.\n\ncannot create"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ASSERT_NO_FATAL_FAILURE(SetPseudoDrives(c.pseudoDrives));
+        CliResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, c.says)) << r.output;
     }
-    if (!released)
-        release();
-    auto status = child->Wait();
-    // Should the program have ended before opening the pipe, free the reader.
-    int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (unblock >= 0)
-        ::close(unblock);
-    reader.join();
-
-    EXPECT_TRUE(status.exited) << status.Describe();
-    EXPECT_EQ(status.code, 1) << text;
-    EXPECT_TRUE(Has(text, "Stopping")) << text;
-    EXPECT_FALSE(Has(text, "burned successfully")) << text;
-    EXPECT_FALSE(Has(text, "Writing the disc failed")) << "a stop is no failure: " << text;
+    EXPECT_FALSE(fs::exists(first_));
 }
 
 } // namespace

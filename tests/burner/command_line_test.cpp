@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "burner/command_line.h"
-#include "burner/messages.h"
+#include "burner/texts.h"
 #include "tests/burner/burner_fixture.h"
 
 namespace morvane::burner {
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(FolderArrivalTest, ConverterCommandLineLoadsTheFolderAboveVideoTs) {
     main_->ReadCommandLine({dvd_, "fromapp", "autostart"});
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS");
     EXPECT_TRUE(main_->FromApp());
     EXPECT_TRUE(main_->Autostart());
     EXPECT_TRUE(view_.messages.empty());
@@ -75,20 +75,20 @@ TEST_F(FolderArrivalTest, ConverterCommandLineLoadsTheFolderAboveVideoTs) {
 
 TEST_F(FolderArrivalTest, FirstArgumentNotADvdFolderButSecondIs) {
     main_->ReadCommandLine({"fromapp", dvd_ + "/VIDEO_TS", "autostart"});
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS");
     EXPECT_FALSE(main_->FromApp());
     EXPECT_TRUE(main_->Autostart());
 }
 
 TEST_F(FolderArrivalTest, FileInsideVideoTsLoadsThatFolder) {
     main_->ReadCommandLine({dvd_ + "/VIDEO_TS/VIDEO_TS.IFO"});
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS/");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS/");
     EXPECT_EQ(main_->Image().GetFileLayout().VideoTsFolder(), dvd_ + "/VIDEO_TS/");
 }
 
-TEST_F(FolderArrivalTest, NoUsableArgumentShowsIds3) {
+TEST_F(FolderArrivalTest, NoUsableArgumentSaysItIsNoDvdFolder) {
     main_->ReadCommandLine({tmp_.Path(), "fromapp"});
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{shell::Text(texts::kNotADvdFolder)});
     EXPECT_FALSE(main_->FromApp());
     main_->ReadCommandLine({});
     EXPECT_EQ(view_.messages.size(), 1u);
@@ -98,31 +98,58 @@ TEST_F(FolderArrivalTest, FailedLoadKeepsTheFieldButEmptiesTheImage) {
     ASSERT_TRUE(main_->LoadDvdFolder(dvd_, false));
     ASSERT_NE(view_.size.text, "0.00 Mb");
     EXPECT_FALSE(main_->LoadDvdFolder(tmp_.Path(), true));
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS");
     EXPECT_EQ(main_->Image().GetImageSizeBytes(), 0.0);
     EXPECT_EQ(view_.size.text, "0.00 Mb");
     EXPECT_EQ(view_.size.fillWidth, 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{shell::Text(texts::kNotADvdFolder)});
 }
 
 TEST_F(FolderArrivalTest, DropTakesTheFirstDvdFolder) {
     main_->DropFiles({tmp_.Path(), dvd_ + "/VIDEO_TS/VTS_01_0.IFO", dvd_});
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS/");
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS/");
     EXPECT_TRUE(view_.messages.empty());
     EXPECT_GE(view_.processed, 2);
     main_->DropFiles({tmp_.Path()});
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MainText("IDS_3")});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{shell::Text(texts::kNotADvdFolder)});
 }
 
 TEST_F(FolderArrivalTest, BrowseRemembersTheChosenFolder) {
-    view_.input = "not a folder";
+    view_.folder = "not a folder";
     EXPECT_EQ(main_->BrowseStartFolder(), "not a folder");
     main_->BrowseChosen(dvd_);
-    EXPECT_EQ(view_.input, dvd_ + "/VIDEO_TS");
-    view_.input = "typed";
+    EXPECT_EQ(view_.folder, dvd_ + "/VIDEO_TS");
+    view_.folder = "typed";
     EXPECT_EQ(main_->BrowseStartFolder(), dvd_);
-    view_.input = tmp_.Path();
+    view_.folder = tmp_.Path();
     EXPECT_EQ(main_->BrowseStartFolder(), tmp_.Path());
+}
+
+// Paths of any length arrive whole, also where a cut at 260 bytes would fall
+// inside a character.
+TEST_F(FolderArrivalTest, LongPathsArriveWhole) {
+    std::string base = tmp_.Path() + "/";
+    size_t firstLength = 150;
+    if ((260 - (base.size() + firstLength + 1)) % 2 == 0)
+        ++firstLength;
+    std::string second;
+    for (int i = 0; i < 100; ++i)
+        second += "\u00e9";
+    std::string folder = base + std::string(firstLength, 'd') + "/" + second;
+    ASSERT_GT(folder.size(), 300u);
+    ASSERT_EQ(static_cast<unsigned char>(folder[259]) & 0xC0, 0xC0u) << "a character starts at 259";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directory_symlink(dvd_ + "/VIDEO_TS", folder + "/VIDEO_TS");
+
+    main_->DropFiles({folder});
+    EXPECT_EQ(view_.folder, folder + "/VIDEO_TS");
+    EXPECT_TRUE(view_.messages.empty());
+
+    view_.folder.clear();
+    main_->ReadCommandLine({folder + "/VIDEO_TS/VIDEO_TS.IFO", "fromapp"});
+    EXPECT_EQ(view_.folder, folder + "/VIDEO_TS/");
+    EXPECT_TRUE(main_->FromApp());
+    EXPECT_TRUE(view_.messages.empty());
 }
 
 } // namespace

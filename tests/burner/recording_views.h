@@ -12,41 +12,36 @@ namespace morvane::burner::testing {
 
 class RecordingMainView : public IMainView {
 public:
-    struct Message {
-        std::string text;
-        TMessageKind kind;
-    };
-
-    void ShowMessage(const std::string& text, TMessageKind kind) override {
+    void ShowMessage(const shell::Message& message) override {
         if (onMessage)
-            onMessage(text);
-        messages.push_back({text, kind});
-        events.push_back("message: " + text);
+            onMessage(message);
+        messages.push_back(message);
+        events.push_back("message: " + message.text);
     }
-    bool AskYesNo(const std::string& text) override {
-        questions.push_back(text);
+    shell::MessageButton Ask(const shell::Message& question) override {
+        questions.push_back(question);
         events.push_back("question");
-        return answer;
+        return answer ? shell::MessageButton::Yes : shell::MessageButton::No;
     }
-    std::string InputText() const override { return input; }
-    void SetInputText(const std::string& text) override { input = text; }
+    std::string FolderText() const override { return folder; }
+    void SetFolderText(const std::string& text) override { folder = text; }
     void ShowSize(const TSizeBar& bar) override { size = bar; }
     std::string Caption() const override { return "Torvesk 1.0"; }
     void SetApplicationTitle(const std::string& title) override { applicationTitle = title; }
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
     void ProcessMessages() override { ++processed; }
-    void StartErasingCompleteTimer() override {
+    void ScheduleContinueAfterErase() override {
         ++timerStarts;
         events.push_back("timer");
     }
     void PlayCompletionSound() override { events.push_back("chime"); }
 
-    std::function<void(const std::string&)> onMessage;
-    std::vector<Message> messages;
-    std::vector<std::string> questions;
+    std::function<void(const shell::Message&)> onMessage;
+    std::vector<shell::Message> messages;
+    std::vector<shell::Message> questions;
     std::vector<std::string> events;
     bool answer = true;
-    std::string input;
+    std::string folder;
     TSizeBar size;
     std::string applicationTitle;
     bool mainEnabled = true;
@@ -66,8 +61,8 @@ public:
         return selected >= 0 && selected < RecorderCount() ? recorders[selected].second : -1;
     }
     std::string DiscTitle() const override { return title; }
-    bool EjectChecked() const override { return eject; }
-    void SetEjectChecked(bool checked) override { eject = checked; }
+    bool EjectAfterBurning() const override { return eject; }
+    void SetEjectAfterBurning(bool on) override { eject = on; }
 
     std::vector<std::pair<std::string, int>> recorders;
     int selected = -1;

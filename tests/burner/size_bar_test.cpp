@@ -11,6 +11,7 @@ TEST(SizeBarTest, WidthAndTextFollowTheImageSize) {
         int width;
         const char* text;
     };
+    // The fraction of the full scale is the fill without the cut to pixels.
     const double MiB = 1048576.0, GiB = 1073741824.0;
     const Case cases[] = {
         {0, 0, "0.00 Mb"},
@@ -27,7 +28,22 @@ TEST(SizeBarTest, WidthAndTextFollowTheImageSize) {
         TSizeBar bar = ComputeSizeBar(c.bytes, ".");
         EXPECT_EQ(bar.fillWidth, c.width) << c.bytes;
         EXPECT_EQ(bar.text, c.text) << c.bytes;
+        EXPECT_GE(bar.fillFraction * kSizeFullScale, c.width) << c.bytes;
+        EXPECT_LT(bar.fillFraction * kSizeFullScale, c.width + 1) << c.bytes;
     }
+}
+
+TEST(SizeBarTest, FractionsPlaceTheMarksAndTheFillOnAnyScale) {
+    const double GiB = 1073741824.0;
+    EXPECT_DOUBLE_EQ(ComputeSizeBar(0, ".").fillFraction, 0.0);
+    // One single-layer DVD reaches the single-layer mark, one dual-layer DVD
+    // (7.95 GiB) all but reaches the dual-layer mark, and the fill stops at
+    // the end of the scale.
+    EXPECT_NEAR(ComputeSizeBar(4.37 * GiB, ".").fillFraction, kSingleLayerMarkFraction, 1e-9);
+    EXPECT_NEAR(ComputeSizeBar(7.95 * GiB, ".").fillFraction, kDualLayerMarkFraction, 0.003);
+    EXPECT_DOUBLE_EQ(ComputeSizeBar(20 * GiB, ".").fillFraction, 1.0);
+    EXPECT_DOUBLE_EQ(kSingleLayerMarkFraction, 218.0 / 479.0);
+    EXPECT_DOUBLE_EQ(kDualLayerMarkFraction, 397.0 / 479.0);
 }
 
 TEST(SizeBarTest, TextUsesTheLocaleDecimalSeparator) {

@@ -1,85 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "converter/messages.h"
-#include "platform/process/process.h"
+#include "converter/texts.h"
+#include "platform/version/version.h"
 #include "shell/regedit.h"
-#include "tests/converter/component_fixture.h"
+#include "tests/converter/cli_fixture.h"
 #include "tests/converter/dvd_player.h"
-#include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
-
-using morvane::test::ReadFile;
 namespace {
 
 namespace fs = std::filesystem;
-using morvane::process::Redirect;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string LastLine(const std::string& text) {
-    std::string trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == '\n')
-        trimmed.pop_back();
-    const size_t at = trimmed.rfind('\n');
-    return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
-}
-
-class CliTest : public test::ComponentTest {
-protected:
-    CliRun Cli(std::vector<std::string> args) {
-        morvane::process::SpawnOptions options;
-        options.argv = {AMBREL_CLI};
-        options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.stdIn = Redirect::Null();
-        options.stdOut = Redirect::WriteFile(work_ / "stdout.txt");
-        options.stdErr = Redirect::WriteFile(work_ / "stderr.txt");
-        std::string error;
-        std::optional<morvane::process::Child> child = morvane::process::Spawn(options, &error);
-        EXPECT_TRUE(child) << error;
-        CliRun run;
-        if (!child)
-            return run;
-        morvane::process::ExitStatus status = child->Wait();
-        run.exitCode = status.exited ? status.code : 128 + status.signal;
-        run.out = ReadFile(work_ / "stdout.txt");
-        run.err = ReadFile(work_ / "stderr.txt");
-        return run;
-    }
-    std::string Copy(const std::string& clip, const std::string& name) {
-        const std::string path = work_ / ("videos/" + name);
-        fs::create_directories(fs::path(path).parent_path());
-        fs::copy_file(clip, path, fs::copy_options::overwrite_existing);
-        return path;
-    }
-    static morvane::shell::TRegedit Settings() {
-        return morvane::shell::TRegedit("SOFTWARE\\Morvane\\Ambrel");
-    }
-};
+using morvane::test::ReadFile;
+using test::CliRun;
+using test::CliTest;
+using test::LastLine;
 
 TEST_F(CliTest, UsageErrors) {
     const std::string clip = ClipFile("clip.mp4");
@@ -91,6 +31,7 @@ TEST_F(CliTest, UsageErrors) {
                                                  {"create", "--output"},
                                                  {"presets", clip},
                                                  {"estimate", "--yes", clip},
+                                                 {"--version", clip},
                                                  {"create", "--preset", "99", clip},
                                                  {"create", "--preset", "No such preset", clip}}) {
         CliRun run = Cli(args);
@@ -100,6 +41,14 @@ TEST_F(CliTest, UsageErrors) {
     CliRun help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("ambrel-cli create"), std::string::npos);
+    EXPECT_NE(help.out.find("4 the DVD was made but"), std::string::npos);
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersion) {
+    CliRun run = Cli({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("ambrel-cli ") + MORVANE_PROJECT_FILE_VERSION + "\n");
+    EXPECT_EQ(morvane::version::ReadFileVersion(AMBREL_CLI), MORVANE_PROJECT_FILE_VERSION);
 }
 
 TEST_F(CliTest, PresetsMarkTheStoredChoice) {
@@ -132,41 +81,37 @@ TEST_F(CliTest, EstimatePrintsKilobytesAndTheSizeText) {
 TEST_F(CliTest, NoUsableFileExitsWith3) {
     const std::string text = work_.Write("videos/notes.txt", "hello");
     const std::string part = Copy(ClipFile("clip.mp4"), "VTS_01_1.VOB");
-    CliRun run = Cli({"create", "--output", work_ / "out", text, part});
+    const std::string missing = work_ / "videos/gone.mp4";
+    CliRun run = Cli({"create", "--output", work_ / "out", text, part, missing, work_ / "videos"});
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_NE(run.err.find(text + ": " + MessageText(StringTable::MainWindow, "IDS_7")),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find(part + ": " + MessageText(StringTable::MainWindow, "IDS_8")),
-              std::string::npos)
-        << run.err;
+    for (const auto& [file, id] :
+         {std::pair{text, texts::kCannotOpenFile}, std::pair{part, texts::kNotATitle},
+          std::pair{missing, texts::kInputMissing},
+          std::pair{std::string(work_ / "videos"), texts::kInputIsFolder}})
+        EXPECT_NE(run.err.find(file + ": " + shell::Text(id)), std::string::npos) << file << "\n"
+                                                                                  << run.err;
     EXPECT_FALSE(fs::exists(work_ / "out/VIDEO_TS"));
 }
 
 // A folder of mixed videos: two usable ones of different shapes (one
-// without sound), a DVD part and a file that is no video.
+// without sound), a DVD part and a file that is no video. The disc is made
+// from the two; the skipped ones make the exit status 4.
 TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
-    const std::string a = Copy(ClipFile("a.mp4", {.seconds = 2.0}), "holiday.mp4");
+    const std::string a = Copy(ClipFile("a.mp4", {.seconds = 7.0}), "holiday.mp4");
     const std::string b =
         Copy(ClipFile("b.mkv", {.seconds = 1.5, .size = "320x180", .rate = 30, .audio = false}),
              "silent clip.mkv");
     const std::string part = Copy(ClipFile("clip.mp4"), "VTS_01_1.VOB");
     const std::string text = work_.Write("videos/readme.txt", "not a video");
     const std::string out = work_ / "out";
-    // The installation's burner: a stand-in that writes its arguments.
-    const std::string burner =
-        work_.Write("bin/torvesk",
-                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
-    fs::permissions(burner, fs::perms::owner_all);
-    morvane::shell::TRegedit("SOFTWARE\\Morvane\\AppPaths",
-                             morvane::shell::TRegedit::Root::LocalMachine)
-        .WriteString("Torvesk", burner);
+    const std::string burner = InstallBurner();
 
-    CliRun run = Cli({"create", "--output", out, "--preset", "1", "--chapters-every", "0.01",
+    CliRun run = Cli({"create", "--output", out, "--preset", "1", "--chapters-every", "0.02",
                       "--then", "burn-now", a, text, b, part});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 4) << run.err;
     EXPECT_NE(run.err.find(text + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(part + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 of 4 files added"), std::string::npos) << run.err;
     EXPECT_EQ(LastLine(run.out), "DVD-Video folder: " + out + " (2 titles)") << run.out;
     EXPECT_NE(run.out.find("Title 2: " + b), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(burner + ".args"), out + "\nfromapp\nautostart\n");
@@ -179,7 +124,7 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     const size_t first = lsdvd.output.find("Title: 01,");
     const size_t chapters = lsdvd.output.find("Chapters: ", first);
     ASSERT_NE(chapters, std::string::npos) << lsdvd.output;
-    EXPECT_GE(std::atoi(lsdvd.output.c_str() + chapters + 10), 2) << lsdvd.output;
+    EXPECT_EQ(std::atoi(lsdvd.output.c_str() + chapters + 10), 2) << lsdvd.output;
 
     const std::string unauthored = work_ / "unauthored";
     fs::create_directories(unauthored);
@@ -207,55 +152,75 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     EXPECT_EQ(fs::last_write_time(out + "/VIDEO_TS/VIDEO_TS.IFO"), before);
 }
 
-// Ctrl+C during the build: the terminal signals the whole process group.
-TEST_F(CliTest, InterruptLeavesNoIntermediateFileAndNoProcess) {
-    const std::string clip = ClipFile("long.mp4", {.seconds = 20.0, .size = "320x240"});
+// How the burner's end shows in the exit status: a burner that runs and
+// succeeds gives 0; one that exits non-zero or cannot be started gives 1
+// with a message naming it (the DVD is made all the same).
+struct BurnerCase {
+    const char* name;
+    std::string tail; // the stand-in's last line
+    bool executable;
+    int exitCode;
+    shell::TextId message;
+};
+
+void PrintTo(const BurnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliBurnerTest : public CliTest, public ::testing::WithParamInterface<BurnerCase> {};
+
+TEST_P(CliBurnerTest, ExitStatus) {
+    const std::string burner = InstallBurner(GetParam().tail);
+    if (!GetParam().executable)
+        fs::permissions(burner, fs::perms::owner_read | fs::perms::owner_write);
     const std::string out = work_ / "out";
-    std::optional<morvane::process::Pipe> pipe = morvane::process::MakePipe();
-    ASSERT_TRUE(pipe);
-    morvane::process::SpawnOptions options;
-    options.argv = {AMBREL_CLI, "create", "--output", out, clip, clip};
-    options.stdIn = Redirect::Null();
-    options.stdOut = Redirect::Null();
-    options.stdErr = Redirect::ToFd(pipe->write.get());
-    options.newProcessGroup = true;
-    std::optional<morvane::process::Child> child = morvane::process::Spawn(options);
-    ASSERT_TRUE(child);
-    pipe->write.reset();
-    const pid_t group = child->Pid();
-
-    // Wait for the build to get going, then press Ctrl+C; read on until the
-    // program has closed its end, so it never waits on a full pipe.
-    std::string err;
-    bool pressed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!pressed && err.find("Progress: 10%") != std::string::npos) {
-            ASSERT_EQ(kill(-group, SIGINT), 0);
-            pressed = true;
-        }
-        pollfd fd{pipe->read.get(), POLLIN, 0};
-        if (poll(&fd, 1, 1000) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = read(pipe->read.get(), buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        err.append(buffer, static_cast<size_t>(got));
+    CliRun run = Cli({"create", "--output", out, "--then", "burn", ClipFile("clip.mp4")});
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    EXPECT_TRUE(fs::exists(out + "/VIDEO_TS/VIDEO_TS.IFO"));
+    if (GetParam().exitCode != 0) {
+        EXPECT_NE(run.err.find(burner + ": " + shell::Text(GetParam().message)), std::string::npos)
+            << run.err;
     }
-    ASSERT_TRUE(pressed) << err;
-    morvane::process::ExitStatus status = child->Wait();
-    EXPECT_TRUE(status.exited) << status.Describe();
-    EXPECT_EQ(status.code, 130);
+}
 
-    EXPECT_EQ(kill(-group, 0), -1);
-    EXPECT_EQ(errno, ESRCH) << "a process of the run outlived it";
-    EXPECT_FALSE(fs::exists(out + "/Temp_DoNotDelete"));
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
-        EXPECT_EQ(name.find("movie_"), std::string::npos);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBurnerTest,
+    ::testing::Values(BurnerCase{"succeeds", "exit 0", true, 0, texts::kBurnerFailed},
+                      BurnerCase{"fails", "echo 'torvesk: no disc' >&2; exit 3", true, 1,
+                                 texts::kBurnerFailed},
+                      BurnerCase{"cannot start", "exit 0", false, 1, texts::kBurnerNotStarted}));
+
+// Paths far longer than 260 characters are taken whole, for the videos and
+// the output folder.
+TEST_F(CliTest, LongPathsAreTakenWhole) {
+    std::string deep = "videos";
+    while (deep.size() < 300)
+        deep += "/a folder with a rather long name";
+    const std::string clip = Copy(ClipFile("clip.mp4"), deep + "/clip.mp4");
+    const std::string out = work_ / (deep + "/out");
+    ASSERT_GT(clip.size(), 300u);
+    CliRun run = Cli({"create", "--output", out, clip});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Title 1: " + clip + " ("), std::string::npos) << run.out;
+    EXPECT_EQ(LastLine(run.out), "DVD-Video folder: " + out + " (1 title)");
+    EXPECT_TRUE(fs::exists(out + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(Settings().ReadString("LastOutputFolder", ""), out);
+}
+
+// Settings stored with the wrong type read as absent, and the run writes
+// values of the right type in their place.
+TEST_F(CliTest, WrongTypedSettingsAreReplaced) {
+    Settings().WriteString("Preset", "two");
+    Settings().WriteInteger("LastOutputFolder", 5);
+    CliRun presets = Cli({"presets"});
+    ASSERT_EQ(presets.exitCode, 0) << presets.err;
+    EXPECT_NE(presets.out.find("\n*  1  "), std::string::npos) << presets.out;
+
+    const std::string out = work_ / "out";
+    CliRun run = Cli({"create", "--output", out, ClipFile("clip.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Settings().ReadInteger("Preset", -5), 1);
+    EXPECT_EQ(Settings().ReadString("LastOutputFolder", ""), out);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <sys/sysmacros.h>
 
 #include "converter/output_folder.h"
+#include "converter/texts.h"
+#include "tests/converter/print_text_id.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
@@ -21,16 +23,16 @@ TEST(OutputFolderTest, ChecksInOrder) {
     const auto never = [](const std::string&) { return false; };
     const auto always = [](const std::string&) { return true; };
 
-    EXPECT_EQ(CheckOutputFolder("", never), "IDS_2");
+    EXPECT_EQ(CheckOutputFolder("", never), texts::kNoOutputFolder);
 
     // On an optical drive nothing is created.
     const std::string optical = folder / "disc/DVD";
-    EXPECT_EQ(CheckOutputFolder(optical, always), "IDS_3");
+    EXPECT_EQ(CheckOutputFolder(optical, always), texts::kOutputOnOpticalDrive);
     EXPECT_FALSE(fs::exists(folder / "disc"));
 
     // A folder below a file cannot be created.
     folder.Write("file", "x");
-    EXPECT_EQ(CheckOutputFolder(folder / "file/DVD", never), "IDS_4");
+    EXPECT_EQ(CheckOutputFolder(folder / "file/DVD", never), texts::kOutputFolderNotCreated);
 
     // Missing parents are created.
     const std::string deep = folder / "a/b c/d";

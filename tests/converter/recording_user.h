@@ -1,5 +1,5 @@
 // A user of the converter's core that records what it is told and answers
-// as the test sets it up.
+// as the test sets it up; it also draws the progress presenter by recording.
 #pragma once
 
 #include <functional>
@@ -7,24 +7,30 @@
 #include <vector>
 
 #include "converter/create_dvd_run.h"
+#include "converter/progress_presenter.h"
+#include "tests/converter/print_text_id.h"
 
 namespace morvane::converter::test {
 
-class RecordingUser : public RunUser {
+class RecordingUser : public RunUser, public ProgressView {
 public:
-    std::vector<Message> messages;
-    std::vector<std::string> questions;
+    std::vector<shell::Message> messages;
+    std::vector<shell::TextId> questions;
+    std::vector<std::string> questionTexts;
     std::vector<int> progress;
-    std::vector<std::string> events; // "started", "ended:close", "ended:open"
+    std::vector<std::string> events; // "started" when the progress window shows
 
     bool answer = true;             // the answer to every question
     bool launchAccepted = true;     // ChooseLaunch's result
     int chosenLaunch = -1;          // when >= 0, ChooseLaunch sets this choice
     std::function<bool()> stopWhen; // StopRequested
 
-    void ShowMessage(const Message& message) override { messages.push_back(message); }
-    bool Ask(const Message& question) override {
-        questions.push_back(question.key);
+    ProgressPresenter presenter{*this, "Ambrel"};
+
+    void ShowMessage(const shell::Message& message) override { messages.push_back(message); }
+    bool Ask(const shell::Message& question) override {
+        questions.push_back(question.id);
+        questionTexts.push_back(question.text);
         return answer;
     }
     bool ChooseLaunch(int32_t& choice) override {
@@ -32,18 +38,19 @@ public:
             choice = chosenLaunch;
         return launchAccepted;
     }
-    void RunStarted(const std::string&) override { events.push_back("started"); }
-    void Progress(int percent) override { progress.push_back(percent); }
     bool StopRequested() override { return stopWhen && stopWhen(); }
-    void RunEnded(bool closeProgress) override {
-        events.push_back(closeProgress ? "ended:close" : "ended:open");
+
+    void ShowProgressWindow() override { events.push_back("started"); }
+    void ShowPosition(int percent) override {
+        if (presenter.Running())
+            progress.push_back(percent);
     }
 
-    std::vector<std::string> MessageKeys() const {
-        std::vector<std::string> keys;
-        for (const Message& message : messages)
-            keys.push_back(message.key);
-        return keys;
+    std::vector<shell::TextId> MessageIds() const {
+        std::vector<shell::TextId> ids;
+        for (const shell::Message& message : messages)
+            ids.push_back(message.id);
+        return ids;
     }
 };
 

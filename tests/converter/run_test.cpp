@@ -6,76 +6,20 @@
 
 #include <sys/stat.h>
 
-#include "converter/create_dvd_run.h"
-#include "converter/load_presets.h"
-#include "tests/converter/component_fixture.h"
 #include "tests/converter/dvd_player.h"
-#include "tests/converter/recording_user.h"
-#include "tests/support/temp_folder.h"
+#include "tests/converter/run_fixture.h"
 
 namespace morvane::converter {
-
-using morvane::test::TempFolder;
 namespace {
 
 namespace fs = std::filesystem;
-
-class RunTest : public test::ComponentTest {
-protected:
-    void SetUp() override {
-        const std::string presets =
-            std::string(MORVANE_SOURCE_DIR) + "/converter/data/DVDProfile.xml";
-        ASSERT_TRUE(LoadPresets(session.Presets(), presets, 1).ok);
-        options.onOpticalDrive = [](const std::string&) { return false; };
-        options.findBurner = [] { return std::string(); };
-        options.playCompletionSound = [this] { ++chimes; };
-    }
-    void AddClips(int count) {
-        std::vector<std::string> files;
-        for (int i = 0; i < count; ++i)
-            files.push_back(ClipFile("title" + std::to_string(i) + ".mp4"));
-        ASSERT_EQ(session.AddFiles(files, user).added, count);
-    }
-    RunOutcome RunInto(const std::string& folder, int32_t choice = kLaunchNothing) {
-        run = std::make_unique<CreateDvdRun>(session, user, options);
-        launchChoice = choice;
-        return run->Run(folder, launchChoice);
-    }
-    // A program standing in for the burner: writes its arguments, one a line.
-    std::string FakeBurner() {
-        const std::string script = work_.Write(
-            "bin/burner",
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
-        fs::permissions(script, fs::perms::owner_all);
-        return script;
-    }
-    static int CountIntermediates(const std::string& folder) {
-        int count = 0;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("movie_", 0) == 0 || name.rfind("menu_", 0) == 0 ||
-                name == "zem_dvd_creater.xml")
-                ++count;
-        }
-        return count;
-    }
-    static bool Empty(const std::string& folder) {
-        std::error_code ec;
-        return fs::is_empty(folder, ec);
-    }
-
-    ConverterSession session;
-    test::RecordingUser user;
-    RunOptions options;
-    std::unique_ptr<CreateDvdRun> run;
-    int32_t launchChoice = kLaunchNothing;
-    int chimes = 0;
-};
+using shell::TextId;
+using test::RunTest;
+using Ids = std::vector<TextId>;
 
 TEST_F(RunTest, NoTitles) {
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::NoTitles);
-    EXPECT_EQ(user.MessageKeys(), std::vector<std::string>{"IDS_5"});
+    EXPECT_EQ(user.MessageIds(), Ids{texts::kNoTitles});
     EXPECT_TRUE(user.events.empty());
     EXPECT_FALSE(fs::exists(work_ / "out"));
 }
@@ -87,16 +31,18 @@ TEST_F(RunTest, OutputFolderChecks) {
         std::string folder;
         bool optical;
         RunOutcome outcome;
-        std::string key;
+        TextId id;
     };
-    for (const Case& c : {Case{"", false, RunOutcome::NoOutputFolder, "IDS_2"},
-                          Case{work_ / "disc/DVD", true, RunOutcome::OutputOnOpticalDrive, "IDS_3"},
-                          Case{work_ / "file/DVD", false, RunOutcome::OutputNotCreated, "IDS_4"}}) {
-        SCOPED_TRACE(c.key);
+    for (const Case& c : {Case{"", false, RunOutcome::NoOutputFolder, texts::kNoOutputFolder},
+                          Case{work_ / "disc/DVD", true, RunOutcome::OutputOnOpticalDrive,
+                               texts::kOutputOnOpticalDrive},
+                          Case{work_ / "file/DVD", false, RunOutcome::OutputNotCreated,
+                               texts::kOutputFolderNotCreated}}) {
+        SCOPED_TRACE(std::string(c.id.key));
         user.messages.clear();
         options.onOpticalDrive = [&](const std::string&) { return c.optical; };
         EXPECT_EQ(RunInto(c.folder), c.outcome);
-        EXPECT_EQ(user.MessageKeys(), std::vector<std::string>{c.key});
+        EXPECT_EQ(user.MessageIds(), Ids{c.id});
         EXPECT_TRUE(user.events.empty());
     }
     EXPECT_FALSE(fs::exists(work_ / "disc")); // nothing is created on a disc
@@ -107,7 +53,7 @@ TEST_F(RunTest, ExistingVideoTsIsKeptWhenTheUserSaysNo) {
     const std::string old = work_.Write("out/VIDEO_TS/VIDEO_TS.IFO", "old disc");
     user.answer = false;
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::VideoTsKept);
-    EXPECT_EQ(user.questions, std::vector<std::string>{"IDS_10"});
+    EXPECT_EQ(user.questions, Ids{texts::kReplaceVideoTs});
     EXPECT_TRUE(user.events.empty());
     EXPECT_TRUE(fs::exists(old));
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
@@ -118,7 +64,8 @@ TEST_F(RunTest, NoPresetStopsWithoutAMessage) {
     session.Presets().Clear();
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::NoPreset);
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(user.events, std::vector<std::string>{"ended:close"});
+    EXPECT_TRUE(user.events.empty());
+    EXPECT_FALSE(user.presenter.Visible());
 }
 
 TEST_F(RunTest, CancelledLaunchDialogKeepsTheNewChoice) {
@@ -127,18 +74,26 @@ TEST_F(RunTest, CancelledLaunchDialogKeepsTheNewChoice) {
     user.launchAccepted = false;
     EXPECT_EQ(RunInto(work_ / "out", kLaunchWait), RunOutcome::LaunchCancelled);
     EXPECT_EQ(launchChoice, kLaunchAutoStart);
-    EXPECT_EQ(user.events, std::vector<std::string>{"ended:close"});
+    EXPECT_TRUE(user.events.empty());
+    EXPECT_FALSE(user.presenter.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
 }
 
-TEST_F(RunTest, FailedBuildShowsItsMessage) {
+// A failed build says so and why: the component's description of the
+// failing step, or at least its answer.
+TEST_F(RunTest, FailedBuildShowsItsMessageWithTheCause) {
     AddClips(1);
     work_.Write("out/VIDEO_TS", "a file where the folder belongs");
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::Failed);
     EXPECT_EQ(run->SaveResult(), S_FALSE);
-    EXPECT_EQ(user.questions, std::vector<std::string>{"IDS_10"});
-    EXPECT_EQ(user.MessageKeys(), std::vector<std::string>{"IDS_9"});
-    EXPECT_EQ(user.events, (std::vector<std::string>{"started", "ended:close"}));
+    EXPECT_EQ(user.questions, Ids{texts::kReplaceVideoTs});
+    EXPECT_EQ(user.MessageIds(), Ids{texts::kCreateFailed});
+    const std::string head = shell::Text(texts::kCreateFailed) + "\n\n";
+    ASSERT_EQ(user.messages[0].text.rfind(head, 0), 0u) << user.messages[0].text;
+    EXPECT_GT(user.messages[0].text.size(), head.size());
+    EXPECT_EQ(user.messages[0].text.substr(head.size()), run->FailureCause());
+    EXPECT_EQ(user.events, std::vector<std::string>{"started"});
+    EXPECT_FALSE(user.presenter.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
     EXPECT_EQ(chimes, 0);
 }
@@ -149,19 +104,35 @@ TEST_F(RunTest, StopEndsTheBuildQuietly) {
     AddClips(2);
     RunOutcome second = RunOutcome::Created;
     user.stopWhen = [&] {
-        if (user.progress.size() == 1)
+        if (user.progress.size() == 2)
             second = run->Run(work_ / "again", launchChoice); // held back while running
-        return !user.progress.empty();
+        return user.progress.size() >= 2;
     };
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::Stopped);
     EXPECT_EQ(second, RunOutcome::Busy);
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(user.events, (std::vector<std::string>{"started", "ended:close"}));
+    EXPECT_EQ(user.events, std::vector<std::string>{"started"});
+    EXPECT_FALSE(user.presenter.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
     EXPECT_EQ(CountIntermediates(work_ / "out"), 0);
     EXPECT_TRUE(Empty(work_ / "out/VIDEO_TS"));
     EXPECT_FALSE(fs::exists(work_ / "again"));
     EXPECT_EQ(chimes, 0);
+}
+
+// The Stop button of the progress window stops the build the same way.
+TEST_F(RunTest, StopButtonStopsTheBuild) {
+    AddClips(1);
+    user.stopWhen = [&] {
+        if (user.progress.size() == 2)
+            user.presenter.PressClose(); // reads "Stop" while running
+        return false;
+    };
+    EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::Stopped);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(user.presenter.CloseCaption(), "Close");
+    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_EQ(CountIntermediates(work_ / "out"), 0);
 }
 
 // One title: no menu; the burner gets the folder (with its space) and both
@@ -171,7 +142,9 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
     AddClips(1);
     const std::string folder = work_ / "My DVD";
     const std::string blocker = work_.Write("My DVD/Temp_DoNotDelete", "in the way");
-    const std::string burner = FakeBurner();
+    const std::string burner = work_.Write(
+        "bin/burner", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    fs::permissions(burner, fs::perms::owner_all);
     options.findBurner = [&] { return burner; };
     user.chosenLaunch = kLaunchAutoStart;
 
@@ -179,7 +152,8 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
     EXPECT_EQ(run->WizardType(), 0);
     EXPECT_EQ(run->TempFolder(), folder);
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(user.events, (std::vector<std::string>{"started", "ended:close"}));
+    EXPECT_EQ(user.events, std::vector<std::string>{"started"});
+    EXPECT_FALSE(user.presenter.Visible());
     ASSERT_FALSE(user.progress.empty());
     EXPECT_EQ(user.progress.back(), 100);
     EXPECT_EQ(chimes, 0);
@@ -187,10 +161,7 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
     std::optional<morvane::process::Child> child = run->TakeBurner();
     ASSERT_TRUE(child);
     EXPECT_TRUE(child->Wait().Success());
-    std::ifstream args(burner + ".args");
-    std::stringstream text;
-    text << args.rdbuf();
-    EXPECT_EQ(text.str(), folder + "\nfromapp\nautostart\n");
+    EXPECT_EQ(test::ReadFile(burner + ".args"), folder + "\nfromapp\nautostart\n");
 
     EXPECT_TRUE(fs::is_regular_file(blocker));
     EXPECT_EQ(CountIntermediates(folder), 0);
@@ -202,7 +173,8 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
 }
 
 // Two titles: a menu; a burner that cannot be started leaves the success
-// message; a temporary folder with the user's own file in it stays.
+// message; a temporary folder with the user's own file in it stays; the
+// progress window stays open at the end, showing "Close".
 TEST_F(RunTest, TwoTitlesGetAMenu) {
     AddClips(2);
     const std::string folder = work_ / "out";
@@ -214,15 +186,21 @@ TEST_F(RunTest, TwoTitlesGetAMenu) {
 
     EXPECT_EQ(RunInto(folder), RunOutcome::Created);
     EXPECT_EQ(run->WizardType(), 1);
-    EXPECT_EQ(run->TempFolder(), folder + "/Temp_DoNotDelete");
-    EXPECT_EQ(user.MessageKeys(), (std::vector<std::string>{"IDS_11", "IDS_6"}));
-    EXPECT_EQ(user.events, (std::vector<std::string>{"started", "ended:open"}));
+    EXPECT_EQ(run->TempFolder().rfind(folder + "/Temp_DoNotDelete/ambrel-run-", 0), 0u)
+        << run->TempFolder();
+    EXPECT_EQ(user.MessageIds(), (Ids{texts::kBurnerNotStarted, texts::kDvdCreated}));
+    EXPECT_EQ(user.events, std::vector<std::string>{"started"});
+    EXPECT_TRUE(user.presenter.Visible());
+    EXPECT_FALSE(user.presenter.Running());
+    EXPECT_EQ(user.presenter.CloseCaption(), "Close");
+    EXPECT_EQ(user.presenter.OutputFolder(), folder);
     ASSERT_GE(user.progress.size(), 2u);
     EXPECT_EQ(user.progress[user.progress.size() - 2], 100);
     EXPECT_EQ(user.progress.back(), 0);
     EXPECT_EQ(chimes, 1);
 
     EXPECT_TRUE(fs::is_regular_file(keep));
+    EXPECT_FALSE(fs::exists(run->TempFolder()));
     EXPECT_EQ(CountIntermediates(folder + "/Temp_DoNotDelete"), 0);
     test::PlayReport play = test::PlayDvdFolder(folder);
     EXPECT_TRUE(play.opened) << play.error;
@@ -231,6 +209,52 @@ TEST_F(RunTest, TwoTitlesGetAMenu) {
     EXPECT_GE(play.menuButtons, 2);
     EXPECT_GT(play.titleBlocks, 0) << play.error;
 }
+
+// The estimate is held against the discs before anything is built: above
+// a dual-layer DVD the run is refused with the numbers; above a single
+// layer the user is asked.
+struct SizeCase {
+    const char* name;
+    double singleLayerKB;
+    double dualLayerKB;
+    RunOutcome outcome;
+    Ids messages;
+    Ids questions;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunSizeTest : public RunTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(RunSizeTest, DiscCapacity) {
+    AddClips(1);
+    options.singleLayerKB = GetParam().singleLayerKB;
+    options.dualLayerKB = GetParam().dualLayerKB;
+    user.answer = false;
+    EXPECT_EQ(RunInto(work_ / "out"), GetParam().outcome);
+    EXPECT_EQ(user.MessageIds(), GetParam().messages);
+    EXPECT_EQ(user.questions, GetParam().questions);
+    EXPECT_TRUE(user.events.empty());
+    EXPECT_FALSE(fs::exists(work_ / "out/VIDEO_TS"));
+    // The text names the estimate and the capacity it exceeds.
+    const char separator = UserDecimalSeparator();
+    const std::string text =
+        user.messages.empty() ? user.questionTexts.at(0) : user.messages.at(0).text;
+    EXPECT_NE(text.find(SizeText(run->EstimateKB(), separator)), std::string::npos) << text;
+    const double capacity =
+        user.messages.empty() ? GetParam().singleLayerKB : GetParam().dualLayerKB;
+    EXPECT_NE(text.find(SizeText(static_cast<int64_t>(capacity), separator)), std::string::npos)
+        << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunSizeTest,
+    ::testing::Values(SizeCase{"beyond a dual layer", 5, 10, RunOutcome::TooBigForDisc,
+                               Ids{texts::kTooBigForDisc}, Ids{}},
+                      SizeCase{"beyond a single layer", 10, 1e12, RunOutcome::DualLayerDeclined,
+                               Ids{}, Ids{texts::kNeedsDualLayer}}));
 
 } // namespace
 } // namespace morvane::converter

@@ -5,6 +5,7 @@
 #include "converter/converter_session.h"
 #include "converter/load_presets.h"
 #include "converter/size_estimate.h"
+#include "converter/texts.h"
 #include "platform/com/bstr.h"
 #include "tests/converter/component_fixture.h"
 #include "tests/converter/recording_user.h"
@@ -56,33 +57,65 @@ TEST_F(SessionTest, BatchWithADvdPartAddsTheOthersAndAsksOnce) {
     EXPECT_EQ(result.added, 2);
     ASSERT_EQ(result.refused.size(), 1u);
     EXPECT_EQ(result.refused[0].path, files[1]);
-    EXPECT_EQ(result.refused[0].key, "IDS_8");
+    EXPECT_EQ(result.refused[0].reason, texts::kNotATitle);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].key, "IDS_8");
-    EXPECT_EQ(user.messages[0].kind, MessageKind::Information);
-    EXPECT_EQ(user.messages[0].text,
-              files[1] + "\n\n" + MessageText(StringTable::MainWindow, "IDS_8"));
-    EXPECT_EQ(user.questions, std::vector<std::string>{"IDS_4"});
+    EXPECT_TRUE(user.messages[0].Is(texts::kNotATitle));
+    EXPECT_EQ(user.messages[0].kind, shell::MessageKind::Information);
+    EXPECT_EQ(user.messages[0].text, files[1] + "\n\n" + shell::Text(texts::kNotATitle));
+    EXPECT_EQ(user.questions, std::vector<shell::TextId>{texts::kSomeFilesRefused});
     EXPECT_EQ(RowFiles(), (std::vector<std::string>{files[0], files[2]}));
     EXPECT_EQ(ProjectFiles(), RowFiles());
     EXPECT_EQ(session.Titles().At(0).durationText, "00:00:01");
     EXPECT_TRUE(session.Titles().CanMove());
 }
 
-TEST_F(SessionTest, FileTheConverterCannotOpenIsRefusedWithItsOwnMessage) {
+// Each refusal says what is wrong with the file: missing, a folder, or a
+// format the converter cannot read.
+TEST_F(SessionTest, RefusedFilesSayWhy) {
     user.answer = false;
     const std::string text = work_.Write("notes.mp4", "not a video at all");
-    AddFilesResult result = session.AddFiles({text, work_ / "missing.avi"}, user);
+    const std::string folder = work_ / "holiday";
+    fs::create_directories(folder);
+    const std::string missing = work_ / "missing.avi";
+    AddFilesResult result = session.AddFiles({text, missing, folder}, user);
     EXPECT_EQ(result.added, 0);
-    ASSERT_EQ(user.messages.size(), 2u);
-    for (const Message& message : user.messages) {
-        EXPECT_EQ(message.key, "IDS_7");
-        EXPECT_EQ(message.kind, MessageKind::Error);
-        EXPECT_EQ(message.text, MessageText(StringTable::MainWindow, "IDS_7"));
+    ASSERT_EQ(user.messages.size(), 3u);
+    struct Expected {
+        std::string file;
+        shell::TextId id;
+        std::string text;
+    };
+    const Expected expected[] = {
+        {text, texts::kCannotOpenFile, shell::Text(texts::kCannotOpenFile)},
+        {missing, texts::kInputMissing, missing + "\n\n" + shell::Text(texts::kInputMissing)},
+        {folder, texts::kInputIsFolder, folder + "\n\n" + shell::Text(texts::kInputIsFolder)}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].file);
+        EXPECT_TRUE(user.messages[i].Is(expected[i].id));
+        EXPECT_EQ(user.messages[i].kind, shell::MessageKind::Error);
+        EXPECT_EQ(user.messages[i].text, expected[i].text);
+        EXPECT_EQ(user.messages[i].file, expected[i].file);
+        EXPECT_EQ(result.refused[i].reason, expected[i].id);
     }
-    EXPECT_EQ(user.messages[0].file, text);
     EXPECT_TRUE(session.Titles().Empty());
     EXPECT_TRUE(ProjectFiles().empty());
+}
+
+// A DVD holds 99 titles: the 100th file is refused with a message naming
+// the limit, before the project is asked.
+TEST_F(SessionTest, TheHundredthTitleIsRefusedNamingTheLimit) {
+    user.answer = false;
+    const std::string clip = ClipFile("clip.mp4");
+    std::vector<std::string> files(100, clip);
+    AddFilesResult result = session.AddFiles(files, user);
+    EXPECT_EQ(result.added, 99);
+    ASSERT_EQ(result.refused.size(), 1u);
+    EXPECT_EQ(result.refused[0].reason, texts::kTooManyTitles);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].text.find("at most 99 titles"), std::string::npos)
+        << user.messages[0].text;
+    EXPECT_EQ(session.Titles().Count(), 99);
+    EXPECT_EQ(ProjectFiles().size(), 99u);
 }
 
 // A raw video stream carries no length: its duration reads as zero.
@@ -93,8 +126,8 @@ TEST_F(SessionTest, FileWithoutPlayingTimeIsRefusedLikeADvdPart) {
     AddFilesResult result = session.AddFiles({raw}, user);
     EXPECT_EQ(result.added, 0);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].key, "IDS_8");
-    EXPECT_EQ(user.messages[0].text, raw + "\n\n" + MessageText(StringTable::MainWindow, "IDS_8"));
+    EXPECT_TRUE(user.messages[0].Is(texts::kNotATitle));
+    EXPECT_EQ(user.messages[0].text, raw + "\n\n" + shell::Text(texts::kNotATitle));
     EXPECT_TRUE(ProjectFiles().empty());
 }
 
@@ -144,6 +177,7 @@ TEST_F(SessionTest, PresetIsPushedAndEstimated) {
         EXPECT_EQ(estimate.kb, static_cast<int64_t>(duration * perSecond * 2));
         EXPECT_EQ(estimate.text, SizeText(estimate.kb, ','));
         EXPECT_EQ(estimate.barWidth, SizeBarWidth(estimate.kb));
+        EXPECT_EQ(estimate.fraction, SizeBarFraction(estimate.kb));
     }
 }
 

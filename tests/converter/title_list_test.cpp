@@ -159,5 +159,60 @@ TEST_F(TitleListTest, LastRowIsSelectedAfterABatchWithoutSelection) {
     EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{0});
 }
 
+// Every change reaches the listener in the order a list model signals it;
+// after each notification the list already shows (or not yet shows) it.
+class RecordingListener : public TitleListListener {
+public:
+    explicit RecordingListener(const TitleList& list) : list_(list) {}
+    std::vector<std::string> calls;
+    void RowAboutToBeInserted(int row) override { Note("insert? ", row); }
+    void RowInserted(int row) override { Note("insert ", row); }
+    void RowAboutToBeRemoved(int row) override { Note("remove? ", row); }
+    void RowRemoved(int row) override { Note("remove ", row); }
+    void RowAboutToBeMoved(int from, int to) override {
+        calls.push_back("move? " + std::to_string(from) + ">" + std::to_string(to) + " " + Paths());
+    }
+    void RowMoved(int from, int to) override {
+        calls.push_back("move " + std::to_string(from) + ">" + std::to_string(to) + " " + Paths());
+    }
+    void SelectionChanged() override { calls.push_back("selection " + Selected()); }
+    void FocusChanged(int row) override { calls.push_back("focus " + std::to_string(row)); }
+
+private:
+    void Note(const char* what, int row) {
+        calls.push_back(what + std::to_string(row) + " " + Paths());
+    }
+    std::string Paths() const {
+        std::string paths;
+        for (const auto& row : list_.Rows())
+            paths += row.path;
+        return paths;
+    }
+    std::string Selected() const {
+        std::string rows;
+        for (int i : list_.SelectedIndexes())
+            rows += std::to_string(i);
+        return rows;
+    }
+    const TitleList& list_;
+};
+
+TEST_F(TitleListTest, ListenerHearsEveryChangeInOrder) {
+    RecordingListener listener(list);
+    list.SetListener(&listener);
+    Fill(3);
+    list.Select(1);
+    list.Select(1); // no change, no call
+    list.MoveUp();
+    list.SetFocus(0);
+    list.Remove();
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"insert? 0 ", "insert 0 A", "insert? 1 A", "insert 1 AB",
+                                        "insert? 2 AB", "insert 2 ABC", "selection 1",
+                                        "move? 1>0 ABC", "move 1>0 BAC", "focus 0", "remove? 0 BAC",
+                                        "remove 0 AC", "selection ", "selection 0"}));
+    EXPECT_EQ(Order(), "AC");
+}
+
 } // namespace
 } // namespace morvane::converter

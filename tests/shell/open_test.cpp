@@ -109,8 +109,11 @@ TEST_F(Opening, OpenLinkUsesTheMachineSettingOrTheHomePage) {
     OpenLink("Subscription");
     EXPECT_EQ(WaitForArguments(), std::vector<std::string>{"https://www.example.org/subscribe"});
 
+    // A link stored with the wrong type reads as missing: the home page.
+    fs::remove(log_);
     links->SetDWord("Converter", 1);
-    EXPECT_THROW(OpenLink("Converter"), ERegistryException);
+    OpenLink("Converter");
+    EXPECT_EQ(WaitForArguments(), std::vector<std::string>{kMakerHomePage});
 }
 
 } // namespace

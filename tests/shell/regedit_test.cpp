@@ -1,7 +1,11 @@
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include <sys/stat.h>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -71,38 +75,93 @@ TEST_F(Regedit, ReadsBackWhatItWrites) {
     EXPECT_EQ(settings.ReadString("Missing", "fallback"), "fallback");
 }
 
-TEST_F(Regedit, AValueOfTheWrongTypeRaisesAnError) {
-    auto key = reg::Key::Open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite, true);
-    ASSERT_TRUE(key);
-    key->SetString("Preset", "1");
-    key->SetDWord("LastOutputFolder", 1);
-    key->SetMultiString("Multi", {"a"});
-    key->SetBinary("Blob", {1, 0, 0, 0});
-    TRegedit settings(kAmbrel);
+// Stores NAME in the user's hive with a type number no program of ours
+// writes, as another program sharing the file might.
+void StoreForeignType(const std::string& hive, const std::string& name) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE vals SET type=11 WHERE name='" + name + "'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+}
+
+TEST_F(Regedit, AValueOfTheWrongTypeReadsAsTheDefaultUntilWrittenAgain) {
+    using reg::ValueType;
     struct Case {
-        const char* value;
-        std::function<void()> read;
+        const char* name;
+        std::function<void(reg::Key&)> store;             // the value with the wrong type
+        std::function<std::string(const TRegedit&)> read; // read with the default
+        std::string defaultRead;
+        std::function<void(const TRegedit&)> write; // the program's next write
+        std::string readAfterWrite;
+        ValueType typeAfterWrite;
+    };
+    auto integer = [](const char* name, int32_t fallback) {
+        return [=](const TRegedit& r) { return std::to_string(r.ReadInteger(name, fallback)); };
+    };
+    auto boolean = [](const char* name, bool fallback) {
+        return
+            [=](const TRegedit& r) { return std::string(r.ReadBool(name, fallback) ? "1" : "0"); };
+    };
+    auto text = [](const char* name, const char* fallback) {
+        return [=](const TRegedit& r) { return r.ReadString(name, fallback); };
     };
     const Case cases[] = {
-        {"Preset", [&] { (void)settings.ReadInteger("Preset", 1); }},
-        {"Preset", [&] { (void)settings.ReadBool("Preset", true); }},
-        {"LastOutputFolder", [&] { (void)settings.ReadString("LastOutputFolder", ""); }},
-        {"Multi", [&] { (void)settings.ReadString("Multi", ""); }},
-        {"Blob", [&] { (void)settings.ReadInteger("Blob", 0); }},
+        {"Preset", [](reg::Key& k) { k.SetString("Preset", "2"); }, integer("Preset", 1), "1",
+         [](const TRegedit& r) { r.WriteInteger("Preset", 3); }, "3", ValueType::DWord},
+        {"FirstRun", [](reg::Key& k) { k.SetString("FirstRun", "false"); },
+         boolean("FirstRun", true), "1", [](const TRegedit& r) { r.WriteBool("FirstRun", false); },
+         "0", ValueType::DWord},
+        {"LastOutputFolder", [](reg::Key& k) { k.SetDWord("LastOutputFolder", 1); },
+         text("LastOutputFolder", ""), "",
+         [](const TRegedit& r) { r.WriteString("LastOutputFolder", "/home/u/DVD"); }, "/home/u/DVD",
+         ValueType::String},
+        {"LaunchBurner", [](reg::Key& k) { k.SetMultiString("LaunchBurner", {"1"}); },
+         integer("LaunchBurner", 0), "0",
+         [](const TRegedit& r) { r.WriteInteger("LaunchBurner", 2); }, "2", ValueType::DWord},
+        {"LanguageIndex",
+         [](reg::Key& k) {
+             k.SetBinary("LanguageIndex", {5, 0, 0, 0});
+         },
+         integer("LanguageIndex", 1), "1",
+         [](const TRegedit& r) { r.WriteInteger("LanguageIndex", 4); }, "4", ValueType::DWord},
+        {"Skin",
+         [](reg::Key& k) {
+             k.SetBinary("Skin", {'b', 'l', 'u', 'e'});
+         },
+         text("Skin", "default"), "default",
+         [](const TRegedit& r) { r.WriteString("Skin", "red"); }, "red", ValueType::String},
+        {"Next",
+         [this](reg::Key& k) {
+             k.SetDWord("Next", 9);
+             StoreForeignType(registry.UserHive(), "Next");
+         },
+         integer("Next", 0), "0", [](const TRegedit& r) { r.WriteInteger("Next", 10); }, "10",
+         ValueType::DWord},
     };
     for (const auto& c : cases) {
-        try {
-            c.read();
-            ADD_FAILURE() << c.value << " was read as another type";
-        } catch (const ERegistryException& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.value + "\""),
-                      std::string::npos)
-                << e.what();
+        SCOPED_TRACE(c.name);
+        {
+            auto key =
+                reg::Key::Open(reg::Root::CurrentUser, kAmbrel, reg::Key::Access::ReadWrite, true);
+            ASSERT_TRUE(key);
+            c.store(*key);
         }
+        const TRegedit settings(kAmbrel);
+        EXPECT_EQ(c.read(settings), c.defaultRead);
+        // Other values of the key still read as usual.
+        settings.WriteInteger("Other", 7);
+        EXPECT_EQ(settings.ReadInteger("Other", 0), 7);
+
+        c.write(settings);
+        EXPECT_EQ(c.read(settings), c.readAfterWrite);
+        auto key = reg::Key::Open(reg::Root::CurrentUser, kAmbrel);
+        ASSERT_TRUE(key);
+        auto stored = key->GetValue(c.name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->type, c.typeAfterWrite);
     }
-    // The key is not left open: a later write goes through.
-    settings.WriteInteger("Preset", 3);
-    EXPECT_EQ(settings.ReadInteger("Preset", 1), 3);
 }
 
 TEST_F(Regedit, AnOrdinaryUserReadsButNeverCreatesMachineKeys) {
@@ -132,6 +191,25 @@ TEST_F(Regedit, AnOrdinaryUserReadsButNeverCreatesMachineKeys) {
         return "";
     });
     EXPECT_EQ(problem, "");
+}
+
+TEST_F(Regedit, ADamagedSettingsFileGivesTheDefaultsAndIsReplacedOnTheNextWrite) {
+    std::ofstream(registry.UserHive(), std::ios::binary) << std::string(8192, 'x');
+    const TRegedit settings(kAmbrel);
+    EXPECT_EQ(settings.ReadInteger("Preset", 1), 1);
+    EXPECT_TRUE(settings.ReadBool("FirstRun", true));
+    EXPECT_EQ(settings.ReadString("LastOutputFolder", "/home/u"), "/home/u");
+    settings.WriteInteger("Preset", 4);
+    EXPECT_EQ(settings.ReadInteger("Preset", 1), 4);
+
+    const auto notices = reg::TakeHiveNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(registry.UserHive()), std::string::npos) << notices[0];
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(registry.Dir()))
+        kept = kept || (entry.path().filename().string().rfind("user.db.damaged-", 0) == 0 &&
+                        std::filesystem::file_size(entry.path()) == 8192);
+    EXPECT_TRUE(kept);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 //   morvane-reg set KEY NAME TYPE DATA...    write a value (TYPE dword, sz, multi_sz, binary)
 //   morvane-reg delete KEY [NAME]            delete a value, or the key with all below it
 //   morvane-reg export [KEY]                 print keys and values readably
+//   morvane-reg --version                    print the version
 //
 // KEY is written like HKCU\SOFTWARE\Morvane\Ambrel; HKEY_CURRENT_USER and the
 // other long root names, and '/' as separator, are accepted too. An empty
 // NAME ("") is the key's default value. Exit codes: 0 done, 1 not found or
-// failed, 2 wrong usage.
+// failed, 2 wrong usage. A settings file found damaged on the way is kept
+// aside by the store; what it says about that is printed on standard error.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #ifdef MORVANE_HAVE_VERSION
 #include "platform/version/version.h"
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
+#else
+#define MORVANE_PROJECT_FILE_VERSION "0.0.0.0"
 #endif
 
 namespace reg = morvane::registry;
@@ -36,6 +40,7 @@ void PrintHelp(std::ostream& out) {
            "binary)\n"
            "       morvane-reg delete KEY [NAME]\n"
            "       morvane-reg export [KEY]\n"
+           "       morvane-reg --version\n"
            "KEY like HKCU\\SOFTWARE\\Morvane\\Ambrel (HKCU, HKLM, HKCR or the long root "
            "names; '\\' or '/')\n"
            "NAME \"\" is the key's default value; multi_sz takes one argument per string;\n"
@@ -146,10 +151,7 @@ int ExportKeys(const std::vector<std::string>& args) {
     return kOk;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int RunCommand(std::vector<std::string> args) {
     if (args.empty())
         return Usage();
     std::string command = args.front();
@@ -167,6 +169,10 @@ int main(int argc, char** argv) {
             PrintHelp(std::cout);
             return kOk;
         }
+        if (command == "--version" && args.empty()) {
+            std::cout << "morvane-reg " << MORVANE_PROJECT_FILE_VERSION << "\n";
+            return kOk;
+        }
         return Usage("unknown command \"" + command + "\"");
     } catch (const reg::Error& e) {
         std::cerr << "morvane-reg: " << e.what() << "\n";
@@ -175,4 +181,13 @@ int main(int argc, char** argv) {
         std::cerr << "morvane-reg: " << e.what() << "\n";
         return kFailed;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int code = RunCommand(std::vector<std::string>(argv + 1, argv + argc));
+    for (const auto& notice : reg::TakeHiveNotices())
+        std::cerr << "morvane-reg: " << notice << "\n";
+    return code;
 }

@@ -252,7 +252,7 @@ TEST_F(ImageWriteTest, ImageFileAppearsOnlyWhenComplete) {
     ASSERT_NO_FATAL_FAILURE(StartEngine());
     std::string out = tmp_.File("movie.iso");
     { std::ofstream(out) << "an older file that the new image replaces"; }
-    auto target = engine_.OpenImageFile(out);
+    auto target = engine_.OpenImageFile(out, true);
     ASSERT_TRUE(target->Refresh(true));
     EXPECT_EQ(target->GetDiscInfo().GetDiscStatus(), DiscInfo::kBlank);
     EXPECT_TRUE(target->GetDiscInfo().IsDVDMediaType());
@@ -261,20 +261,6 @@ TEST_F(ImageWriteTest, ImageFileAppearsOnlyWhenComplete) {
     EXPECT_EQ(FolderEntries(tmp_.Path()), std::vector<std::string>{"movie.iso"});
     EXPECT_EQ(FileSize(out), static_cast<int64_t>(image_->GetImageSizeBytes()));
     EXPECT_EQ(CheckWithPlayerLibraries(out).titles, 2);
-}
-
-TEST_F(ImageWriteTest, WriteThatCannotReachItsTargetFails) {
-    disc_ = tmp_.File("missing-folder/disc.iso");
-    ASSERT_NO_FATAL_FAILURE(StartEngine());
-    device_->Refresh(true);
-    if (!image_->WriteDisc(device_)) {
-        SUCCEED() << "refused before starting: " << image_->LastError();
-        return;
-    }
-    ASSERT_TRUE(PumpUntil(engine_, [&] { return log_.WriteEnded(); }));
-    EXPECT_EQ(log_.writes.back().status, kWriteFailed);
-    EXPECT_FALSE(SawFinished());
-    EXPECT_FALSE(device_->LastError().empty());
 }
 
 struct FolderCase {

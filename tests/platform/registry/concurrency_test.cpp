@@ -1,5 +1,6 @@
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,6 +49,35 @@ TEST_F(RegistryConcurrency, TwoWriterProcessesLoseNothing) {
             ASSERT_EQ(v->dword, static_cast<uint32_t>(i)) << prefix << i;
         }
     }
+}
+
+TEST_F(RegistryConcurrency, ProcessesRacingToMakeAHiveAllSucceed) {
+    // Several programs starting at once on a hive that does not exist yet all
+    // make or open it and write; none fails because another is setting the
+    // file up at that moment.
+    constexpr int kRounds = 60;
+    constexpr int kWriters = 6;
+    constexpr int kWrites = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string dir = registry.Dir() + "/round" + std::to_string(round);
+        ::setenv("MORVANE_REGISTRY_DIR", dir.c_str(), 1);
+        std::vector<std::unique_ptr<reg::test::ChildProgram>> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.push_back(std::make_unique<reg::test::ChildProgram>(
+                std::vector<std::string>{REGISTRY_TEST_WRITER, "Software\\Race",
+                                         "w" + std::to_string(w) + "_", std::to_string(kWrites)}));
+        for (auto& writer : writers) {
+            ASSERT_TRUE(writer->Started());
+            (void)writer->ReadAll();
+        }
+        for (int w = 0; w < kWriters; ++w)
+            ASSERT_EQ(writers[w]->ExitCode(), 0) << "writer " << w << " in round " << round;
+        auto key = Key::Open(Root::CurrentUser, "Software\\Race");
+        ASSERT_TRUE(key) << "round " << round;
+        ASSERT_EQ(key->ValueNames().size(), static_cast<size_t>(kWriters * kWrites))
+            << "round " << round;
+    }
+    ::setenv("MORVANE_REGISTRY_DIR", registry.Dir().c_str(), 1);
 }
 
 TEST_F(RegistryConcurrency, AWriterKilledMidwayLeavesEveryCompletedWrite) {

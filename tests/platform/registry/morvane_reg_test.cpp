@@ -1,9 +1,11 @@
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "platform/version/version.h"
 #include "tests/platform/registry/test_support.h"
 
 namespace reg = morvane::registry;
@@ -12,16 +14,17 @@ namespace {
 
 struct ToolRun {
     int exitCode;
-    std::string out; // standard output only
+    std::string out; // standard output only, unless asked otherwise
 };
 
 class MorvaneReg : public ::testing::Test {
 protected:
     reg::test::TempRegistry registry;
 
-    static ToolRun Run(std::vector<std::string> args) {
+    static ToolRun Run(std::vector<std::string> args,
+                       reg::test::Stderr errors = reg::test::Stderr::Quiet) {
         args.insert(args.begin(), MORVANE_REG_TOOL);
-        reg::test::ChildProgram tool(args, true);
+        reg::test::ChildProgram tool(args, errors);
         std::string out = tool.ReadAll();
         return {tool.ExitCode(), out};
     }
@@ -148,6 +151,26 @@ TEST_F(MorvaneReg, ExportsAReadableDump) {
         << all.out;
     EXPECT_NE(all.out.find("\"LanguageIndex\"=dword:00000001"), std::string::npos);
     EXPECT_EQ(Run({"export", "HKCU\\Nothing"}).exitCode, 1);
+}
+
+TEST_F(MorvaneReg, PrintsTheProjectVersionBuiltIntoIt) {
+    ToolRun got = Run({"--version"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.out, std::string("morvane-reg ") + MORVANE_PROJECT_FILE_VERSION + "\n");
+    EXPECT_EQ(morvane::version::ReadFileVersion(MORVANE_REG_TOOL), MORVANE_PROJECT_FILE_VERSION);
+}
+
+TEST_F(MorvaneReg, TellsWhereADamagedSettingsFileIsKept) {
+    std::ofstream(registry.UserHive(), std::ios::binary) << "not a database";
+    ToolRun got = Run({"set", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "Preset", "dword", "2"},
+                      reg::test::Stderr::WithOutput);
+    EXPECT_EQ(got.exitCode, 0) << got.out;
+    EXPECT_NE(got.out.find(registry.UserHive() + " was damaged"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find(registry.UserHive() + ".damaged-"), std::string::npos) << got.out;
+    // The value went into the fresh hive, and the notice is not repeated.
+    got = Run({"get", "HKCU\\SOFTWARE\\Morvane\\Ambrel", "Preset"}, reg::test::Stderr::WithOutput);
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.out, "2\n");
 }
 
 } // namespace

@@ -236,20 +236,35 @@ TEST_F(RegistryStore, HivesLiveInTheRegistryFolder) {
     EXPECT_FALSE(Key::Open(Root::CurrentUser, "m"));
 }
 
-TEST_F(RegistryStore, ADamagedHiveIsAClearError) {
-    {
-        std::ofstream out(registry.UserHive(), std::ios::binary);
-        out << std::string(8192, 'x');
+TEST_F(RegistryStore, WithoutARegistryFolderHivesAreTheUsersAndTheInstallations) {
+    // This test program runs from the build tree's bin/, as an installed
+    // program runs from <prefix>/bin: the machine hive is beside it.
+    const std::string machine = std::string(MORVANE_BINARY_DIR) + "/share/morvane/registry";
+    struct Case {
+        const char* configHome; // XDG_CONFIG_HOME, nullptr for unset
+        std::string userFolder;
+    };
+    const Case cases[] = {
+        {"/tmp/morvane-config", "/tmp/morvane-config/morvane"},
+        {"relative/config", "/home/someone/.config/morvane"}, // not absolute: ignored
+        {nullptr, "/home/someone/.config/morvane"},
+    };
+    ::unsetenv("MORVANE_REGISTRY_DIR");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", "/home/someone", 1);
+    for (const auto& c : cases) {
+        if (c.configHome)
+            ::setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(reg::HiveFolder(Root::CurrentUser), c.userFolder)
+            << (c.configHome ? c.configHome : "unset");
+        EXPECT_EQ(std::filesystem::path(reg::HiveFolder(Root::LocalMachine)),
+                  std::filesystem::path(machine).lexically_normal());
     }
-    try {
-        (void)Key::Open(Root::CurrentUser, "Software");
-        ADD_FAILURE() << "a damaged hive was read";
-    } catch (const reg::Error& e) {
-        EXPECT_EQ(e.Code(), reg::ErrorCode::Storage);
-        EXPECT_NE(std::string(e.what()).find(registry.UserHive()), std::string::npos) << e.what();
-    }
-    // The damaged file is left as it was, for whoever wants to rescue it.
-    EXPECT_EQ(std::filesystem::file_size(registry.UserHive()), 8192u);
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("MORVANE_REGISTRY_DIR", registry.Dir().c_str(), 1);
 }
 
 // The machine hive written by the setup (here: this process, then closed),

@@ -58,19 +58,24 @@ private:
     std::optional<std::string> previous_;
 };
 
+// Where a child program's standard error goes.
+enum class Stderr { Inherited, Quiet, WithOutput };
+
 // A child program with its standard output on a pipe; killed and reaped on
 // destruction if still running.
 class ChildProgram {
 public:
-    explicit ChildProgram(const std::vector<std::string>& argv, bool quietStderr = false) {
+    explicit ChildProgram(const std::vector<std::string>& argv, Stderr errors = Stderr::Inherited) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        if (quietStderr)
+        if (errors == Stderr::Quiet)
             ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        else if (errors == Stderr::WithOutput)
+            ::posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         std::vector<char*> args;
         for (const auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));

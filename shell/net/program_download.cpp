@@ -1,0 +1,117 @@
+#include "shell/net/program_download.h"
+
+#include <filesystem>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "shell/folders.h"
+#include "shell/net/sha256.h"
+#include "shell/opendocument.h"
+
+namespace morvane::shell::net {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name that stays inside its folder: no separator, not "." or "..", no
+// control characters.
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+InstallResult Refused(InstallStatus status, std::string detail, std::string file = {},
+                      std::string folder = {}) {
+    InstallResult result;
+    result.status = status;
+    result.detail = std::move(detail);
+    result.file = std::move(file);
+    result.folder = std::move(folder);
+    return result;
+}
+
+} // namespace
+
+std::string InstallationsFolder() {
+    const std::string folder = DefaultOutputFolder() + kInstallationsFolderName;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return fs::is_directory(folder, error) ? folder + "/" : std::string();
+}
+
+std::optional<std::string> InstallerPath(const CatalogueEntry& entry, std::string* error) {
+    auto fail = [error](std::string why) -> std::optional<std::string> {
+        if (error)
+            *error = std::move(why);
+        return std::nullopt;
+    };
+    if (!IsPlainFileName(entry.fileName))
+        return fail("not a plain file name: \"" + entry.fileName + "\"");
+    if (entry.installerAddress.empty())
+        return fail("no installer address for " + entry.programName);
+    if (!IsSha256Text(entry.sha256))
+        return fail("no valid SHA-256 for " + entry.programName);
+    const std::string folder = InstallationsFolder();
+    if (folder.empty())
+        return fail("cannot create the folder " + DefaultOutputFolder() + kInstallationsFolderName);
+    return folder + entry.fileName;
+}
+
+InstallResult RunVerifiedInstaller(const CatalogueEntry& entry, const std::string& file,
+                                   const InstallerHooks& hooks) {
+    const std::string folder = fs::path(file).parent_path().string();
+    const std::optional<std::string> digest = FileSha256(file);
+    if (!digest)
+        return Refused(InstallStatus::DownloadFailed, "cannot read " + file, file, folder);
+    if (!SameSha256(entry.sha256, *digest)) {
+        if (hooks.showFolder)
+            hooks.showFolder(folder);
+        else
+            OpenDocument(folder);
+        return Refused(InstallStatus::ChecksumMismatch,
+                       "the SHA-256 of " + file + " is " + *digest + ", not " + entry.sha256, file,
+                       folder);
+    }
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 ||
+        ::chmod(file.c_str(), (status.st_mode & 07777) | S_IXUSR) != 0)
+        return Refused(InstallStatus::NotStarted, "cannot make " + file + " executable", file,
+                       folder);
+    process::SpawnOptions options;
+    options.argv = {file};
+    options.workingDirectory = folder;
+    options.stdIn = process::Redirect::Null();
+    options.newProcessGroup = true;
+    std::string error;
+    std::optional<process::Child> installer = process::Spawn(options, &error);
+    if (!installer)
+        return Refused(InstallStatus::NotStarted, "cannot start " + file + ": " + error, file,
+                       folder);
+    InstallResult result = Refused(InstallStatus::Started, {}, file, folder);
+    result.installer = std::move(installer);
+    return result;
+}
+
+InstallResult DownloadAndRunInstaller(const CatalogueEntry& entry, TDownloader& downloader,
+                                      const InstallerHooks& hooks) {
+    std::string error;
+    const std::optional<std::string> file = InstallerPath(entry, &error);
+    if (!file)
+        return Refused(InstallStatus::BadEntry, error);
+    const std::string folder = fs::path(*file).parent_path().string();
+    if (!downloader.DownloadToFile(entry.installerAddress, *file)) {
+        const InstallStatus status = downloader.LastOutcome() == DownloadOutcome::Cancelled
+                                         ? InstallStatus::Cancelled
+                                         : InstallStatus::DownloadFailed;
+        return Refused(status, downloader.LastError(), *file, folder);
+    }
+    return RunVerifiedInstaller(entry, *file, hooks);
+}
+
+} // namespace morvane::shell::net

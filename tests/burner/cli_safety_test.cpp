@@ -1,0 +1,368 @@
+// Nothing lost, nothing half-done: what torvesk-cli may write over, what it
+// asks first, and what is left after a write is stopped by a signal or the
+// program is killed.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/process/process.h"
+#include "tests/burner/cli_fixture.h"
+
+namespace morvane::burner {
+namespace {
+
+namespace fs = std::filesystem;
+using morvane::testing::LsdvdTitles;
+using testing::CliResult;
+using testing::CliTest;
+using testing::Has;
+
+// What is at a path, to show that it did not change.
+struct PathState {
+    bool exists = false;
+    mode_t mode = 0;
+    dev_t rdev = 0;
+    ino_t inode = 0;
+    std::string link;
+    std::string contents;
+    std::vector<std::string> entries;
+
+    static PathState Of(const std::string& path) {
+        PathState s;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return s;
+        s.exists = true;
+        s.mode = st.st_mode;
+        s.rdev = st.st_rdev;
+        s.inode = st.st_ino;
+        std::error_code ec;
+        if (S_ISLNK(st.st_mode))
+            s.link = fs::read_symlink(path, ec).string();
+        if (S_ISREG(st.st_mode))
+            s.contents = testing::FileContents(path);
+        if (S_ISDIR(st.st_mode))
+            for (const auto& e : fs::directory_iterator(path))
+                s.entries.push_back(e.path().filename().string());
+        return s;
+    }
+    bool operator==(const PathState&) const = default;
+};
+
+struct TargetCase {
+    const char* name;
+    std::function<std::string(const std::string& tmp)> make;
+    const char* says;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// How a target is named to the program: the three ways a file is written.
+enum class Way { BurnFile, Image, PseudoDrive };
+
+class RefusedTargetCliTest : public CliTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(RefusedTargetCliTest, IsRefusedBeforeWritingAndLeftAlone) {
+    std::string path = GetParam().make(tmp_.Path());
+    PathState before = PathState::Of(path);
+    std::string kept = Contents(tmp_.File("kept.txt"));
+    for (Way way : {Way::BurnFile, Way::Image, Way::PseudoDrive}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::vector<std::string> args;
+        if (way == Way::BurnFile)
+            args = {"burn", "--yes", "file:" + path, dvd_};
+        if (way == Way::Image)
+            args = {"image", "--yes", dvd_, path};
+        if (way == Way::PseudoDrive) {
+            ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({path}));
+            args = {"burn", "--yes", "0", dvd_};
+        }
+        CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, GetParam().says)) << r.output;
+        EXPECT_TRUE(Has(r.output, path)) << r.output;
+        EXPECT_FALSE(Has(r.output, "successfully")) << r.output;
+        EXPECT_TRUE(PathState::Of(path) == before) << "what is at the path stays as it was";
+        EXPECT_EQ(Contents(tmp_.File("kept.txt")), kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RefusedTargetCliTest,
+    ::testing::Values(TargetCase{"Folder",
+                                 [](const std::string& tmp) {
+                                     fs::create_directories(tmp + "/folder.iso/inside");
+                                     return tmp + "/folder.iso";
+                                 },
+                                 "is a folder"},
+                      TargetCase{"NamedPipe",
+                                 [](const std::string& tmp) {
+                                     ::mkfifo((tmp + "/pipe.iso").c_str(), 0600);
+                                     return tmp + "/pipe.iso";
+                                 },
+                                 "is a named pipe"},
+                      TargetCase{"SymbolicLinkToAFile",
+                                 [](const std::string& tmp) {
+                                     std::ofstream(tmp + "/kept.txt") << "the user's file";
+                                     fs::create_symlink(tmp + "/kept.txt", tmp + "/link.iso");
+                                     return tmp + "/link.iso";
+                                 },
+                                 "is a symbolic link"},
+                      TargetCase{"DevNull",
+                                 [](const std::string&) { return std::string("/dev/null"); },
+                                 "is a character device"},
+                      TargetCase{"DevFull",
+                                 [](const std::string&) { return std::string("/dev/full"); },
+                                 "is a character device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A regular file at the target is the user's: replaced with --yes, or when
+// the user says so on the terminal; with nobody to ask, never.
+TEST_F(CliTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+    const std::string older = "an image the user wants to keep";
+    std::string image = tmp_.File("movie.iso");
+    std::string file = tmp_.File("file.iso");
+    std::string pseudo = tmp_.File("pseudo.iso");
+    for (const auto& path : {image, file, pseudo})
+        std::ofstream(path) << older;
+    ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({pseudo}));
+    const std::vector<std::string> ways[] = {
+        {"image", dvd_, image}, {"burn", "file:" + file, dvd_}, {"burn", "0", dvd_}};
+    const std::string paths[] = {image, file, pseudo};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(paths[i]);
+        CliResult refused = Run(ways[i]);
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE(Has(refused.output, "There is no terminal to answer on")) << refused.output;
+        EXPECT_EQ(Contents(paths[i]), older);
+
+        std::vector<std::string> yes = ways[i];
+        yes.insert(yes.begin() + 1, "--yes");
+        CliResult replaced = Run(yes);
+        EXPECT_EQ(replaced.exitCode, 0) << replaced.output;
+        EXPECT_EQ(LsdvdTitles(paths[i]).size(), 2u);
+    }
+    EXPECT_EQ(fs::directory_iterator(tmp_.Path()) == fs::directory_iterator(), false);
+    for (const auto& e : fs::directory_iterator(tmp_.Path()))
+        EXPECT_FALSE(Has(e.path().filename().string(), ".part")) << e.path();
+}
+
+// The question on a real terminal (a pseudo-terminal): y replaces, anything
+// else keeps the file.
+TEST_F(CliTest, ReplaceQuestionIsAnsweredOnTheTerminal) {
+    struct Case {
+        const char* answer;
+        int exitCode;
+        bool replaced;
+    };
+    const Case cases[] = {{"n\n", 1, false}, {"\n", 1, false}, {"y\n", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::string image = tmp_.File("movie.iso");
+        std::ofstream(image) << "kept until the user says yes";
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        process::UniqueFd slave(::open(::ptsname(master), O_RDWR | O_NOCTTY));
+        ASSERT_TRUE(slave);
+        // The answer waits in the terminal's input until the program reads it.
+        ASSERT_EQ(::write(master, c.answer, std::strlen(c.answer)),
+                  static_cast<ssize_t>(std::strlen(c.answer)));
+        auto options = Options({"image", dvd_, image});
+        options.stdIn = process::Redirect::ToFd(slave.get());
+        CliResult r = Run(options);
+        ::close(master);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE(Has(r.output, image + " already exists")) << r.output;
+        EXPECT_TRUE(Has(r.output, "[y/N]")) << r.output;
+        EXPECT_EQ(LsdvdTitles(image).size(), c.replaced ? 2u : 0u);
+    }
+}
+
+// A genisoimage that delivers the first part of the image and then stalls,
+// so that a stop always lands in the middle of a write.
+class StalledWriteTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        std::string real = process::FindProgram("genisoimage");
+        ASSERT_FALSE(real.empty());
+        fs::create_directories(tmp_.File("bin"));
+        fs::create_directories(tmp_.File("hold"));
+        fs::create_directories(tmp_.File("tmp"));
+        fs::create_directories(tmp_.File("out"));
+        std::ofstream(tmp_.File("bin/genisoimage"))
+            << "#!/bin/sh\n"
+               "for a in \"$@\"; do [ \"$a\" = -print-size ] && exec "
+            << real
+            << " \"$@\"; done\n"
+               "echo $$ > \"$HOLD_DIR/pid\"\n"
+            << real << " \"$@\" | { head -c 1200000; : > \"$HOLD_DIR/held\"; sleep 300; cat; }\n";
+        fs::permissions(tmp_.File("bin/genisoimage"), fs::perms::owner_all);
+    }
+
+    process::SpawnOptions StalledOptions(std::vector<std::string> args) {
+        auto options = Options(std::move(args));
+        options.extraEnv = {"PATH=" + tmp_.File("bin") + ":" + std::getenv("PATH"),
+                            "HOLD_DIR=" + tmp_.File("hold"), "TMPDIR=" + tmp_.File("tmp")};
+        return options;
+    }
+
+    // Starts the program, waits until the image tool has stalled mid-way,
+    // sends SIGNAL, and collects what the program said and how it ended.
+    CliResult RunAndSignal(std::vector<std::string> args, int signal, bool* exitedBySignal) {
+        auto output = process::MakePipe();
+        auto options = StalledOptions(std::move(args));
+        options.stdOut = process::Redirect::ToFd(output->write.get());
+        options.stdErr = process::Redirect::ToFd(output->write.get());
+        auto child = process::Spawn(options);
+        output->write.reset();
+        if (!child)
+            return {};
+        std::string text;
+        std::thread reader([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(output->read.get(), buffer, sizeof buffer)) != 0;) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    break;
+                text.append(buffer, static_cast<size_t>(n));
+            }
+        });
+        bool held = WaitFor([&] { return fs::exists(tmp_.File("hold/held")); });
+        EXPECT_TRUE(held) << "the image tool reached the middle of the image";
+        // Let the writer take what was delivered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        child->Kill(signal);
+        auto status = child->WaitFor(std::chrono::seconds(60));
+        if (!status) {
+            child->Kill(SIGKILL);
+            status = child->Wait();
+            ADD_FAILURE() << "the program did not end after the signal";
+        }
+        reader.join();
+        *exitedBySignal = status->signaled;
+        return {status->exited ? status->code : -1, text};
+    }
+
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 1200; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Processes (not yet reaped zombies aside) in the image tool's group.
+    int LiveToolProcesses() {
+        std::string pid = Contents(tmp_.File("hold/pid"));
+        if (pid.empty())
+            return 0;
+        int group = std::stoi(pid);
+        int live = 0;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::string stat = Contents(e.path().string() + "/stat");
+            auto close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            char state = 0;
+            int parent = 0, pgrp = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3)
+                continue;
+            if (pgrp == group && state != 'Z')
+                ++live;
+        }
+        return live;
+    }
+
+    void KillToolGroup() {
+        std::string pid = Contents(tmp_.File("hold/pid"));
+        if (!pid.empty())
+            ::kill(-std::stoi(pid), SIGKILL);
+    }
+
+    static bool LooksLikeADisc(const std::string& file) {
+        std::string bytes = Contents(file);
+        return bytes.size() > 16 * 2048 + 6 && bytes.substr(16 * 2048 + 1, 5) == "CD001";
+    }
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    int exitCode;
+    bool pseudoDrive; // else an image file
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopBySignalTest : public StalledWriteTest,
+                         public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(StopBySignalTest, StopsTheWriteInOrderAndLeavesNothingBehind) {
+    const SignalCase& c = GetParam();
+    std::string target = tmp_.File(c.pseudoDrive ? "out/disc.iso" : "out/movie.iso");
+    std::vector<std::string> args = {"image", dvd_, target};
+    if (c.pseudoDrive) {
+        ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({target}));
+        args = {"burn", "--yes", "0", dvd_};
+    }
+    bool bySignal = false;
+    CliResult r = RunAndSignal(args, c.signal, &bySignal);
+    EXPECT_FALSE(bySignal) << "the program ends by itself, after cleaning up";
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_TRUE(Has(r.output, "Stopping...")) << r.output;
+    EXPECT_FALSE(Has(r.output, "successfully")) << r.output;
+    EXPECT_FALSE(Has(r.output, "failed")) << "a stop is no failure: " << r.output;
+    // No image, no partial file, no temporary file or folder, no tool left.
+    EXPECT_TRUE(fs::is_empty(tmp_.File("out"))) << "nothing in the target's folder";
+    EXPECT_TRUE(fs::is_empty(tmp_.File("tmp"))) << "no temporary folder";
+    EXPECT_TRUE(WaitFor([&] { return LiveToolProcesses() == 0; })) << "the image tool is gone";
+    KillToolGroup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopBySignalTest,
+                         ::testing::Values(SignalCase{"InterruptPseudoDrive", SIGINT, 130, true},
+                                           SignalCase{"HangUpPseudoDrive", SIGHUP, 129, true},
+                                           SignalCase{"TerminatePseudoDrive", SIGTERM, 143, true},
+                                           SignalCase{"InterruptImageFile", SIGINT, 130, false},
+                                           SignalCase{"HangUpImageFile", SIGHUP, 129, false},
+                                           SignalCase{"TerminateImageFile", SIGTERM, 143, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Even a program killed outright leaves no file that passes for a disc: the
+// volume descriptors are the last thing written.
+TEST_F(StalledWriteTest, KilledWriteLeavesNoFileThatPassesForADisc) {
+    std::string disc = tmp_.File("out/disc.iso");
+    ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({disc}));
+    bool bySignal = false;
+    RunAndSignal({"burn", "--yes", "0", dvd_}, SIGKILL, &bySignal);
+    KillToolGroup();
+    EXPECT_TRUE(bySignal);
+    ASSERT_GE(fs::file_size(disc), 600u * 1024) << "part of the image was written";
+    EXPECT_FALSE(LooksLikeADisc(disc));
+    EXPECT_TRUE(LsdvdTitles(disc).empty());
+    // The half-written file is the user's to erase, not a blank disc.
+    CliResult info = Run({"info", disc});
+    EXPECT_TRUE(Has(info.output, "holds data")) << info.output;
+}
+
+} // namespace
+} // namespace morvane::burner

@@ -1,0 +1,93 @@
+// Runs that must lose nothing: a folder another run holds, inputs inside
+// the folders a run clears, leftovers of a killed run, a VIDEO_TS that
+// links elsewhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "converter/output_lock.h"
+#include "tests/converter/run_fixture.h"
+
+namespace morvane::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using shell::TextId;
+using test::RunTest;
+using Ids = std::vector<TextId>;
+
+// While another run holds the output folder nothing is asked, touched or
+// deleted: the run is refused at once.
+TEST_F(RunTest, FolderHeldByAnotherRunIsRefusedAtOnce) {
+    AddClips(1);
+    const std::string finished = work_.Write("out/VIDEO_TS/VIDEO_TS.IFO", "the other run's disc");
+    const std::string pictures =
+        work_.Write("out/Temp_DoNotDelete/ambrel-run-other1/zem_dvd_menu_page_0.png", "in use");
+    OutputFolderLock other(work_ / "out");
+    ASSERT_EQ(other.GetState(), OutputFolderLock::State::Held);
+
+    EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::OutputFolderBusy);
+    EXPECT_EQ(user.MessageIds(), Ids{texts::kOutputFolderBusy});
+    EXPECT_EQ(user.messages[0].file, work_ / "out");
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_TRUE(user.events.empty());
+    EXPECT_EQ(test::ReadFile(finished), "the other run's disc");
+    EXPECT_EQ(test::ReadFile(pictures), "in use");
+}
+
+// Inputs the run would delete or overwrite are refused before anything is
+// deleted, each named.
+TEST_F(RunTest, InputsInsideTheOutputAreRefusedBeforeAnythingIsDeleted) {
+    const std::string out = work_ / "out";
+    const std::string inVideoTs = out + "/VIDEO_TS/clip.mp4";
+    const std::string likeIntermediate = out + "/Temp_DoNotDelete/movie_1.mpg";
+    for (const std::string& path : {inVideoTs, likeIntermediate}) {
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(ClipFile("clip.mp4"), path);
+    }
+    ASSERT_EQ(session.AddFiles({ClipFile("title0.mp4"), inVideoTs, likeIntermediate}, user).added,
+              3);
+
+    EXPECT_EQ(RunInto(out), RunOutcome::InputsInOutput);
+    EXPECT_EQ(user.MessageIds(), (Ids{texts::kInputInsideOutput, texts::kInputInsideOutput}));
+    EXPECT_EQ(user.messages[0].file, inVideoTs);
+    EXPECT_EQ(user.messages[1].file, likeIntermediate);
+    EXPECT_NE(user.messages[0].text.find("Nothing was deleted"), std::string::npos);
+    EXPECT_TRUE(user.questions.empty()); // not even the VIDEO_TS question
+    EXPECT_EQ(test::ReadFile(inVideoTs), test::ReadFile(ClipFile("clip.mp4")));
+    EXPECT_EQ(test::ReadFile(likeIntermediate), test::ReadFile(ClipFile("clip.mp4")));
+}
+
+// A run killed before its clean-up left its folder of intermediate files;
+// the next run into the same folder removes it and cleans up after itself.
+TEST_F(RunTest, LeftoversOfAKilledRunGo) {
+    AddClips(1);
+    const std::string out = work_ / "out";
+    work_.Write("out/Temp_DoNotDelete/ambrel-run-k1ll3d/movie_0.mpg", "stale");
+    work_.Write("out/Temp_DoNotDelete/ambrel-run-k1ll3d/.movie_1.mpg.99.1.part", "stale");
+    work_.Write("out/Temp_DoNotDelete/ambrel-run-k1ll3d/zem_dvd_menu_page_0.png", "stale");
+
+    EXPECT_EQ(RunInto(out), RunOutcome::Created);
+    EXPECT_FALSE(fs::exists(out + "/Temp_DoNotDelete"));
+    EXPECT_TRUE(fs::exists(out + "/VIDEO_TS/VIDEO_TS.IFO"));
+}
+
+// A VIDEO_TS that is a link to another folder: whatever the build does with
+// it, the folder it points to keeps its files.
+TEST_F(RunTest, LinkedVideoTsIsNeverEmptiedThroughTheLink) {
+    AddClips(1);
+    const std::string precious = work_.Write("elsewhere/family.mp4", "precious");
+    const std::string ifo = work_.Write("elsewhere/VIDEO_TS.IFO", "an older disc");
+    fs::create_directories(work_ / "out");
+    fs::create_directory_symlink(work_ / "elsewhere", work_ / "out/VIDEO_TS");
+
+    const RunOutcome outcome = RunInto(work_ / "out");
+    EXPECT_TRUE(outcome == RunOutcome::Failed || outcome == RunOutcome::Created)
+        << Describe(outcome);
+    EXPECT_EQ(test::ReadFile(precious), "precious");
+    EXPECT_TRUE(fs::exists(ifo));
+    EXPECT_TRUE(fs::is_symlink(work_ / "out/VIDEO_TS"));
+}
+
+} // namespace
+} // namespace morvane::converter
