@@ -18,6 +18,14 @@ std::string SectionName(std::string_view application, std::string_view window) {
     return name;
 }
 
+// A control's name alone ("btnOutput"): its caption is meant. Window keys
+// ("Caption", "Hint"), string-table keys ("IDS_5") and keys with a property
+// are not control names.
+bool IsBareControlName(std::string_view key) {
+    return !key.empty() && key.find('.') == std::string_view::npos && key != "Caption" &&
+           key != "Hint" && key.substr(0, 4) != "IDS_";
+}
+
 } // namespace
 
 LanguageDispatcher::LanguageDispatcher(std::string builtInName)
@@ -114,8 +122,13 @@ std::optional<std::string> LanguageDispatcher::Find(std::string_view application
     if (languages_.empty())
         return std::nullopt;
     const FileLanguage& language = languages_[static_cast<size_t>(active_ - 1)];
-    if (const std::string* text = language.Find(SectionName(application, window), key))
+    const std::string section = SectionName(application, window);
+    if (const std::string* text = language.Find(section, key))
         return *text;
+    if (IsBareControlName(key)) {
+        if (const std::string* text = language.Find(section, std::string(key) + ".Caption"))
+            return *text;
+    }
     return std::nullopt;
 }
 

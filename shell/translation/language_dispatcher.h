@@ -67,7 +67,8 @@ public:
     std::string Credit() const;
 
     // The active language's text of KEY in the window, or nullopt (the
-    // caller then keeps its built-in text).
+    // caller then keeps its built-in text). A control's name alone
+    // ("btnOutput") asks for its caption ("btnOutput.Caption").
     std::optional<std::string> Find(std::string_view application, std::string_view window,
                                     std::string_view key) const override;
     // The same for the texts of an ".Items" key.

@@ -82,6 +82,19 @@ TEST(LanguageDispatcher, AnswersTheActiveLanguageAndLeavesGapsToTheBuiltInText) 
     SetTranslator(nullptr);
 }
 
+TEST(LanguageDispatcher, AControlsNameAloneAsksForItsCaption) {
+    LanguageDispatcher dispatcher{std::string(kConverterBuiltInLanguage)};
+    dispatcher.LoadText("[Language]\n[Ambrel/frmProcess]\nbtnOutput.Caption=Output folder...\n"
+                        "Caption=Conversion process\nIDS_1=Stop\n",
+                        "t.sib");
+    EXPECT_EQ(dispatcher.Find("Ambrel", "frmProcess", "btnOutput"), "Output folder...");
+    EXPECT_EQ(dispatcher.Find("Ambrel", "frmProcess", "Caption"), "Conversion process");
+    EXPECT_EQ(dispatcher.Find("Ambrel", "frmProcess", "IDS_1"), "Stop");
+    EXPECT_FALSE(dispatcher.Find("Ambrel", "frmProcess", "IDS_2"));
+    EXPECT_FALSE(dispatcher.Find("Ambrel", "frmProcess", "btnClose"));
+    EXPECT_FALSE(dispatcher.Find("Ambrel", "frmProcess", "btnOutput.Hint"));
+}
+
 TEST(LanguageDispatcher, ObserversHearEveryChangeUntilRemoved) {
     LanguageDispatcher dispatcher{std::string(kConverterBuiltInLanguage)};
     int heard = 0;

@@ -58,6 +58,31 @@ TEST(ShippedTranslations, EveryLanguageCoversEveryKeyOfEnglish) {
     EXPECT_GT(keys, 0u);
 }
 
+// The numbered places ("%1", "%2") a program fills in, as a sorted list.
+std::multiset<std::string> Places(const std::string& text) {
+    std::multiset<std::string> places;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
+            places.insert(text.substr(i, 2));
+    }
+    return places;
+}
+
+TEST(ShippedTranslations, EveryTranslationKeepsThePlacesOfItsEnglishText) {
+    const FileLanguage& english = Shipped().languages.at(0);
+    for (const FileLanguage& language : Shipped().languages) {
+        for (const auto& [section, texts] : english.sections) {
+            for (const auto& [key, text] : texts) {
+                const std::string* translated = language.Find(section, key);
+                if (translated) {
+                    EXPECT_EQ(Places(*translated), Places(text))
+                        << language.name << " [" << section << "] " << key;
+                }
+            }
+        }
+    }
+}
+
 TEST(ShippedTranslations, EnglishDialogCaptionsAreTheBuiltInOnes) {
     const FileLanguage& english = Shipped().languages.at(0);
     for (const TextId& id : kDialogTexts) {
