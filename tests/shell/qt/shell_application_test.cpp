@@ -1,6 +1,8 @@
 #include "shell/qt/shell_application.h"
 
 #include <fcntl.h>
+#include <stdexcept>
+
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -126,26 +128,33 @@ TEST_F(ShellApplicationTest, MarksTheRunWithASharedLockOnTheMarkerFile) {
     ::close(fd);
 }
 
+// An error that escapes start-up (a window that cannot be built) is shown
+// with its text; the program then ends with 0 and leaves nothing installed.
 TEST_F(ShellApplicationTest, AStartUpErrorIsReportedAndTheProgramEndsNormally) {
-    // A stored language of the wrong type cannot be read.
+    // A stored language of the wrong type is no error: it reads as unset.
     TRegedit(kUserKey).WriteString("LanguageIndex", "three");
     std::vector<shell::Message> shown;
     ScopedMessagePresenter presenter([&](QWidget*, const shell::Message& message) {
         shown.push_back(message);
         return shell::MessageButton::Ok;
     });
-    bool windowShown = false;
-    const int exitCode = RunProgram(nullptr, [&] {
-        ShellApplication shell(AmbrelSetup(Folder() / "Translate.sib"));
-        windowShown = true;
+    int startedIn = 0;
+    bool loopRan = false;
+    const int exitCode = RunProgram(nullptr, [&]() -> int {
+        ShellApplication shell(AmbrelSetup(Folder().Write("Translate.sib", kThreeLanguages)));
+        startedIn = shell.Languages().ActiveLanguage();
+        throw std::runtime_error("The presets file is not valid XML.");
+        loopRan = true;
         return 3;
     });
+    EXPECT_EQ(startedIn, 1);
     EXPECT_EQ(exitCode, 0);
-    EXPECT_FALSE(windowShown);
+    EXPECT_FALSE(loopRan);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, shell::MessageKind::Error);
-    EXPECT_FALSE(shown[0].text.empty());
+    EXPECT_EQ(shown[0].text, "The presets file is not valid XML.");
     EXPECT_EQ(ShellApplication::Current(), nullptr);
+    EXPECT_EQ(ActiveTranslator(), nullptr);
 }
 
 } // namespace
