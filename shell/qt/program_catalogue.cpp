@@ -74,14 +74,22 @@ std::optional<ProgramCatalogue> LoadProgramCatalogue(const std::string& path, st
         }
         const std::string installer = xml::Attribute(node, "Installer").value_or("");
         const std::string sha256 = xml::Attribute(node, "SHA256").value_or("");
+        std::string file = xml::Attribute(node, "InstallerFile").value_or("");
+        if (file.empty() && installer.find('/') != std::string::npos)
+            file = installer.substr(installer.rfind('/') + 1);
         if (!installer.empty()) {
-            if (installer.rfind("https://", 0) != 0)
-                catalogue.problems.push_back(where + "the installer address must be https");
+            // The download step runs an installer only when its SHA-256 is
+            // this one, so the address may also be plain http.
+            if (installer.rfind("https://", 0) != 0 && installer.rfind("http://", 0) != 0)
+                catalogue.problems.push_back(where + "the installer address must be http or https");
             else if (!IsSha256(sha256))
                 catalogue.problems.push_back(where +
                                              "the installer needs its SHA-256 (64 hex digits)");
+            else if (!IsPlainFileName(file))
+                catalogue.problems.push_back(where + "the installer needs a plain file name");
             else
-                entry.installerUrl = installer, entry.installerSha256 = sha256;
+                entry.installerUrl = installer, entry.installerSha256 = sha256,
+                entry.installerFile = file;
         }
         catalogue.entries.push_back(std::move(entry));
     }

@@ -125,6 +125,8 @@ TEST_P(ReadsTheCatalogue, KeepingOnlySoundEntries) {
     ASSERT_EQ(catalogue->entries.size(), c.kept ? 1u : 0u);
     if (c.kept) {
         EXPECT_EQ(catalogue->entries[0].installerUrl, c.installerUrl);
+        // The installer's file name is the address's last part.
+        EXPECT_EQ(catalogue->entries[0].installerFile, c.installerUrl.empty() ? "" : "i");
     }
     EXPECT_EQ(catalogue->problems.size(), c.reported ? 1u : 0u);
     if (c.reported) {
@@ -140,9 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "<Program Name=\"T\" Installer=\"https://a.example/i\" SHA256=\"" + kSha +
                           "\"/>",
                       "https://a.example/i", true, false},
+        // The download step checks the SHA-256 before it runs anything.
         CatalogueCase{"PlainHttpInstaller",
                       "<Program Name=\"T\" Installer=\"http://a.example/i\" SHA256=\"" + kSha +
                           "\"/>",
+                      "http://a.example/i", true, false},
+        CatalogueCase{"OtherScheme",
+                      "<Program Name=\"T\" Installer=\"file:///bin/sh\" SHA256=\"" + kSha + "\"/>",
+                      "", true, true},
+        CatalogueCase{"InstallerFileWithAFolder",
+                      "<Program Name=\"T\" Installer=\"https://a.example/i\" SHA256=\"" + kSha +
+                          "\" InstallerFile=\"../i\"/>",
                       "", true, true},
         CatalogueCase{"InstallerWithoutChecksum",
                       "<Program Name=\"T\" Installer=\"https://a.example/i\" SHA256=\"12\"/>", "",
