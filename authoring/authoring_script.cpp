@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/unicode/utf16.h"
+
 namespace morvane::authoring {
 
 std::string ScriptPath(const std::string& tempFolder) {
@@ -37,7 +39,9 @@ namespace {
 // Appends printf-formatted text (ASCII formats; string arguments UTF-8).
 class ScriptText {
 public:
-    void Add(std::string_view piece) { text_ += Utf16FromUtf8(piece); }
+    void Add(std::string_view piece) {
+        text_ += unicode::Utf8ToUtf16(piece, unicode::InvalidBytes::Replace);
+    }
     template <typename... Args> void Format(const char* format, Args... args) {
         char buffer[256];
         int n = std::snprintf(buffer, sizeof buffer, format, args...);
