@@ -6,13 +6,13 @@
 
 #include <sys/stat.h>
 
+#include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
 #include "platform/com/typeinfo.h"
 
 namespace morvane::authoring {
 
 using morvane::com::HresultFromException;
-using morvane::com::HresultText;
 using Table = morvane::com::DispatchTable<IMovieParams>;
 
 const Table& MovieParamsTable() {
@@ -168,9 +168,12 @@ HRESULT CMovieParams::LoadSource(BSTR fileName) {
 }
 
 TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                                        std::string& error) {
+                                        TranscodeFailure& failure) {
+    // Called right after the failing call, while its description is fresh.
     auto fail = [&](const char* call, HRESULT hr) {
-        error = std::string(call) + " failed: " + HresultText(hr);
+        failure.call = call;
+        failure.status = hr;
+        failure.description = morvane::com::TakeErrorDescription();
         (void)converter_->Close();
         return TranscodeResult::Failed;
     };
