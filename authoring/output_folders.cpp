@@ -121,8 +121,9 @@ bool CreateLevels(const std::string& path, std::string& error) {
         if (level.empty() || IsFolder(level))
             continue;
         if (::mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(level))) {
-            error = "the folder " + DisplayUtf8(level) +
-                    " could not be created: " + std::strerror(errno);
+            error = errno == EEXIST ? DisplayUtf8(level) + " is a file, not a folder"
+                                    : "the folder " + DisplayUtf8(level) +
+                                          " could not be created: " + std::strerror(errno);
             return false;
         }
     }

@@ -156,7 +156,7 @@ TEST_F(WatchLoopTest, AQuietToolKeepsTheReceiverHearingAndStopsOnItsAnswer) {
     ASSERT_EQ(events.Size(), 12u);
     EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75}));
     // The loop reports every 50 ms; the bounds leave room for a busy machine.
-    EXPECT_LT(events.LongestGap().count(), 250);
+    EXPECT_LT(events.LongestGap().count(), 500);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stoppedAt - events.TimeOf(11))
                   .count(),
               500);

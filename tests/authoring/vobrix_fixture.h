@@ -21,6 +21,7 @@
 #include "platform/com/object.h"
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
+#include "tests/authoring/progress_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::test {
@@ -34,6 +35,7 @@ using morvane::test::UseHome;
 class ProgressSink final : public morvane::com::Object<ProgressSink, _IDVDCreaterEvents> {
 public:
     std::vector<int16_t> events;
+    ProgressRecord heard; // the same values with the time each came
     std::function<int16_t(int16_t)> answer;
 
     HRESULT GetTypeInfoCount(uint32_t* count) override {
@@ -50,6 +52,7 @@ public:
             return DISP_E_MEMBERNOTFOUND;
         int16_t* state = params->rgvarg[0].piVal;
         events.push_back(*state);
+        heard.Add(*state);
         if (answer)
             *state = answer(*state);
         return S_OK;
