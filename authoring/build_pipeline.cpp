@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,11 +117,25 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
         (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
         return S_FALSE;
     }
-    // From here on whatever ends the build early takes back what it wrote.
+    // From here on whatever ends the build early takes back what it wrote,
+    // an unexpected error included.
     auto abandon = [&] {
         RemoveIntermediateFiles();
         disc.RemoveBuildOutput();
     };
+    struct OnUnwind {
+        std::function<void()> action;
+        int exceptions = std::uncaught_exceptions();
+        ~OnUnwind() {
+            if (std::uncaught_exceptions() <= exceptions)
+                return;
+            try {
+                action();
+            } catch (...) {
+                // Nothing more can be taken back.
+            }
+        }
+    } onUnwind{abandon};
 
     ProgressBeat beat([this](int16_t state) { return FireProgress(state); });
     switch (TranscodeTitles(beat, error)) {

@@ -38,8 +38,12 @@ MenuResult EncodeBeating(const std::string& picture, const std::string& output, 
     std::atomic<bool> finished{false};
     int result = 1;
     std::string error;
-    std::thread encoder([&] {
-        result = EncodeMenuVideo(picture, output, run.format, &stop, &error);
+    std::thread encoder([&]() noexcept {
+        try {
+            result = EncodeMenuVideo(picture, output, run.format, &stop, &error);
+        } catch (...) {
+            result = 1; // the error text could not be kept
+        }
         finished = true;
     });
     const bool completed = beat.get().WaitUntil([&] { return finished.load(); });
