@@ -271,8 +271,9 @@ TEST_F(VobrixSaveTest, AStopEndsTheBuildAtOnceInEveryState) {
         ASSERT_GT(stoppedAt, 0u);
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
         EXPECT_EQ(sink->events.size(), stoppedAt + (state.finalHundred ? 1 : 0));
-        if (state.finalHundred)
+        if (state.finalHundred) {
             EXPECT_EQ(sink->events.back(), 100);
+        }
         EXPECT_FALSE(HasIntermediateFiles(temp));
         EXPECT_TRUE(fs::is_empty(out + "/VIDEO_TS"));
         fs::remove_all(root / "tools");
