@@ -168,6 +168,7 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
     // no half-written disc behind.
     if (beat.StopAsked())
         disc.RemoveBuildOutput();
+    (void)beat.Beat();
     RemoveIntermediateFiles();
     (void)beat.Report(100);
     (void)log_->Write("Out Save = S_OK\r\n");
@@ -229,7 +230,7 @@ TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& er
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
             return durationFailure(n, hr);
-        ProgressSlice slice{beat.AsFire(), 0.0, 0.0};
+        ProgressSlice slice{&beat, 0.0, 0.0};
         if (total > 0.0) {
             double inverse = 1.0 / total;
             slice.start = inverse * before * 70;

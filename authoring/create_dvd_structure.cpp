@@ -137,6 +137,7 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, Progr
     ::unlink(script.c_str());
     tool.Stop();
     tool.Release();
+    (void)beat.Beat();
 
     if (!started) {
         error = "dvdauthor could not be started: " + tool.StartError();

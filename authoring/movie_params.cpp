@@ -177,6 +177,10 @@ TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const Pro
         (void)converter_->Close();
         return TranscodeResult::Failed;
     };
+    // The converter may take a moment to start; the receivers hear the
+    // current value first when it is due.
+    if (!slice.beat->Beat())
+        return TranscodeResult::Cancelled;
     morvane::com::Bstr path(outputPath);
     HRESULT hr = converter_->Save(path.get());
     if (FAILED(hr))
@@ -195,7 +199,7 @@ TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const Pro
         // A source without a known length reports the start of its share.
         double share = duration > 0.0 ? std::clamp(processed / duration, 0.0, 1.0) : 0.0;
         auto state = static_cast<int16_t>(share * slice.range + slice.start);
-        if (slice.fire(state) == -1) {
+        if (slice.beat->Report(state) == -1) {
             (void)converter_->Close();
             return TranscodeResult::Cancelled;
         }

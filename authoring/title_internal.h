@@ -15,7 +15,7 @@ namespace morvane::authoring {
 // Where a title's conversion progress goes: the project's receivers, as a
 // share [start, start + range] of the whole build's percentage.
 struct ProgressSlice {
-    ProgressFire fire;
+    ProgressBeat* beat = nullptr;
     double start = 0.0;
     double range = 0.0;
 };

@@ -136,7 +136,10 @@ WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, ProgressBeat& beat
             outcome.cancelled = true;
             break;
         }
-        std::this_thread::sleep_for(period);
+        // The end of the tool is noticed within a tenth of the period.
+        const auto until = std::chrono::steady_clock::now() + period;
+        while (tool.Running() == 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(period / 10);
     }
 
     // Final read: what the tool wrote last is judged only for "ERR:". The
