@@ -34,10 +34,6 @@ public:
 
     int16_t State() const { return state_; }
     bool StopAsked() const { return stopAsked_; }
-    // As a ProgressFire for code that reports values of its own.
-    ProgressFire AsFire() {
-        return [this](int16_t s) { return Report(s); };
-    }
 
 private:
     ProgressFire fire_;
