@@ -269,7 +269,7 @@ TEST_F(VobrixSaveTest, AStopEndsTheBuildAtOnceInEveryState) {
         EXPECT_EQ(Save(out), S_OK);
         const auto took = test::ProgressRecord::Clock::now() - stopTime;
         ASSERT_GT(stoppedAt, 0u);
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
         EXPECT_EQ(sink->events.size(), stoppedAt + (state.finalHundred ? 1 : 0));
         if (state.finalHundred) {
             EXPECT_EQ(sink->events.back(), 100);
