@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "authoring/script_text.h"
@@ -50,7 +51,9 @@ ToolNames::ToolNames(const std::string& workFolder, const std::vector<std::strin
         }
         const std::string name = "zem_link_" + std::to_string(links_.size());
         const std::string link = workingFolder_ + "/" + name;
-        (void)::unlink(link.c_str()); // a link of ours left by an earlier run
+        // A link of ours left by an earlier run that ended abruptly.
+        if (struct stat st{}; ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            (void)::unlink(link.c_str());
         if (::symlink(AbsolutePath(path).c_str(), link.c_str()) != 0) {
             error_ = std::string(std::strerror(errno)) + " while making a link in " +
                      unicode::DisplayUtf8(workingFolder_);
