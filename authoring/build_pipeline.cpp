@@ -91,8 +91,10 @@ HRESULT CDVDCreater::Save(BSTR FolderName) {
         return hr;
     } catch (...) {
         RemoveIntermediateFiles();
-        morvane::com::SetErrorDescription("out of memory");
-        return morvane::com::HresultFromException();
+        const HRESULT hr = morvane::com::HresultFromException();
+        morvane::com::SetErrorDescription(
+            hr == E_OUTOFMEMORY ? "out of memory" : "an unexpected error stopped the build");
+        return hr;
     }
 }
 
@@ -109,7 +111,7 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
         return S_FALSE;
     }
     if (!SourcesOutsideTheBuild(folder, error)) {
-        (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
+        (void)log_->Write("Save refused: %s\r\n", error.c_str());
         return S_FALSE;
     }
     DiscFolders disc;
