@@ -19,21 +19,10 @@ namespace {
 
 namespace process = morvane::process;
 
-// Someone to beat for when the run has nobody listening.
-class Beat {
-public:
-    explicit Beat(ProgressBeat* beat) : beat_(beat ? *beat : own_) {}
-    ProgressBeat& get() { return beat_; }
-
-private:
-    ProgressBeat own_{nullptr};
-    ProgressBeat& beat_;
-};
-
 // Encodes on a thread of its own, so that the receivers keep hearing from the
 // build meanwhile; a stop request ends the encoding after the current frame.
-MenuResult EncodeBeating(const std::string& picture, const std::string& output, MenuRun& run) {
-    Beat beat(run.beat);
+MenuResult EncodeBeating(const std::string& picture, const std::string& output, MenuRun& run,
+                         ProgressBeat& beat) {
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
     int result = 1;
@@ -46,7 +35,7 @@ MenuResult EncodeBeating(const std::string& picture, const std::string& output, 
         }
         finished = true;
     });
-    const bool completed = beat.get().WaitUntil([&] { return finished.load(); });
+    const bool completed = beat.WaitUntil([&] { return finished.load(); });
     if (!completed) {
         stop = true;
     }
@@ -89,7 +78,7 @@ std::string SpumuxReason(const std::string& messages) {
 
 // Runs spumux on `script`, reading `input` and writing `output`.
 MenuResult RunSpumux(const std::string& script, const std::string& input, const std::string& output,
-                     const ToolNames& names, MenuRun& run) {
+                     const ToolNames& names, MenuRun& run, ProgressBeat& beat) {
     const std::string program = process::FindProgram("spumux", run.toolFolder);
     if (program.empty()) {
         run.error = "spumux was not found";
@@ -110,9 +99,8 @@ MenuResult RunSpumux(const std::string& script, const std::string& input, const 
         run.error = "spumux could not be started: " + startError;
         return MenuResult::Failed;
     }
-    Beat beat(run.beat);
     std::optional<process::ExitStatus> status;
-    const bool completed = beat.get().WaitUntil([&] {
+    const bool completed = beat.WaitUntil([&] {
         status = child->Poll();
         return status.has_value();
     });
@@ -161,8 +149,11 @@ std::string MenuVideoPath(const std::string& folder, int pageIndex) {
 }
 
 MenuResult MultiplexPage(const PageData& page, const std::string& outputPath, MenuRun& run) {
+    // Without anybody listening the waits still run, beating for nobody.
+    ProgressBeat unheard(nullptr);
+    ProgressBeat& beat = run.beat ? *run.beat : unheard;
     const std::string plainVideo = outputPath + ".mpg";
-    if (const MenuResult encoded = EncodeBeating(page.background, plainVideo, run);
+    if (const MenuResult encoded = EncodeBeating(page.background, plainVideo, run, beat);
         encoded != MenuResult::Done) {
         return encoded;
     }
@@ -191,7 +182,7 @@ MenuResult MultiplexPage(const PageData& page, const std::string& outputPath, Me
         } else if (!WriteSubpictureScript(script, named)) {
             run.error = "the subpicture script could not be written";
         } else {
-            result = RunSpumux(script, plainVideo, outputPath, names, run);
+            result = RunSpumux(script, plainVideo, outputPath, names, run, beat);
         }
     }
     if (result != MenuResult::Done) {
