@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/unicode/utf16.h"
+
 namespace morvane::authoring {
 
 std::string ScriptPath(const std::string& tempFolder) {
@@ -37,7 +39,9 @@ namespace {
 // Appends printf-formatted text (ASCII formats; string arguments UTF-8).
 class ScriptText {
 public:
-    void Add(std::string_view piece) { text_ += Utf16FromUtf8(piece); }
+    void Add(std::string_view piece) {
+        text_ += unicode::Utf8ToUtf16(piece, unicode::InvalidBytes::Replace);
+    }
     template <typename... Args> void Format(const char* format, Args... args) {
         char buffer[256];
         int n = std::snprintf(buffer, sizeof buffer, format, args...);
@@ -53,10 +57,20 @@ private:
 
 } // namespace
 
-std::u16string AuthoringScriptText(const ScriptProject& project) {
+std::vector<std::string> AuthoringScriptPaths(const ScriptProject& project) {
+    std::vector<std::string> paths{project.outputFolder};
+    for (size_t page = 0; page < project.pages.size(); ++page)
+        paths.push_back(MenuVideoPath(project.tempFolder, page));
+    for (size_t title = 0; title < project.titles.size(); ++title)
+        paths.push_back(MovieVideoPath(project.tempFolder, title));
+    return paths;
+}
+
+std::u16string AuthoringScriptText(const ScriptProject& project, const ScriptName& nameFor) {
+    auto name = [&](const std::string& path) { return XmlEscape(nameFor ? nameFor(path) : path); };
     ScriptText s;
     s.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    s.Add("<dvdauthor dest=\"" + XmlEscape(project.outputFolder) + "\">\n");
+    s.Add("<dvdauthor dest=\"" + name(project.outputFolder) + "\">\n");
     s.Add("\t<vmgm>\n");
     if (project.firstPlayKind == kFirstPlayJumpToTitle)
         s.Format("\t\t\t\t<fpc>jump title %d;</fpc>\n", project.firstPlayOperand + 1);
@@ -91,8 +105,7 @@ std::u16string AuthoringScriptText(const ScriptProject& project) {
             }
             s.Add("</button>\n");
         }
-        s.Add("\t\t\t\t<vob file=\"" + XmlEscape(MenuVideoPath(project.tempFolder, page)) +
-              "\" />\n");
+        s.Add("\t\t\t\t<vob file=\"" + name(MenuVideoPath(project.tempFolder, page)) + "\" />\n");
         s.Add("\t\t\t</pgc>\n");
     }
     s.Add("\t\t</menus>\n");
@@ -102,7 +115,7 @@ std::u16string AuthoringScriptText(const ScriptProject& project) {
     for (size_t title = 0; title < project.titles.size(); ++title) {
         const ScriptTitle& t = project.titles[title];
         s.Add("\t\t\t<pgc>\n");
-        s.Add("\t\t\t\t<vob file=\"" + XmlEscape(MovieVideoPath(project.tempFolder, title)) +
+        s.Add("\t\t\t\t<vob file=\"" + name(MovieVideoPath(project.tempFolder, title)) +
               "\" chapters=\"");
         for (size_t c = 0; c < t.chapters.size(); ++c) {
             if (c)
@@ -124,8 +137,8 @@ std::u16string AuthoringScriptText(const ScriptProject& project) {
     return s.Take();
 }
 
-std::string AuthoringScriptBytes(const ScriptProject& project) {
-    return Utf16LeBytes(AuthoringScriptText(project));
+std::string AuthoringScriptBytes(const ScriptProject& project, const ScriptName& nameFor) {
+    return Utf16LeBytes(AuthoringScriptText(project, nameFor));
 }
 
 } // namespace morvane::authoring

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,16 @@ std::string MovieVideoPath(const std::string& tempFolder, size_t title);
 // toward zero.
 std::string ChapterTimeText(double seconds);
 
+// What the script calls a file or folder: the path itself unless the caller
+// maps it to a name of its own (tool_names.h).
+using ScriptName = std::function<std::string(const std::string&)>;
+
 // The script as text, and as the bytes of the file.
-std::u16string AuthoringScriptText(const ScriptProject& project);
-std::string AuthoringScriptBytes(const ScriptProject& project);
+std::u16string AuthoringScriptText(const ScriptProject& project, const ScriptName& nameFor = {});
+std::string AuthoringScriptBytes(const ScriptProject& project, const ScriptName& nameFor = {});
+
+// Every path the script names: the output folder, then the menu videos, then
+// the title videos.
+std::vector<std::string> AuthoringScriptPaths(const ScriptProject& project);
 
 } // namespace morvane::authoring

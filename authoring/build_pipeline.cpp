@@ -2,8 +2,15 @@
 // output folders, transcodes every title (progress 0 to 70, shared by
 // duration), has the menu set make its menu videos, writes and runs the
 // authoring script (70 to 100), removes the intermediate files and reports
-// 100.
+// 100. While a step waits, the current value is reported again every 50 ms.
+//
+// A build that fails or is stopped takes away what it wrote into VIDEO_TS
+// (and only that), and a failure leaves its cause as the error description.
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +18,19 @@
 
 #include "authoring/create_dvd_structure.h"
 #include "authoring/dvd_creater.h"
+#include "authoring/menus/menu_video_encoder.h"
 #include "authoring/output_folders.h"
+#include "platform/com/error_description.h"
 #include "platform/com/module.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
 namespace {
+
+using morvane::unicode::DisplayUtf8;
+
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorHandleDiskFull = 39;
 
 // The folder of this component's library: dvdauthor and spumux are looked
 // for there before PATH.
@@ -23,6 +38,42 @@ std::string ToolFolder() {
     std::string path = morvane::com::ModulePath(reinterpret_cast<const void*>(&ToolFolder));
     auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The path with every link resolved; empty when it does not exist.
+std::string Resolved(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+    return !path.empty() && !folder.empty() && path.size() > folder.size() &&
+           path.compare(0, folder.size(), folder) == 0 &&
+           (folder == "/" || path[folder.size()] == '/');
+}
+
+std::string FileNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why the conversion of title `number` stopped, in words for the user.
+std::string DescribeTranscodeFailure(size_t number, const std::string& source,
+                                     const std::string& output, const TranscodeFailure& failure) {
+    const std::string title = "title " + std::to_string(number);
+    if (failure.status == HRESULT_FROM_WIN32(kErrorDiskFull) ||
+        failure.status == HRESULT_FROM_WIN32(kErrorHandleDiskFull))
+        return "no space left on device while writing " + FileNameOf(output) + " (" + title + ")";
+    if (failure.status == E_ACCESSDENIED)
+        return "permission denied while writing " + DisplayUtf8(output) + " (" + title + ")";
+    std::string text = "the converter could not read " + title + " (" + DisplayUtf8(source) + ")";
+    if (!failure.description.empty())
+        text += ": " + failure.description;
+    return text;
 }
 
 } // namespace
@@ -33,54 +84,137 @@ HRESULT CDVDCreater::Save(BSTR FolderName) {
     try {
         std::string folder = morvane::com::BstrToUtf8(FolderName);
         (void)log_->Write("Save %s\r\n", folder.c_str());
-        return SaveSteps(folder);
+        std::string error;
+        const HRESULT hr = SaveSteps(folder, error);
+        if (hr != S_OK)
+            morvane::com::SetErrorDescription(error);
+        return hr;
     } catch (...) {
         RemoveIntermediateFiles();
-        return morvane::com::HresultFromException();
+        const HRESULT hr = morvane::com::HresultFromException();
+        morvane::com::SetErrorDescription(
+            hr == E_OUTOFMEMORY ? "out of memory" : "an unexpected error stopped the build");
+        return hr;
     }
 }
 
-HRESULT CDVDCreater::SaveSteps(const std::string& folder) {
+HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
     if (tempFolder_.Length() == 0) {
+        error = "no temporary folder was set";
         (void)log_->Write("No temporary folder set\r\n");
         return S_FALSE;
     }
     // An empty name would put the folders at the root of the file system.
-    if (folder.empty() || !CreateDvdFolders(folder)) {
+    if (folder.empty()) {
+        error = "no output folder was given";
         (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
         return S_FALSE;
     }
-    bool cancelled = false;
-    if (TranscodeTitles(cancelled) != S_OK) {
-        RemoveIntermediateFiles();
+    if (!SourcesOutsideTheBuild(folder, error)) {
+        (void)log_->Write("Save refused: %s\r\n", error.c_str());
         return S_FALSE;
     }
-    if (cancelled) {
+    DiscFolders disc;
+    if (!disc.Prepare(folder, error)) {
+        (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
+        return S_FALSE;
+    }
+    // From here on whatever ends the build early takes back what it wrote,
+    // an unexpected error included.
+    auto abandon = [&] {
         RemoveIntermediateFiles();
+        disc.RemoveBuildOutput();
+    };
+    struct OnUnwind {
+        std::function<void()> action;
+        int exceptions = std::uncaught_exceptions();
+        ~OnUnwind() {
+            if (std::uncaught_exceptions() <= exceptions)
+                return;
+            try {
+                action();
+            } catch (...) {
+                // Nothing more can be taken back.
+            }
+        }
+    } onUnwind{abandon};
+
+    ProgressBeat beat([this](int16_t state) { return FireProgress(state); });
+    switch (TranscodeTitles(beat, error)) {
+    case TranscodeResult::Done:
+        break;
+    case TranscodeResult::Cancelled:
+        abandon();
         return S_OK;
+    case TranscodeResult::Failed:
+        abandon();
+        return S_FALSE;
     }
-    if (BuildMenus() != 0) {
+    switch (BuildMenus(beat, error)) {
+    case kMenusDone:
+        break;
+    case kMenusCancelled:
+        abandon();
+        return S_OK;
+    case kMenusFailed:
         (void)log_->Write("Save Menu Error\r\n");
-        RemoveIntermediateFiles();
+        abandon();
         return S_FALSE;
     }
-    if (CreateDvdStructure(folder) != 0) {
+    if (CreateDvdStructure(folder, beat, error) != 0) {
         (void)log_->Write("Create DVD Structure Error\r\n");
-        RemoveIntermediateFiles();
+        abandon();
         return S_FALSE;
     }
+    // A stop during authoring ends the build as a finished one, but leaves
+    // no half-written disc behind.
+    if (beat.StopAsked())
+        disc.RemoveBuildOutput();
+    (void)beat.Beat();
     RemoveIntermediateFiles();
-    FireProgress(100);
+    (void)beat.Report(100);
     (void)log_->Write("Out Save = S_OK\r\n");
     return S_OK;
 }
 
-HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
+bool CDVDCreater::SourcesOutsideTheBuild(const std::string& folder, std::string& error) {
+    struct Area {
+        std::string resolved;
+        std::string shown;
+        const char* why;
+    };
+    const std::string temp = tempFolder_.Utf8();
+    const Area areas[] = {
+        {Resolved(folder + "/VIDEO_TS"), folder + "/VIDEO_TS", "which the build empties"},
+        {Resolved(folder + "/AUDIO_TS"), folder + "/AUDIO_TS", "which the build empties"},
+        {Resolved(temp), temp, "where the build writes its intermediate files"},
+    };
+    for (size_t n = 0; n < titles_.size(); ++n) {
+        const std::string source = titles_[n].internal->SourcePath();
+        const std::string resolved = Resolved(source);
+        for (const Area& area : areas) {
+            if (!Inside(resolved, area.resolved))
+                continue;
+            error = "the video of title " + std::to_string(n + 1) + " (" + DisplayUtf8(source) +
+                    ") lies in " + DisplayUtf8(area.shown) + ", " + area.why;
+            return false;
+        }
+    }
+    return true;
+}
+
+TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& error) {
     const std::string temp = tempFolder_.Utf8();
     const size_t count = titles_.size();
     auto logFailure = [&](size_t index, const std::string& what) {
         (void)log_->Write("Transcode Error %zu: %s\r\n", index, what.c_str());
-        return S_FALSE;
+        error = what;
+        return TranscodeResult::Failed;
+    };
+    auto durationFailure = [&](size_t index, HRESULT hr) {
+        return logFailure(index, "the converter could not tell the length of title " +
+                                     std::to_string(index + 1) + " (" +
+                                     morvane::com::HresultText(hr) + ")");
     };
 
     double total = 0.0;
@@ -88,7 +222,7 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
         double duration = 0.0;
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
-            return logFailure(n, "Duration failed: " + morvane::com::HresultText(hr));
+            return durationFailure(n, hr);
         total += duration;
     }
 
@@ -97,8 +231,8 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
         double duration = 0.0;
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
-            return logFailure(n, "Duration failed: " + morvane::com::HresultText(hr));
-        ProgressSlice slice{MakeProgressFire(), 0.0, 0.0};
+            return durationFailure(n, hr);
+        ProgressSlice slice{&beat, 0.0, 0.0};
         if (total > 0.0) {
             double inverse = 1.0 / total;
             slice.start = inverse * before * 70;
@@ -108,37 +242,56 @@ HRESULT CDVDCreater::TranscodeTitles(bool& cancelled) {
             slice.start = 70.0 * static_cast<double>(n) / static_cast<double>(count);
             slice.range = 70.0 / static_cast<double>(count);
         }
-        std::string error;
-        switch (titles_[n].internal->Transcode(MovieVideoPath(temp, n), slice, error)) {
+        const std::string output = MovieVideoPath(temp, n);
+        TranscodeFailure failure;
+        switch (titles_[n].internal->Transcode(output, slice, failure)) {
         case TranscodeResult::Done:
             break;
         case TranscodeResult::Cancelled:
-            cancelled = true;
-            return S_OK;
+            return TranscodeResult::Cancelled;
         case TranscodeResult::Failed:
-            return logFailure(n, error);
+            (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", n, failure.call.c_str(),
+                              morvane::com::HresultText(failure.status).c_str());
+            error =
+                DescribeTranscodeFailure(n + 1, titles_[n].internal->SourcePath(), output, failure);
+            return TranscodeResult::Failed;
         }
         before += duration;
     }
-    return S_OK;
+    return TranscodeResult::Done;
 }
 
-int32_t CDVDCreater::BuildMenus() {
+MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) {
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
-        return 1;
-    return menus->BuildMenus(tempFolder_.Utf8(), FirstTitleIsPal(), ToolFolder());
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
+        error = "the menus cannot be read";
+        return kMenusFailed;
+    }
+    const std::string temp = tempFolder_.Utf8();
+    MenuBuild build;
+    build.isPal = FirstTitleIsPal();
+    // The menus take the shape of the titles they belong to.
+    build.wide = menus::ReadWideAspect(MovieVideoPath(temp, 0)).value_or(true);
+    build.toolFolder = ToolFolder();
+    build.beat = &beat;
+    const MenuBuildResult result = menus->BuildMenus(temp, build);
+    if (result == kMenusFailed)
+        error = build.error;
+    return result;
 }
 
-int32_t CDVDCreater::CreateDvdStructure(const std::string& folder) {
+int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
+                                        std::string& error) {
     DvdStructureJob job;
     job.script.outputFolder = folder;
     job.script.tempFolder = tempFolder_.Utf8();
     job.script.firstPlayKind = firstPlayKind_;
     job.script.firstPlayOperand = firstPlayOperand_;
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
+        error = "the menus cannot be read";
         return 1;
+    }
     for (const PageData& page : menus->Pages()) {
         std::vector<ScriptButton>& buttons = job.script.pages.emplace_back();
         for (const ButtonData& b : page.buttons)
@@ -149,7 +302,7 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder) {
         job.totalSizeKB += title.internal->SizeKB();
     }
     job.toolFolder = ToolFolder();
-    return morvane::authoring::CreateDvdStructure(job, *log_, MakeProgressFire());
+    return morvane::authoring::CreateDvdStructure(job, *log_, beat, error);
 }
 
 void CDVDCreater::RemoveIntermediateFiles() {

@@ -5,15 +5,23 @@
 #include <climits>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "authoring/diagnostic_log.h"
+#include "authoring/tool_names.h"
 #include "authoring/tool_process.h"
+#include "authoring/tool_watch.h"
 #include "platform/process/process.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
 namespace {
+
+using morvane::unicode::DisplayUtf8;
 
 // Writes the whole file; false (and nothing left behind) when it cannot.
 bool WriteScript(const std::string& path, const std::string& bytes, std::string& error) {
@@ -44,14 +52,66 @@ bool WriteScript(const std::string& path, const std::string& bytes, std::string&
     return true;
 }
 
+// The file dvdauthor wrote last in `folder` (the one a failed write was
+// meant for); empty when there is none.
+std::string LastWrittenFile(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return {};
+    std::string newest;
+    timespec newestTime{};
+    while (dirent* entry = ::readdir(listing)) {
+        struct stat st {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        const timespec t = st.st_mtim;
+        if (newest.empty() || t.tv_sec > newestTime.tv_sec ||
+            (t.tv_sec == newestTime.tv_sec && t.tv_nsec >= newestTime.tv_nsec)) {
+            newest = entry->d_name;
+            newestTime = t;
+        }
+    }
+    ::closedir(listing);
+    return newest;
+}
+
+// dvdauthor reports a full disk as a failed write without the system's
+// reason ("Error 0 -- Success -- writing data"); the file system tells it.
+bool NoSpaceLeft(const std::string& folder) {
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0)
+        return false;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024;
+}
+
+std::string DescribeToolError(const std::string& outputFolder, const std::string& errorLine) {
+    const std::string videoTs = outputFolder + "/VIDEO_TS";
+    if (NoSpaceLeft(videoTs)) {
+        const std::string file = LastWrittenFile(videoTs);
+        return "no space left on device while writing " +
+               DisplayUtf8(file.empty() ? videoTs : file);
+    }
+    return "dvdauthor could not make the DVD structure: " + DisplayUtf8(errorLine);
+}
+
 } // namespace
 
-int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
-                           const ProgressFire& fire) {
+int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, ProgressBeat& beat,
+                           std::string& error) {
     const std::string script = ScriptPath(job.script.tempFolder);
-    std::string error;
-    if (!WriteScript(script, AuthoringScriptBytes(job.script), error)) {
-        (void)log.Write("Cannot write %s: %s\r\n", script.c_str(), error.c_str());
+    ToolNames names(job.script.tempFolder, AuthoringScriptPaths(job.script));
+    if (!names.Ok()) {
+        error = "the files could not be named for dvdauthor: " + names.Error();
+        (void)log.Write("Cannot name the files for dvdauthor: %s\r\n", names.Error().c_str());
+        return 1;
+    }
+    std::string reason;
+    const std::string bytes = AuthoringScriptBytes(
+        job.script, [&names](const std::string& path) { return names.For(path); });
+    if (!WriteScript(script, bytes, reason)) {
+        error = "the authoring script " + DisplayUtf8(script) + " could not be written: " + reason;
+        (void)log.Write("Cannot write %s: %s\r\n", script.c_str(), reason.c_str());
         return 1;
     }
 
@@ -68,28 +128,36 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log,
     // standard is the first title's.
     bool pal = !job.script.titles.empty() && job.script.titles.front().isPal;
     tool.SetEnvironment({pal ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"});
+    tool.SetWorkingFolder(names.WorkingFolder());
 
-    bool started = tool.Start({"-x", script}, "-x \"" + script + "\"");
+    bool started = tool.Start({"-x", names.OnCommandLine(script)}, "-x \"" + script + "\"");
     WatchOutcome outcome;
     if (started)
-        outcome = WatchToolRun(tool, totalMB, fire);
+        outcome = WatchToolRun(tool, totalMB, beat);
     ::unlink(script.c_str());
     tool.Stop();
     tool.Release();
+    (void)beat.Beat();
 
-    bool failed = !started || !outcome.ok;
-    if (!failed && !outcome.cancelled) {
+    if (!started) {
+        error = "dvdauthor could not be started: " + tool.StartError();
+        return 1;
+    }
+    if (!outcome.ok) {
+        error = DescribeToolError(job.script.outputFolder, outcome.errorLine);
+        return 1;
+    }
+    if (!outcome.cancelled) {
         // An end the tool did not report ("ERR:") still fails the step: a
         // crash, a kill from outside, a non-zero exit, or a lost wait.
         const auto& status = tool.ExitStatus();
         if (tool.Running() == -1 || !status || !status->Success()) {
-            failed = true;
-            (void)log.Write("dvdauthor ended with %s\r\n",
-                            status ? status->Describe().c_str() : "an unknown status");
+            const std::string how = status ? status->Describe() : "an unknown status";
+            (void)log.Write("dvdauthor ended with %s\r\n", how.c_str());
+            error = "dvdauthor ended with " + how;
+            return 1;
         }
     }
-    if (failed)
-        return 1;
     log.RollBack();
     return 0;
 }

@@ -37,6 +37,20 @@ KernelVersion ReadKernelVersion() {
     return v;
 }
 
+// Creates the missing folders above the log file ("<documents>/Morvane"),
+// level by level. What cannot be created leaves the log closed.
+void CreateFolderOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const std::string folder = file.substr(0, slash);
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/')
+            continue;
+        (void)::mkdir(folder.substr(0, i).c_str(), 0777);
+    }
+}
+
 } // namespace
 
 DiagnosticLog::DiagnosticLog(const std::string& moduleName, const std::string& version) {
@@ -60,6 +74,7 @@ void DiagnosticLog::Open(const std::string& path, const std::string& moduleName,
         return;
     Close();
     path_ = path;
+    CreateFolderOf(path);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
     if (fd_ < 0)
         return;

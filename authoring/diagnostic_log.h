@@ -3,9 +3,9 @@
 // the raw output of the authoring tool. Marks let a caller cut away what was
 // written after them (a successful tool run leaves no output behind).
 //
-// The log never creates the "Morvane" folder: without it the log stays
-// closed and every write does nothing. Several logs in one process share the
-// file through separate descriptors; ordinary writes go to the current end.
+// The log creates the "Morvane" folder when it is missing; when the file
+// still cannot be opened the log stays closed and every write does nothing. Several logs in one
+// process share the file through separate descriptors; ordinary writes go to the current end.
 #pragma once
 
 #include <cstdarg>
@@ -36,8 +36,9 @@ public:
     // documents folder is known.
     static std::string DefaultPath();
 
-    // Opens (creating when missing, keeping existing content) and writes the
-    // header. An empty path is ignored. The file stays closed on failure.
+    // Opens (creating the file and its folders when missing, keeping
+    // existing content) and writes the header. An empty path is ignored. The file stays closed on
+    // failure.
     void Open(const std::string& path, const std::string& moduleName, const std::string& version);
     void Close();
 

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
 
@@ -123,6 +125,14 @@ int16_t CDVDCreater::FireProgress(int16_t state) {
 
 HRESULT CDVDCreater::MovieAdd(BSTR FileName) {
     try {
+        // dvdauthor would refuse the disc only at the very end, after every
+        // title was converted.
+        if (titles_.size() >= static_cast<size_t>(kMaxTitles)) {
+            morvane::com::SetErrorDescription(
+                "a DVD holds at most " + std::to_string(kMaxTitles) + " titles; " +
+                unicode::DisplayUtf8(morvane::com::BstrToUtf8(FileName)) + " was not added");
+            return VOBRIX_E_TOO_MANY_TITLES;
+        }
         Title title;
         HRESULT hr = morvane::com::CreateInstance(CLSID_CMovieParams, title.params);
         if (FAILED(hr))

@@ -77,15 +77,14 @@ private:
     // Sets the state, tells every receiver and returns the state as they
     // left it (-1: stop).
     int16_t FireProgress(int16_t state);
-    ProgressFire MakeProgressFire() {
-        return [this](int16_t s) { return FireProgress(s); };
-    }
 
-    // The steps of Save.
-    HRESULT SaveSteps(const std::string& folder);
-    HRESULT TranscodeTitles(bool& cancelled);
-    int32_t BuildMenus();
-    int32_t CreateDvdStructure(const std::string& folder);
+    // The steps of Save. A failing step says why in `error`, in words for
+    // the user.
+    HRESULT SaveSteps(const std::string& folder, std::string& error);
+    bool SourcesOutsideTheBuild(const std::string& folder, std::string& error);
+    TranscodeResult TranscodeTitles(ProgressBeat& beat, std::string& error);
+    MenuBuildResult BuildMenus(ProgressBeat& beat, std::string& error);
+    int32_t CreateDvdStructure(const std::string& folder, ProgressBeat& beat, std::string& error);
     void RemoveIntermediateFiles();
 
     IVobrixWizardInternal* CaptionKeeper() const { return wizardInternal_[1].get(); }

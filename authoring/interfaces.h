@@ -61,6 +61,14 @@ struct IDVDCreater : IDispatch {
 };
 MORVANE_INTERFACE_ID(IDVDCreater, "{206FBFDD-821E-45D4-9433-BB6B0A5F2EA6}")
 
+// The most titles one project holds: the titles share one titleset, and a
+// titleset holds at most 99.
+inline constexpr int32_t kMaxTitles = 99;
+
+// MovieAdd refuses a title beyond kMaxTitles with this status (nothing is
+// added; the error description names the limit and the file).
+inline constexpr HRESULT VOBRIX_E_TOO_MANY_TITLES = static_cast<HRESULT>(0x80040301u);
+
 // The project's events, a pure dispatch interface: Progress (dispatch id 1)
 // with one argument, a VT_I2 | VT_BYREF percentage that a receiver sets to -1
 // to stop the running build.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/progress_beat.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
@@ -64,16 +65,25 @@ struct IVobrixWizardInternal : IUnknown {
 inline constexpr GUID IID_IVobrixMenuSetInternal = {
     0x6C1B2E0B, 0x7D43, 0x4C8E, {0x9A, 0x51, 0x0B, 0x7E, 0x2C, 0x4D, 0x9F, 0x10}};
 
+// How the menus of one build are made.
+struct MenuBuild {
+    bool isPal = false;           // the disc's standard (the first title's)
+    bool wide = true;             // the titles' shape: 16:9, else 4:3
+    std::string toolFolder;       // where spumux is looked for before PATH
+    ProgressBeat* beat = nullptr; // hears the current progress while pages are made
+    std::string error;            // why a page failed, in words for the user
+};
+
+enum MenuBuildResult : int32_t { kMenusDone = 0, kMenusFailed = 1, kMenusCancelled = 2 };
+
 // The menu set answers this.
 struct IVobrixMenuSetInternal : IUnknown {
     // A copy of every page with its buttons, in page order.
     virtual std::vector<PageData> Pages() = 0;
     // Turns every page into "<tempFolder>/menu_<N>.mpg" (picture to MPEG-2,
     // then the button highlights multiplexed in), in page order, stopping at
-    // the first page that fails. 0 on success, non-zero on failure. Fires no
-    // progress. `ToolFolder` is where dvdauthor/spumux are looked for first.
-    virtual int32_t BuildMenus(const std::string& tempFolder, bool isPal,
-                               const std::string& toolFolder) = 0;
+    // the first page that fails or when the beat's receiver asks to stop.
+    virtual MenuBuildResult BuildMenus(const std::string& tempFolder, MenuBuild& build) = 0;
 };
 
 } // namespace morvane::authoring

@@ -6,13 +6,13 @@
 
 #include <sys/stat.h>
 
+#include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
 #include "platform/com/typeinfo.h"
 
 namespace morvane::authoring {
 
 using morvane::com::HresultFromException;
-using morvane::com::HresultText;
 using Table = morvane::com::DispatchTable<IMovieParams>;
 
 const Table& MovieParamsTable() {
@@ -168,12 +168,19 @@ HRESULT CMovieParams::LoadSource(BSTR fileName) {
 }
 
 TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                                        std::string& error) {
+                                        TranscodeFailure& failure) {
+    // Called right after the failing call, while its description is fresh.
     auto fail = [&](const char* call, HRESULT hr) {
-        error = std::string(call) + " failed: " + HresultText(hr);
+        failure.call = call;
+        failure.status = hr;
+        failure.description = morvane::com::TakeErrorDescription();
         (void)converter_->Close();
         return TranscodeResult::Failed;
     };
+    // The converter may take a moment to start; the receivers hear the
+    // current value first when it is due.
+    if (!slice.beat->Beat())
+        return TranscodeResult::Cancelled;
     morvane::com::Bstr path(outputPath);
     HRESULT hr = converter_->Save(path.get());
     if (FAILED(hr))
@@ -192,7 +199,7 @@ TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const Pro
         // A source without a known length reports the start of its share.
         double share = duration > 0.0 ? std::clamp(processed / duration, 0.0, 1.0) : 0.0;
         auto state = static_cast<int16_t>(share * slice.range + slice.start);
-        if (slice.fire(state) == -1) {
+        if (slice.beat->Report(state) == -1) {
             (void)converter_->Close();
             return TranscodeResult::Cancelled;
         }

@@ -58,7 +58,8 @@ public:
     // IVobrixTitleInternal
     HRESULT LoadSource(BSTR fileName) override;
     TranscodeResult Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                              std::string& error) override;
+                              TranscodeFailure& failure) override;
+    std::string SourcePath() override { return fileName_.Utf8(); }
     ScriptTitle ScriptData() override;
     bool IsPal() override { return isPal_; }
     int32_t SizeKB() override { return sizeKB_; }

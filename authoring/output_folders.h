@@ -4,12 +4,42 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/process/process.h"
 
 namespace morvane::authoring {
 
-// Creates every missing folder of `folder`, level by level, then prepares
-// "<folder>/AUDIO_TS/" and "<folder>/VIDEO_TS/". False at the first level
-// that cannot be created or emptied.
+// The output folder of one build. Prepare makes it ready and holds its
+// VIDEO_TS folder open; after a failed or stopped build RemoveBuildOutput
+// takes away exactly what the build (and dvdauthor) put into that folder,
+// working on the folder it holds, never through a link.
+class DiscFolders {
+public:
+    // Creates every missing folder of `folder`, level by level, then prepares
+    // "<folder>/AUDIO_TS/" and "<folder>/VIDEO_TS/" (created, or emptied but
+    // for subfolders whose names begin with a dot). When either of the two is
+    // a link or not a folder, nothing is changed at all. False with the
+    // reason in `error` (in words for the user) at the first level that
+    // cannot be created or emptied.
+    [[nodiscard]] bool Prepare(const std::string& folder, std::string& error);
+
+    // Removes every entry of the held VIDEO_TS folder that was not in it once
+    // it had been prepared; nothing when Prepare did not get that far.
+    void RemoveBuildOutput();
+
+    // The held VIDEO_TS folder; -1 before Prepare succeeds.
+    int VideoTsFd() const { return videoTs_.get(); }
+
+private:
+    morvane::process::UniqueFd videoTs_;
+    std::vector<std::pair<dev_t, ino_t>> kept_; // entries that were there before the build
+};
+
+// DiscFolders::Prepare without holding anything.
 [[nodiscard]] bool CreateDvdFolders(const std::string& folder);
 
 // Creates `folder` when it does not exist; otherwise deletes its files and

@@ -1,5 +1,8 @@
 #include "authoring/script_text.h"
 
+#include "platform/unicode/utf16.h"
+#include "platform/unicode/utf8.h"
+
 namespace morvane::authoring {
 
 std::string XmlEscape(std::string_view text) {
@@ -22,6 +25,15 @@ std::string XmlEscape(std::string_view text) {
         case '\'':
             out += "&apos;";
             break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
         default:
             out += c;
         }
@@ -29,49 +41,13 @@ std::string XmlEscape(std::string_view text) {
     return out;
 }
 
-std::u16string Utf16FromUtf8(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned char b = byte(i);
-        char32_t cp = 0xFFFD;
-        size_t length = 1;
-        size_t need = b < 0x80             ? 0
-                      : (b & 0xE0) == 0xC0 ? 1
-                      : (b & 0xF0) == 0xE0 ? 2
-                      : (b & 0xF8) == 0xF0 ? 3
-                                           : 99;
-        if (need == 0) {
-            cp = b;
-        } else if (need != 99 && i + need < text.size()) {
-            char32_t value = b & (0x3F >> need);
-            bool valid = true;
-            for (size_t k = 1; k <= need; ++k) {
-                if ((byte(i + k) & 0xC0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                value = (value << 6) | (byte(i + k) & 0x3F);
-            }
-            static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-            if (valid && value >= kMin[need] && value <= 0x10FFFF &&
-                (value < 0xD800 || value > 0xDFFF)) {
-                cp = value;
-                length = need + 1;
-            }
-        }
-        i += length;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+bool ScriptCanCarry(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\n' && c != '\r' && c != '\t')
+            return false;
     }
-    return out;
+    return unicode::IsValidUtf8(text);
 }
 
 std::string Utf16LeBytes(std::u16string_view text) {
@@ -85,7 +61,7 @@ std::string Utf16LeBytes(std::u16string_view text) {
 }
 
 std::string Utf16LeBytes(std::string_view utf8) {
-    return Utf16LeBytes(Utf16FromUtf8(utf8));
+    return Utf16LeBytes(unicode::Utf8ToUtf16(utf8, unicode::InvalidBytes::Replace));
 }
 
 } // namespace morvane::authoring

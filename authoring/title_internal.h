@@ -6,7 +6,7 @@
 #include <string>
 
 #include "authoring/authoring_script.h"
-#include "authoring/tool_watch.h"
+#include "authoring/progress_beat.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 
@@ -15,12 +15,19 @@ namespace morvane::authoring {
 // Where a title's conversion progress goes: the project's receivers, as a
 // share [start, start + range] of the whole build's percentage.
 struct ProgressSlice {
-    ProgressFire fire;
+    ProgressBeat* beat = nullptr;
     double start = 0.0;
     double range = 0.0;
 };
 
 enum class TranscodeResult { Done, Cancelled, Failed };
+
+// Which converter call failed, with its status and the cause it described.
+struct TranscodeFailure {
+    std::string call;
+    HRESULT status = S_OK;
+    std::string description;
+};
 
 // The values the size estimate reads.
 struct TitleRates {
@@ -34,10 +41,12 @@ struct IVobrixTitleInternal : IUnknown {
     // converter accepts it, else the converter's result.
     virtual HRESULT LoadSource(BSTR fileName) = 0;
     // Converts the title into `outputPath`, reporting progress and honouring
-    // a cancel. Failed (with the failing call in `error`) when the converter
+    // a cancel. Failed (with the failing call in `failure`) when the converter
     // reports a failure. A title without chapters gets one at 0.0.
     virtual TranscodeResult Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                                      std::string& error) = 0;
+                                      TranscodeFailure& failure) = 0;
+    // The source path (bytes), empty when none is set.
+    virtual std::string SourcePath() = 0;
     // IsPal, chapters and post command, as the authoring script needs them.
     virtual ScriptTitle ScriptData() = 0;
     virtual bool IsPal() = 0;

@@ -48,6 +48,7 @@ bool ToolProcess::Start(const std::vector<std::string>& arguments,
     options.argv.push_back(program_);
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.extraEnv = environment_;
+    options.workingDirectory = workingFolder_;
 
     std::optional<morvane::process::Pipe> in, out;
     if (redirect_) {

@@ -36,6 +36,8 @@ public:
     bool Echo() const { return echo_; }
     // "NAME=value" entries added to the program's environment.
     void SetEnvironment(std::vector<std::string> entries) { environment_ = std::move(entries); }
+    // The folder the program runs in; empty (the default) keeps ours.
+    void SetWorkingFolder(std::string folder) { workingFolder_ = std::move(folder); }
 
     // Starts the program with these arguments (passed as they are, no shell).
     // The command line written to the log is the quoted program, a blank and
@@ -76,6 +78,7 @@ private:
     DiagnosticLog* log_ = nullptr;
     bool echo_ = false;
     std::vector<std::string> environment_;
+    std::string workingFolder_;
 
     std::optional<morvane::process::Child> child_;
     std::thread watcher_;

@@ -51,12 +51,28 @@ void EchoIntoLog(ToolProcess& tool, const char* bytes, size_t count) {
         (void)log->Echo(bytes, count);
 }
 
+// The text of the first "ERR:" line in `text`, without the marker and the
+// blanks around it; empty when there is none.
+std::string ErrorLineIn(std::string_view text) {
+    auto at = text.find("ERR:");
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view line = text.substr(at + 4);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    auto last = line.find_last_not_of(" \t");
+    return std::string(line.substr(first, last - first + 1));
+}
+
 } // namespace
 
 ChunkVerdict ExamineChunk(std::string_view chunk, int32_t totalMB) {
     ChunkVerdict verdict;
     if (chunk.find("ERR:") != std::string_view::npos) {
         verdict.kind = ChunkVerdict::Kind::Error;
+        verdict.errorLine = ErrorLineIn(chunk);
         return verdict;
     }
     if (auto at = chunk.find("STAT: VOBU"); at != std::string_view::npos) {
@@ -79,7 +95,7 @@ ChunkVerdict ExamineChunk(std::string_view chunk, int32_t totalMB) {
     return verdict;
 }
 
-WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
+WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, ProgressBeat& beat,
                           std::chrono::milliseconds period) {
     WatchOutcome outcome;
     char buffer[kChunk + 1];
@@ -88,7 +104,7 @@ WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire
     while (tool.Running() == 1) {
         int fd = tool.OutputFd();
         if (fd < 0) {
-            if (fire(70) == -1) {
+            if (beat.Report(70) == -1) {
                 outcome.cancelled = true;
                 break;
             }
@@ -104,15 +120,26 @@ WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire
                 ChunkVerdict verdict = ExamineChunk(chunk, totalMB);
                 if (verdict.kind == ChunkVerdict::Kind::Error) {
                     outcome.ok = false;
+                    outcome.errorLine = verdict.errorLine;
                     break;
                 }
-                if (verdict.kind == ChunkVerdict::Kind::Progress && fire(verdict.state) == -1) {
+                if (verdict.kind == ChunkVerdict::Kind::Progress &&
+                    beat.Report(verdict.state) == -1) {
                     outcome.cancelled = true;
                     break;
                 }
             }
         }
-        std::this_thread::sleep_for(period);
+        // dvdauthor may go quiet for seconds (while it scans or fixes); the
+        // receivers hear the current value meanwhile.
+        if (!beat.Beat()) {
+            outcome.cancelled = true;
+            break;
+        }
+        // The end of the tool is noticed within a tenth of the period.
+        const auto until = std::chrono::steady_clock::now() + period;
+        while (tool.Running() == 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(period / 10);
     }
 
     // Final read: what the tool wrote last is judged only for "ERR:". The
@@ -125,8 +152,11 @@ WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire
             fill += static_cast<size_t>(n);
         }
     }
-    if (std::string_view(buffer, fill).find("ERR:") != std::string_view::npos)
+    if (std::string_view(buffer, fill).find("ERR:") != std::string_view::npos) {
+        if (outcome.ok)
+            outcome.errorLine = ErrorLineIn(std::string_view(buffer, fill));
         outcome.ok = false;
+    }
     return outcome;
 }
 

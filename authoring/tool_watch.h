@@ -1,24 +1,24 @@
 // The watch loop of an authoring tool run: polls the tool's output every
 // 50 ms in chunks, turns its progress lines into percentages between 70 and
-// 100, notices "ERR:" and lets the progress receiver cancel the run.
+// 100, notices "ERR:" and lets the progress receiver cancel the run. While
+// the tool is quiet the current percentage is reported again on every pass.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <string_view>
+
+#include "authoring/progress_beat.h"
 
 namespace morvane::authoring {
 
 class ToolProcess;
 
-// Sets the progress state to the value, tells the receivers and returns the
-// state as they left it (-1 asks to stop).
-using ProgressFire = std::function<int16_t(int16_t)>;
-
 struct WatchOutcome {
     bool ok = true;         // no "ERR:" seen
     bool cancelled = false; // a receiver answered -1
+    std::string errorLine;  // the tool's first "ERR:" line seen, without "ERR:"
 };
 
 // What one examined chunk of output means.
@@ -26,6 +26,7 @@ struct ChunkVerdict {
     enum class Kind { Nothing, Error, Progress };
     Kind kind = Kind::Nothing;
     int16_t state = 0;
+    std::string errorLine; // Kind::Error: the line's text after "ERR:"
 };
 
 // Only the first match counts, in the priority "ERR:", "STAT: VOBU",
@@ -35,7 +36,7 @@ struct ChunkVerdict {
 ChunkVerdict ExamineChunk(std::string_view chunk, int32_t totalMB);
 
 // Runs while the tool runs (running() = 1), then reads what is left once.
-WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, const ProgressFire& fire,
+WatchOutcome WatchToolRun(ToolProcess& tool, int32_t totalMB, ProgressBeat& beat,
                           std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
 } // namespace morvane::authoring

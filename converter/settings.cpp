@@ -1,6 +1,5 @@
 #include "converter/settings.h"
 
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -52,20 +51,6 @@ std::string WithoutTrailingSeparator(std::string folder) {
 bool IsFolder(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec);
-}
-
-// "user.db.damaged-20260101-120000" (with a number when that name is taken).
-std::string AsideName(const std::string& file) {
-    char stamp[32] = "unknown";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local))
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = file + ".damaged-" + stamp;
-    std::error_code ec;
-    for (int n = 2; fs::symlink_status(name, ec).type() != fs::file_type::not_found; ++n)
-        name = file + ".damaged-" + stamp + "-" + std::to_string(n);
-    return name;
 }
 
 } // namespace
@@ -146,35 +131,21 @@ std::string ConverterSettings::Save(const Snapshot& snapshot) const {
 }
 
 std::vector<shell::Message> KeepDamagedSettingsAside() {
-    std::vector<shell::Message> notices;
-    const std::string file =
-        WithoutTrailingSeparator(registry::HiveFolder(registry::Root::CurrentUser)) + "/user.db";
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        return notices;
+    // Opening the user's settings lets the store find a damaged file: it
+    // keeps the file aside under a name that says so, starts afresh and
+    // leaves a notice naming both places.
     try {
         (void)registry::Key::Open(registry::Root::CurrentUser, "SOFTWARE");
-        return notices;
-    } catch (const registry::Error& e) {
-        // A hive that is locked or on a full disk is not damaged: leave it.
-        if (e.Code() != registry::ErrorCode::Storage ||
-            std::string(e.what()).find("damaged") == std::string::npos)
-            return notices;
+    } catch (const registry::Error&) {
+        // A hive that is locked or on a full disk is not damaged: reads give
+        // the defaults and writes say what went wrong.
     }
-    registry::CloseHives();
-    const std::string aside = AsideName(file);
-    fs::rename(file, aside, ec);
-    if (ec)
-        return notices;
-    // Its write-ahead log and shared memory belong to it.
-    for (const char* part : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (fs::exists(file + part, ignored))
-            fs::rename(file + part, aside + part, ignored);
+    std::vector<shell::Message> notices;
+    for (std::string& text : registry::TakeHiveNotices()) {
+        shell::Message notice = texts::Make(shell::MessageKind::Warning, texts::kSettingsDamaged);
+        notice.text = std::move(text);
+        notices.push_back(std::move(notice));
     }
-    shell::Message notice = texts::Make(shell::MessageKind::Warning, texts::kSettingsDamaged);
-    notice.text = texts::Fill(notice.text, {file, aside});
-    notices.push_back(std::move(notice));
     return notices;
 }
 

@@ -87,7 +87,7 @@ inline constexpr TextId kInputInsideOutput{
     "another output folder."};
 inline constexpr TextId kSettingsDamaged{
     kApplication, kMainWindow, "IDS_19",
-    "The settings file %1 is damaged. It was kept as %2, and the default settings are used."};
+    "The settings file was damaged and has been kept aside; the default settings are used."};
 inline constexpr TextId kBurnerFailed{
     kApplication, kMainWindow, "IDS_20",
     "The DVD has been created, but the burner program reported a failure."};

@@ -130,12 +130,26 @@ std::vector<PageData> CMenuCreater::Pages() {
     return pages;
 }
 
-int32_t CMenuCreater::BuildMenus(const std::string& tempFolder, bool isPal,
-                                 const std::string& toolFolder) {
+MenuBuildResult CMenuCreater::BuildMenus(const std::string& tempFolder, MenuBuild& build) {
     try {
-        return BuildMenuVideos(Pages(), tempFolder, isPal, toolFolder);
+        MenuRun run;
+        run.format = MenuVideoFormat{build.isPal, build.wide};
+        run.toolFolder = build.toolFolder;
+        run.beat = build.beat;
+        const MenuResult result = BuildMenuVideos(Pages(), tempFolder, run);
+        build.error = run.error;
+        switch (result) {
+        case MenuResult::Done:
+            return kMenusDone;
+        case MenuResult::Cancelled:
+            return kMenusCancelled;
+        case MenuResult::Failed:
+            break;
+        }
+        return kMenusFailed;
     } catch (...) {
-        return 1;
+        build.error = "out of memory";
+        return kMenusFailed;
     }
 }
 

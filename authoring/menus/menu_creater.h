@@ -45,8 +45,7 @@ public:
     HRESULT PageGetAt(int32_t PageNumber, IMenuPage** ppPage) override;
 
     std::vector<PageData> Pages() override;
-    int32_t BuildMenus(const std::string& tempFolder, bool isPal,
-                       const std::string& toolFolder) override;
+    MenuBuildResult BuildMenus(const std::string& tempFolder, MenuBuild& build) override;
 
 private:
     std::vector<morvane::com::ComPtr<IMenuPage>> pages_;

@@ -1,6 +1,8 @@
 #include "authoring/menus/menu_video_encoder.h"
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +21,19 @@ namespace {
 constexpr int kMenuWidth = 720;
 constexpr double kNtscFrameRate = 29.970029970029973;
 constexpr double kPalFrameRate = 25.0;
+// DVD-Video limits: video at most 9.8 Mbit/s through a 224 KiB buffer, the
+// program stream at 10.08 Mbit/s.
+constexpr int64_t kDvdMaxVideoRate = 9800000;
+constexpr int kDvdVideoBufferBits = 224 * 1024 * 8;
+constexpr int64_t kDvdMuxRate = 10080000;
+
+// The pixel shape that gives the frame its display aspect: 16:9 or 4:3 over
+// 720 x 480 or 720 x 576. The encoder writes the matching aspect code (3 or 2).
+AVRational SampleAspect(MenuVideoFormat format) {
+    if (format.wide)
+        return format.isPal ? AVRational{64, 45} : AVRational{32, 27};
+    return format.isPal ? AVRational{16, 15} : AVRational{8, 9};
+}
 
 // "file:" makes FFmpeg take the path literally: no other protocol, no
 // picture-sequence patterns, whatever characters the path holds.
@@ -114,7 +129,8 @@ FramePtr ConvertPicture(const AVFrame& picture, int height) {
     return frame;
 }
 
-CodecContextPtr OpenEncoder(const AVFormatContext& output, bool isPal) {
+CodecContextPtr OpenEncoder(const AVFormatContext& output, MenuVideoFormat format) {
+    const bool isPal = format.isPal;
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (encoder == nullptr) {
         return nullptr;
@@ -131,6 +147,10 @@ CodecContextPtr OpenEncoder(const AVFormatContext& output, bool isPal) {
     c.framerate = av_inv_q(c.time_base);
     c.pix_fmt = AV_PIX_FMT_YUV420P;
     c.bit_rate = 2500000;
+    c.sample_aspect_ratio = SampleAspect(format);
+    // Stated in the sequence header; without them it claims 104.9 Mbit/s.
+    c.rc_max_rate = kDvdMaxVideoRate;
+    c.rc_buffer_size = kDvdVideoBufferBits;
     // Every frame at quantiser 1.
     c.flags |= AV_CODEC_FLAG_QSCALE;
     c.global_quality = 1;
@@ -147,12 +167,10 @@ CodecContextPtr OpenEncoder(const AVFormatContext& output, bool isPal) {
     if (output.oformat->flags & AVFMT_GLOBALHEADER) {
         c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "rc_eq", "tex^qComp", 0);
-    av_dict_set(&options, "motion_est", "epzs", 0);
-    const int opened = avcodec_open2(context.get(), encoder, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
+    Dictionary options;
+    options.Set("rc_eq", "tex^qComp");
+    options.Set("motion_est", "epzs");
+    if (avcodec_open2(context.get(), encoder, options.Out()) < 0) {
         return nullptr;
     }
     return context;
@@ -165,6 +183,7 @@ bool DescribeStream(AVStream& stream, const AVCodecContext& encoder) {
         return false;
     }
     stream.time_base = encoder.time_base;
+    stream.sample_aspect_ratio = encoder.sample_aspect_ratio;
     for (int i = 0; i < encoder.nb_coded_side_data; ++i) {
         const AVPacketSideData& data = encoder.coded_side_data[i];
         uint8_t* copy = av_stream_new_side_data(&stream, data.type, data.size);
@@ -177,7 +196,8 @@ bool DescribeStream(AVStream& stream, const AVCodecContext& encoder) {
 }
 
 // Hands every packet the encoder has ready to the muxer, numbering them on
-// from `*written`.
+// from `*written`. Without B-pictures every frame is decoded when it is
+// shown, so its decoding time is its presentation time.
 bool WritePackets(AVFormatContext& output, AVCodecContext& encoder, AVPacket& packet, bool isPal,
                   int* written) {
     for (;;) {
@@ -190,9 +210,8 @@ bool WritePackets(AVFormatContext& output, AVCodecContext& encoder, AVPacket& pa
         }
         packet.stream_index = 0;
         packet.pts = MenuFrameTimestamp(*written, isPal);
-        // The muxer derives the decoding timestamp.
-        packet.dts = AV_NOPTS_VALUE;
-        packet.duration = 0;
+        packet.dts = packet.pts;
+        packet.duration = MenuFrameTimestamp(*written + 1, isPal) - packet.pts;
         ++*written;
         if (av_interleaved_write_frame(&output, &packet) < 0) {
             return false;
@@ -200,65 +219,82 @@ bool WritePackets(AVFormatContext& output, AVCodecContext& encoder, AVPacket& pa
     }
 }
 
-bool Encode(const std::string& picturePath, const std::string& outputPath, bool isPal) {
+bool Fail(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+    return false;
+}
+
+bool Encode(const std::string& picturePath, const std::string& outputPath, MenuVideoFormat format,
+            const std::atomic<bool>* stop, std::string* error) {
+    const bool isPal = format.isPal;
     const int height = isPal ? 576 : 480;
 
     AVFormatContext* rawOutput = nullptr;
     if (avformat_alloc_output_context2(&rawOutput, nullptr, "dvd", nullptr) < 0) {
-        return false;
+        return Fail(error, "the DVD stream writer is missing");
     }
     OutputFormatPtr output(rawOutput);
     output->max_delay = 700000;
-    if (av_opt_set_int(output->priv_data, "preload", 500000, 0) < 0) {
-        return false;
+    if (av_opt_set_int(output->priv_data, "preload", 500000, 0) < 0 ||
+        av_opt_set_int(output->priv_data, "muxrate", kDvdMuxRate, 0) < 0) {
+        return Fail(error, "the DVD stream writer refuses its settings");
     }
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
     if (stream == nullptr) {
-        return false;
+        return Fail(error, "out of memory");
     }
 
     FramePtr picture = DecodePicture(picturePath);
     if (!picture) {
-        return false;
+        return Fail(error, "the menu picture cannot be read");
     }
-    CodecContextPtr encoder = OpenEncoder(*output, isPal);
+    CodecContextPtr encoder = OpenEncoder(*output, format);
     if (!encoder || !DescribeStream(*stream, *encoder)) {
-        return false;
+        return Fail(error, "the MPEG-2 encoder cannot be opened");
     }
     FramePtr frame = ConvertPicture(*picture, height);
     if (!frame) {
-        return false;
+        return Fail(error, "the menu picture cannot be converted");
     }
     frame->quality = 0;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
 
-    if (avio_open(&output->pb, LiteralUrl(outputPath).c_str(), AVIO_FLAG_WRITE) < 0) {
-        return false;
+    if (const int opened = avio_open(&output->pb, LiteralUrl(outputPath).c_str(), AVIO_FLAG_WRITE);
+        opened < 0) {
+        return Fail(error, ErrorText(opened) + " while writing the menu video");
     }
-    if (avformat_write_header(output.get(), nullptr) < 0) {
-        return false;
+    if (const int written = avformat_write_header(output.get(), nullptr); written < 0) {
+        return Fail(error, ErrorText(written) + " while writing the menu video");
     }
     PacketPtr packet(av_packet_alloc());
     if (!packet) {
-        return false;
+        return Fail(error, "out of memory");
     }
     int written = 0;
     for (int k = 0; k < kMenuVideoFrames; ++k) {
+        if (stop != nullptr && stop->load()) {
+            return Fail(error, "stopped");
+        }
         frame->pts = k;
         if (avcodec_send_frame(encoder.get(), frame.get()) < 0 ||
             !WritePackets(*output, *encoder, *packet, isPal, &written)) {
-            return false;
+            return Fail(error, "the menu video cannot be encoded or written");
         }
     }
     // The encoder holds nothing back without B-frames; draining only confirms it.
     if (avcodec_send_frame(encoder.get(), nullptr) < 0 ||
         !WritePackets(*output, *encoder, *packet, isPal, &written)) {
-        return false;
+        return Fail(error, "the menu video cannot be encoded or written");
     }
     if (av_write_trailer(output.get()) < 0) {
-        return false;
+        return Fail(error, "the menu video cannot be finished");
     }
-    return avio_closep(&output->pb) >= 0;
+    if (const int closed = avio_closep(&output->pb); closed < 0) {
+        return Fail(error, ErrorText(closed) + " while writing the menu video");
+    }
+    return true;
 }
 
 } // namespace
@@ -268,9 +304,35 @@ int64_t MenuFrameTimestamp(int k, bool isPal) {
     return static_cast<int64_t>(k * 90000 / rate);
 }
 
-int EncodeMenuVideo(const std::string& picturePath, const std::string& outputPath, bool isPal) {
-    if (Encode(picturePath, outputPath, isPal)) {
-        return 0;
+std::optional<bool> ReadWideAspect(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> head(1 << 20);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const size_t size = static_cast<size_t>(in.gcount());
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    for (size_t i = 0; i + 8 <= size; ++i) {
+        if (byte(i) == 0 && byte(i + 1) == 0 && byte(i + 2) == 1 && byte(i + 3) == 0xB3) {
+            const int aspect = byte(i + 7) >> 4;
+            if (aspect == 3) {
+                return true;
+            }
+            if (aspect == 2) {
+                return false;
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+int EncodeMenuVideo(const std::string& picturePath, const std::string& outputPath,
+                    MenuVideoFormat format, const std::atomic<bool>* stop, std::string* error) {
+    try {
+        if (Encode(picturePath, outputPath, format, stop, error)) {
+            return 0;
+        }
+    } catch (...) {
+        (void)Fail(error, "out of memory");
     }
     ::unlink(outputPath.c_str());
     return 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "authoring/menus/png_file.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::authoring::menus {
 
@@ -45,17 +46,6 @@ PangoFontDescriptionPtr MakeFont(PangoFontMap* fontMap, const std::string& famil
     return font;
 }
 
-// Pango wants valid UTF-8; anything else is replaced rather than rejected.
-std::string ValidUtf8(std::string_view text) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        return std::string(text);
-    }
-    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string result(fixed);
-    g_free(fixed);
-    return result;
-}
-
 PangoLayoutPtr MakeLayout(PangoContext* context, std::string_view text,
                           const PangoFontDescription* font, double width) {
     PangoLayoutPtr layout(pango_layout_new(context));
@@ -63,7 +53,9 @@ PangoLayoutPtr MakeLayout(PangoContext* context, std::string_view text,
     pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
-    const std::string valid = ValidUtf8(text);
+    // Pango wants valid UTF-8; a caption taken from a file name may hold other
+    // bytes, which are shown as replacement characters.
+    const std::string valid = unicode::DisplayUtf8(text);
     pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
     return layout;
 }

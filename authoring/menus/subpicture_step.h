@@ -8,28 +8,42 @@
 #include <vector>
 
 #include "authoring/internal.h"
+#include "authoring/menus/menu_video_encoder.h"
+#include "authoring/progress_beat.h"
 
 namespace morvane::authoring::menus {
+
+enum class MenuResult { Done, Failed, Cancelled };
+
+// What every page of one build shares.
+struct MenuRun {
+    MenuVideoFormat format;
+    std::string toolFolder; // where spumux is looked for before PATH
+    // Hears the current progress again while a page is encoded and while
+    // spumux runs, and may stop them; none when nobody listens.
+    ProgressBeat* beat = nullptr;
+    std::string error; // why the last page failed, in words for the user
+};
 
 // "<folder>/menu_<page>.mpg".
 std::string MenuVideoPath(const std::string& folder, int pageIndex);
 
-// Makes the finished menu video `outputPath` of one page. Returns 1 when the
-// page's picture cannot be encoded (nothing is left behind), else 0. A page
-// without some of its highlight pictures gets an invisible overlay in their
-// place, so its buttons work all the same. spumux is
-// looked for in `ToolFolder` first, then on PATH, and started directly (no
-// shell) with VIDEO_FORMAT set; when it cannot run or fails, no file is left at
-// `outputPath`, so the authoring step that needs it reports the failure. The
-// plain video and the script are removed in every case.
-[[nodiscard]] int MultiplexPage(const PageData& page, const std::string& outputPath, bool isPal,
-                                const std::string& toolFolder);
+// Makes the finished menu video `outputPath` of one page. A page without some
+// of its highlight pictures gets an invisible overlay in their place, so its
+// buttons work all the same. spumux is looked for in the tool folder first,
+// then on PATH, and started directly (no shell) with VIDEO_FORMAT set; paths
+// its script cannot carry reach it under names of our own (tool_names.h).
+// Failed when the picture cannot be encoded or spumux cannot run or fails
+// (with the reason in `run.error`); Cancelled when the beat's receiver asked
+// to stop. Only a Done page leaves `outputPath`; the plain video, the script
+// and spumux's messages are removed in every case.
+[[nodiscard]] MenuResult MultiplexPage(const PageData& page, const std::string& outputPath,
+                                       MenuRun& run);
 
 // MultiplexPage for every page into MenuVideoPath(tempFolder, N), in page
-// order; stops at the first page that returns 1 and returns 1. 0 otherwise
-// (also without pages).
-[[nodiscard]] int32_t BuildMenuVideos(const std::vector<PageData>& pages,
-                                      const std::string& tempFolder, bool isPal,
-                                      const std::string& toolFolder);
+// order, up to the first page that does not end Done (whose result it
+// returns). Done without pages.
+[[nodiscard]] MenuResult BuildMenuVideos(const std::vector<PageData>& pages,
+                                         const std::string& tempFolder, MenuRun& run);
 
 } // namespace morvane::authoring::menus

@@ -26,8 +26,10 @@ uint32_t SysStringByteLen(BSTR bstr);
 
 namespace morvane::com {
 
-// UTF-8 <-> UTF-16. Malformed input becomes U+FFFD; nothing is dropped
-// silently beyond that.
+// UTF-8 <-> UTF-16. Strings carry file names, which are bytes: a byte that
+// is not valid UTF-8 travels as a lone surrogate U+DC80..U+DCFF and comes
+// back as the same byte, so any path survives the round trip unchanged
+// (platform/unicode/utf16.h).
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 

@@ -1,5 +1,7 @@
 #include "platform/registry/fold.h"
 
+#include "platform/unicode/utf8.h"
+
 namespace morvane::registry {
 
 namespace {
@@ -7,60 +9,6 @@ namespace {
 // A lower-case letter of a run of (upper, lower) pairs starting at `first`.
 bool IsLowerOfPairs(char32_t c, char32_t first, char32_t last) {
     return c >= first && c <= last && ((c - first) & 1u) == 1u;
-}
-
-// Decodes one UTF-8 sequence at `s[i]`; returns its length, 0 when invalid.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    size_t len;
-    char32_t c;
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        c = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    out = c;
-    return len;
-}
-
-void EncodeUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -134,8 +82,8 @@ std::string FoldName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
-        char32_t c;
-        size_t len = DecodeUtf8(name, i, c);
+        char32_t c = 0;
+        const size_t len = unicode::DecodeUtf8(name, i, c);
         if (len == 0) {
             out += name[i++];
             continue;
@@ -143,7 +91,7 @@ std::string FoldName(std::string_view name) {
         if (len == 1)
             out += static_cast<char>(FoldCodePoint(c));
         else
-            EncodeUtf8(FoldCodePoint(c), out);
+            unicode::AppendUtf8(out, FoldCodePoint(c));
         i += len;
     }
     return out;

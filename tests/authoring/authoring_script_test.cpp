@@ -4,32 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/unicode/utf16.h"
+
 namespace morvane::authoring {
 namespace {
 
 std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return unicode::Utf16ToUtf8(text);
 }
 
 ScriptTitle Title(bool pal, std::vector<double> chapters, int32_t post, int32_t operand = 0) {
@@ -164,6 +145,19 @@ TEST(AuthoringScript, CharactersXmlReservesAreEscapedInPaths) {
     EXPECT_NE(text.find("<vob file=\"/out/a&amp;b/movie_0.mpg\" chapters="), std::string::npos);
 }
 
+// An XML reader turns a raw line feed, carriage return or tab in an attribute
+// into a blank; as character references they arrive as themselves.
+TEST(AuthoringScript, LineBreaksAndTabsInPathsAreCharacterReferences) {
+    ScriptProject p;
+    p.outputFolder = "/out/two\nlines\rand\ttab";
+    p.tempFolder = "/t\tmp";
+    p.titles = {Title(false, {0.0}, kPostExit)};
+    std::string text = Utf8(AuthoringScriptText(p));
+    EXPECT_NE(text.find("<dvdauthor dest=\"/out/two&#10;lines&#13;and&#9;tab\">\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<vob file=\"/t&#9;mp/movie_0.mpg\" chapters="), std::string::npos);
+}
+
 TEST(AuthoringScript, ChapterTimes) {
     struct Case {
         double t;
@@ -175,13 +169,6 @@ TEST(AuthoringScript, ChapterTimes) {
                           {-5.0, "00:00:-5.00"}};
     for (const Case& c : cases)
         EXPECT_EQ(ChapterTimeText(c.t), c.text) << c.t;
-}
-
-TEST(AuthoringScript, Utf8Conversion) {
-    EXPECT_EQ(Utf16FromUtf8("a\xC3\xA9\xE2\x82\xAC"), u"a\u00E9\u20AC");
-    EXPECT_EQ(Utf16FromUtf8("\xF0\x9F\x8E\xAC"), u"\U0001F3AC");
-    EXPECT_EQ(Utf16FromUtf8("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
-    EXPECT_EQ(Utf16FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "authoring/diagnostic_log.h"
 #include "authoring/documents_folder.h"
+#include "tests/authoring/progress_record.h"
 #include "tests/authoring/test_media.h"
 #include "tests/support/temp_folder.h"
 
@@ -46,11 +47,16 @@ protected:
         ::setenv("SCRIPTED_TOOL_ACTIONS", actions.c_str(), 1);
         job.toolFolder = tools;
     }
+    // Runs the step as after transcoding, from 70.
     int32_t Run(int16_t answer = 0) {
-        return CreateDvdStructure(job, *log, [&](int16_t s) {
-            events.push_back(s);
-            return answer ? answer : s;
-        });
+        ProgressBeat beat(
+            [&](int16_t s) -> int16_t {
+                events.Add(s);
+                return answer ? answer : s;
+            },
+            70);
+        std::string error;
+        return CreateDvdStructure(job, *log, beat, error);
     }
     std::string LogText() const {
         return ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
@@ -64,7 +70,7 @@ protected:
     std::string temp = root / "out/Temp_DoNotDelete";
     std::unique_ptr<DiagnosticLog> log;
     DvdStructureJob job;
-    std::vector<int16_t> events;
+    test::ProgressRecord events;
 };
 
 TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
@@ -73,7 +79,7 @@ TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
     job.totalSizeKB = 200 * 1024 + 1023;
     std::string before = LogText();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(events, (std::vector<int16_t>{75, 95}));
+    EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75, 95}));
     EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
@@ -114,7 +120,7 @@ TEST_F(CreateDvdStructureTest, ACancelStopsTheToolAndCountsAsSuccess) {
     job.totalSizeKB = 200 * 1024;
     std::string before = LogText();
     EXPECT_EQ(Run(-1), 0);
-    EXPECT_EQ(events, (std::vector<int16_t>{75}));
+    EXPECT_EQ(events.Size(), 1u);
     EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
@@ -127,7 +133,7 @@ TEST_F(CreateDvdStructureTest, AToolThatCannotStartFailsTheStep) {
     int32_t result = Run();
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events.Empty());
     EXPECT_EQ(LogText().substr(before),
               "\"dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\nCreateProcess Failed\r\n");
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));

@@ -64,15 +64,26 @@ TEST_F(DiagnosticLogTest, DocumentsFolderComesFromUserDirsWhenTheEnvironmentHasN
     EXPECT_EQ(DocumentsFolder(), home.Path() + "/Documents");
 }
 
-TEST_F(DiagnosticLogTest, WithoutTheMorvaneFolderNothingIsCreatedAndWritesReportClosed) {
+TEST_F(DiagnosticLogTest, AMissingMorvaneFolderIsCreated) {
+    std::filesystem::remove_all(home.Path() + "/Documents");
+    {
+        DiagnosticLog log("Vobrix");
+        ASSERT_TRUE(log.IsOpen());
+        EXPECT_EQ(log.Write("Save %s\r\n", "x"), 0);
+    }
+    EXPECT_EQ(ReadFile(LogFile()), ExpectedHeader() + "Save x\r\n");
+}
+
+TEST_F(DiagnosticLogTest, ALogThatCannotBeCreatedStaysClosedAndWritesReportIt) {
     std::filesystem::remove_all(LogFolder());
+    std::ofstream(LogFolder()) << "a file where the folder belongs";
     DiagnosticLog log("Vobrix");
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.Write("Save %s\r\n", "x"), 1);
     EXPECT_EQ(log.Echo("abc", 3), 1);
     log.MarkPosition();
     log.RollBack();
-    EXPECT_FALSE(std::filesystem::exists(LogFolder()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(LogFolder()));
 }
 
 TEST_F(DiagnosticLogTest, TwoLogsAppendTwoHeadersAndInterleaveWithoutOverwriting) {

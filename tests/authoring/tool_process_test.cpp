@@ -33,7 +33,8 @@ protected:
     // Runs the scripted tool to its end and collects it.
     void RunToEnd(ToolProcess& tool, const std::vector<std::string>& args) {
         ASSERT_TRUE(tool.Start(args));
-        (void)WatchToolRun(tool, 0, [](int16_t s) { return s; });
+        ProgressBeat beat([](int16_t s) { return s; });
+        (void)WatchToolRun(tool, 0, beat);
         tool.Stop();
         tool.Release();
     }
@@ -75,10 +76,11 @@ TEST_F(ToolProcessTest, AProgramThatCannotStartIsLoggedAndLeavesRunningAtZero) {
     EXPECT_FALSE(tool.HasProcess());
     EXPECT_FALSE(tool.StartError().empty());
     int events = 0;
-    WatchOutcome outcome = WatchToolRun(tool, 10, [&](int16_t s) {
+    ProgressBeat beat([&](int16_t s) {
         ++events;
         return s;
     });
+    WatchOutcome outcome = WatchToolRun(tool, 10, beat);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(events, 0);
     tool.Stop();

@@ -9,6 +9,7 @@
 #include "authoring/diagnostic_log.h"
 #include "authoring/documents_folder.h"
 #include "authoring/tool_process.h"
+#include "tests/authoring/progress_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
@@ -59,34 +60,43 @@ TEST(ExamineChunk, TurnsToolLinesIntoVerdicts) {
 class WatchLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::UseHome(home.Path());
+        UseHome(home.Path());
         std::filesystem::create_directories(home.Path() + "/Documents/Morvane");
         log = std::make_unique<DiagnosticLog>("Vobrix");
     }
 
-    // Runs the scripted tool through the watch loop; the receiver records
-    // every state and answers with `answer` (the state itself when 0).
-    WatchOutcome Run(const std::vector<std::string>& args, int32_t totalMB, int16_t answer = 0) {
+    // Runs the scripted tool through the watch loop, which starts from 70;
+    // the receiver records every state and answers with `answer` (the state
+    // itself when 0), or -1 from the event numbered `stopAt` on.
+    WatchOutcome Run(const std::vector<std::string>& args, int32_t totalMB, int16_t answer = 0,
+                     size_t stopAt = 0) {
         ToolProcess tool(SCRIPTED_TOOL, true, false);
         tool.SetLog(log.get());
         tool.SetEcho(true);
         EXPECT_TRUE(tool.Start(args));
-        WatchOutcome outcome = WatchToolRun(tool, totalMB, [&](int16_t s) {
-            events.push_back(s);
-            return answer ? answer : s;
-        });
+        ProgressBeat beat(
+            [&](int16_t s) -> int16_t {
+                events.Add(s);
+                if (stopAt && events.Size() >= stopAt)
+                    return -1;
+                return answer ? answer : s;
+            },
+            70);
+        WatchOutcome outcome = WatchToolRun(tool, totalMB, beat);
+        stoppedAt = test::ProgressRecord::Clock::now();
         tool.Stop();
         killed = tool.KilledByStop();
         tool.Release();
         return outcome;
     }
     std::string LogText() const {
-        return test::ReadFile(home.Path() + "/Documents/Morvane/" + HostProgramName() + "_log.txt");
+        return ReadFile(home.Path() + "/Documents/Morvane/" + HostProgramName() + "_log.txt");
     }
 
-    test::TempFolder home;
+    TempFolder home;
     std::unique_ptr<DiagnosticLog> log;
-    std::vector<int16_t> events;
+    test::ProgressRecord events;
+    test::ProgressRecord::Clock::time_point stoppedAt;
     bool killed = false;
 };
 
@@ -97,14 +107,14 @@ TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
                                200);
     EXPECT_TRUE(outcome.ok);
     EXPECT_FALSE(outcome.cancelled);
-    EXPECT_EQ(events, (std::vector<int16_t>{75, 85, 95}));
+    EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75, 85, 95}));
 }
 
 TEST_F(WatchLoopTest, AnErrorInAChunkFailsTheRunAndStaysInTheLog) {
     WatchOutcome outcome =
         Run({"-o", Padded("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"}, 200);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events.Changes(70).empty());
     EXPECT_NE(LogText().find("ERR:  no video format"), std::string::npos);
 }
 
@@ -112,10 +122,10 @@ TEST_F(WatchLoopTest, ShortOutputIsJudgedOnlyByTheFinalRead) {
     // Less than 51 bytes in all: no progress even for a STAT line, but an
     // error is still seen, also when it was read before the program ended.
     EXPECT_TRUE(Run({"-o", "STAT: VOBU 1 at 1MB\\n", "-x", "0"}, 1).ok);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events.Changes(70).empty());
     EXPECT_FALSE(Run({"-o", "ERR: short\\n", "-x", "0"}, 1).ok);
     EXPECT_FALSE(Run({"-o", "ERR: short\\n", "-s", "300", "-x", "0"}, 1).ok);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events.Changes(70).empty());
 }
 
 TEST_F(WatchLoopTest, ALineSplitBetweenChunksIsNotRecognised) {
@@ -124,7 +134,7 @@ TEST_F(WatchLoopTest, ALineSplitBetweenChunksIsNotRecognised) {
     WatchOutcome outcome =
         Run({"-n", std::to_string(1024 - 10), "-o", Padded(line), "-s", "400"}, 200);
     EXPECT_TRUE(outcome.ok);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events.Changes(70).empty());
 }
 
 TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
@@ -132,8 +142,24 @@ TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
         Run({"-o", Padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(events, (std::vector<int16_t>{75}));
+    EXPECT_EQ(events.Size(), 1u);
     EXPECT_TRUE(killed);
+}
+
+// A tool that prints nothing for a long time (dvdauthor scanning or fixing)
+// still leaves the receiver hearing the current value every pass, so its
+// Stop is taken at once.
+TEST_F(WatchLoopTest, AQuietToolKeepsTheReceiverHearingAndStopsOnItsAnswer) {
+    WatchOutcome outcome = Run({"-o", Padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, 0, 12);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(killed);
+    ASSERT_EQ(events.Size(), 12u);
+    EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75}));
+    // The loop reports every 50 ms; the bounds leave room for a busy machine.
+    EXPECT_LT(events.LongestGap().count(), 500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stoppedAt - events.TimeOf(11))
+                  .count(),
+              500);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "authoring/interfaces.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_description.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/version/version.h"
@@ -199,6 +200,27 @@ TEST_F(VobrixComponentTest, TitlesAreAddedMovedAndRemovedWithTheirCaptions) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Caption(*project, 0), "Holiday");
     EXPECT_EQ(Caption(*project, 1), "Holiday");
+}
+
+TEST_F(VobrixComponentTest, TheHundredthTitleIsRefusedWithTheLimitNamed) {
+    auto project = NewProject(false);
+    const std::string clip = Clip("clip.mp4");
+    for (int i = 0; i < kMaxTitles; ++i)
+        ASSERT_EQ(project->MovieAdd(Bstr(clip).get()), S_OK) << i;
+    (void)morvane::com::TakeErrorDescription();
+    const std::string extra = root / "one too many.mp4";
+    fs::copy_file(clip, extra);
+    EXPECT_EQ(project->MovieAdd(Bstr(extra).get()), VOBRIX_E_TOO_MANY_TITLES);
+    EXPECT_EQ(morvane::com::TakeErrorDescription(),
+              "a DVD holds at most 99 titles; " + extra + " was not added");
+    int32_t count = 0;
+    ASSERT_EQ(project->get_MovieCount(&count), S_OK);
+    EXPECT_EQ(count, kMaxTitles);
+    EXPECT_EQ(Caption(*project, kMaxTitles - 1), "clip");
+    // Room again after a removal.
+    ASSERT_EQ(project->MovieRemoveAt(0), S_OK);
+    EXPECT_EQ(project->MovieAdd(Bstr(extra).get()), S_OK);
+    EXPECT_EQ(Caption(*project, kMaxTitles - 1), "one too many");
 }
 
 TEST_F(VobrixComponentTest, ChaptersAndFileNameOfATitle) {

@@ -4,11 +4,9 @@
 // folder of the test.
 #pragma once
 
-#include <cstdlib>
-
-#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,9 @@
 #include "platform/com/comptr.h"
 #include "platform/com/connection.h"
 #include "platform/com/object.h"
-#include "platform/com/registration.h"
 #include "platform/com/runtime.h"
+#include "tests/authoring/progress_record.h"
+#include "tests/support/component_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::test {
@@ -34,6 +33,7 @@ using morvane::test::UseHome;
 class ProgressSink final : public morvane::com::Object<ProgressSink, _IDVDCreaterEvents> {
 public:
     std::vector<int16_t> events;
+    ProgressRecord heard; // the same values with the time each came
     std::function<int16_t(int16_t)> answer;
 
     HRESULT GetTypeInfoCount(uint32_t* count) override {
@@ -50,6 +50,7 @@ public:
             return DISP_E_MEMBERNOTFOUND;
         int16_t* state = params->rgvarg[0].piVal;
         events.push_back(*state);
+        heard.Add(*state);
         if (answer)
             *state = answer(*state);
         return S_OK;
@@ -61,24 +62,20 @@ protected:
     void SetUp() override {
         UseHome(root.Path());
         std::filesystem::create_directories(root / "Documents/Morvane");
-        ::setenv("MORVANE_REGISTRY_DIR", (root / "registry").c_str(), 1);
         std::filesystem::create_directories(root / "registry");
-        // Keep both component libraries mapped for the whole process: the
+        runtime.emplace();
+        ASSERT_EQ(runtime->Result(), S_OK);
+        // Both component libraries stay mapped for the whole process: the
         // runtime unloads them when the thread leaves, and the libraries they
         // bring in (GLib, Pango, FFmpeg) allocate in their load-time
         // initialisers, which the leak checker would otherwise report once the
         // code that refers to those blocks is gone.
-        static void* keepVobrix = ::dlopen(VOBRIX_LIB, RTLD_NOW);
-        static void* keepPellimore = ::dlopen(PELLIMORE_LIB, RTLD_NOW);
-        (void)keepVobrix;
-        (void)keepPellimore;
-        ASSERT_EQ(CoInitialize(), S_OK);
-        ASSERT_EQ(morvane::com::RegisterLibrary(VOBRIX_LIB, false), S_OK);
-        ASSERT_EQ(morvane::com::RegisterLibrary(PELLIMORE_LIB, false), S_OK);
+        ASSERT_TRUE(morvane::test::RegisterComponents(root / "registry",
+                                                      {VOBRIX_LIB, PELLIMORE_LIB}, true));
     }
     void TearDown() override {
         sink = nullptr;
-        CoUninitialize();
+        runtime.reset();
     }
 
     // A new project by its ProgID, with a sink connected to its events.
@@ -104,6 +101,7 @@ protected:
     }
 
     TempFolder root;
+    std::optional<morvane::test::RuntimeScope> runtime;
     morvane::com::ComPtr<ProgressSink> sink;
 };
 

@@ -1,6 +1,8 @@
 // Whole builds through the component's interfaces with the real converter and
 // the real dvdauthor: the DVD-Video folder they make, the progress they
 // report, cancelling, failures, and the state they leave behind.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,7 @@
 #include "authoring/interfaces.h"
 #include "platform/com/bstr.h"
 #include "platform/process/process.h"
-#include "tests/authoring/test_media.h"
-#include "tests/authoring/vobrix_fixture.h"
+#include "tests/authoring/save_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::authoring {
@@ -23,111 +24,13 @@ namespace {
 
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
+using test::Commands;
+using test::Decompile;
+using test::HasIntermediateFiles;
+using test::ListTitles;
+using test::VobrixSaveTest;
 
 namespace fs = std::filesystem;
-
-struct Track {
-    double length = 0;
-    int chapters = 0;
-};
-
-// The titles of a DVD-Video folder as lsdvd reads them.
-std::vector<Track> ListTitles(const std::string& folder) {
-    morvane::process::SpawnOptions o;
-    o.argv = {"lsdvd", "-Ox", "-c", folder};
-    o.stdErr = morvane::process::Redirect::Null();
-    auto r = morvane::process::RunAndCapture(o, false);
-    std::vector<Track> tracks;
-    if (!r)
-        return tracks;
-    const std::string& xml = r->output;
-    size_t at = 0;
-    while ((at = xml.find("<track>", at)) != std::string::npos) {
-        size_t end = xml.find("</track>", at);
-        std::string track = xml.substr(at, end - at);
-        Track t;
-        auto length = track.find("<length>");
-        t.length = std::atof(track.c_str() + length + 8);
-        for (size_t c = 0; (c = track.find("<chapter>", c)) != std::string::npos; ++c)
-            ++t.chapters;
-        tracks.push_back(t);
-        at = end;
-    }
-    return tracks;
-}
-
-// The authoring script dvdunauthor recovers from a DVD-Video folder.
-std::string Decompile(const std::string& folder, const std::string& workFolder) {
-    fs::create_directories(workFolder);
-    morvane::process::SpawnOptions o;
-    o.argv = {"dvdunauthor", folder};
-    o.workingDirectory = workFolder;
-    auto r = morvane::process::RunAndCapture(o);
-    return r ? test::ReadFile(workFolder + "/dvdauthor.xml") : std::string();
-}
-
-// The text of every <fpc> or <post> element, without the blanks around it.
-std::vector<std::string> Commands(const std::string& xml, const std::string& element) {
-    std::vector<std::string> out;
-    const std::string open = "<" + element + ">", close = "</" + element + ">";
-    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-        at += open.size();
-        size_t end = xml.find(close, at);
-        if (end == std::string::npos)
-            break;
-        std::string text = xml.substr(at, end - at);
-        size_t first = text.find_first_not_of(" \t\r\n");
-        size_t last = text.find_last_not_of(" \t\r\n");
-        out.push_back(first == std::string::npos ? "" : text.substr(first, last - first + 1));
-        at = end;
-    }
-    return out;
-}
-
-bool HasIntermediateFiles(const std::string& temp) {
-    for (const auto& entry : fs::directory_iterator(temp)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("movie_", 0) == 0 || name.rfind("menu_", 0) == 0 ||
-            name == "zem_dvd_creater.xml")
-            return true;
-    }
-    return false;
-}
-
-class VobrixSaveTest : public test::VobrixTest {
-protected:
-    void SetUp() override {
-        VobrixTest::SetUp();
-        fs::create_directories(temp);
-        project = NewProject();
-        ASSERT_EQ(project->SetTempDirectory(Bstr(temp).get()), S_OK);
-    }
-    void TearDown() override {
-        project.reset();
-        VobrixTest::TearDown();
-    }
-    void AddClip(const std::string& name, double seconds) {
-        std::string path = root / name;
-        ASSERT_TRUE(test::MakeClip(path, seconds, false, false));
-        ASSERT_EQ(project->MovieAdd(Bstr(path).get()), S_OK);
-    }
-    ComPtr<IMovieParams> Title(int32_t index) {
-        ComPtr<IMovieParams> t;
-        EXPECT_EQ(project->MovieGetAt(index, t.Put()), S_OK);
-        return t;
-    }
-    void ApplyWizard(int32_t type) {
-        ComPtr<IUnknown> wizard;
-        ASSERT_EQ(project->GetWizard(type, wizard.Put()), S_OK);
-        ComPtr<IWizardDVDBase> base;
-        ASSERT_EQ(wizard.As(base), S_OK);
-        ASSERT_EQ(base->Apply(), S_OK);
-    }
-    HRESULT Save(const std::string& folder) { return project->Save(Bstr(folder).get()); }
-
-    std::string temp = root / "Temp & 'work' \xC3\xA9";
-    ComPtr<IDVDCreater> project;
-};
 
 TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt) {
     AddClip("clip & 'one' \xC3\xA9.mp4", 2.0);
@@ -305,6 +208,216 @@ TEST_F(VobrixSaveTest, NothingIsDoneWithoutTitlesAndNothingWithoutATemporaryFold
     EXPECT_FALSE(fs::exists(root / "out"));
     EXPECT_NE(LogText().find("No temporary folder set\r\n"), std::string::npos);
     EXPECT_TRUE(sink->events.empty());
+}
+
+// Every step of a build with menus (conversions, menu encoding, spumux,
+// dvdauthor with its quiet periods) keeps the receiver hearing the current
+// value, so a caller's event pump never stalls.
+TEST_F(VobrixSaveTest, TheReceiverHearsFromEveryStepOfABuildWithMenus) {
+    AddCopies(9, 1.0);
+    ApplyWizard(1); // two menu pages
+    ASSERT_EQ(Save(root / "out"), S_OK) << lastError;
+    EXPECT_EQ(ListTitles(root / "out").size(), 9u);
+    const test::ProgressRecord& heard = sink->heard;
+    ASSERT_FALSE(heard.Empty());
+    EXPECT_EQ(heard.Values().back(), 100);
+    for (size_t i = 1; i < heard.Size(); ++i)
+        EXPECT_LE(heard.Values()[i - 1], heard.Values()[i]) << "event " << i;
+    // Reported every 50 ms; a silent step used to leave seconds between two
+    // events. The bound leaves room for a busy machine.
+    size_t at = 0;
+    const auto gap = heard.LongestGap(&at);
+    EXPECT_LT(gap.count(), 500) << "before event " << at << " (" << heard.Values()[at] << ")";
+}
+
+// A stop answered in any state of the build ends it at once (the stand-ins
+// would otherwise run for a minute), leaves no intermediate file and no
+// partial disc, and is followed by no further event (but the final 100 of a
+// build stopped while authoring).
+TEST_F(VobrixSaveTest, AStopEndsTheBuildAtOnceInEveryState) {
+    struct State {
+        const char* name;
+        const char* standIn; // tool replaced by a stand-in that waits a minute
+        const char* marker;  // file that exists while the state lasts
+        bool finalHundred;
+    };
+    const State states[] = {
+        {"converting", nullptr, nullptr, false},
+        {"adding the buttons", "spumux", "menu_0.mpg.xml", false},
+        {"authoring", "dvdauthor", "zem_dvd_creater.xml", true},
+    };
+    AddCopies(2, 1.0);
+    ApplyWizard(1);
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        if (state.standIn)
+            UseStandIn(state.standIn, "-s|60000");
+        sink->events.clear();
+        size_t stoppedAt = 0;
+        test::ProgressRecord::Clock::time_point stopTime;
+        sink->answer = [&](int16_t value) -> int16_t {
+            const bool inState = state.marker ? fs::exists(temp + "/" + state.marker)
+                                              : sink->events.size() >= 3 && value < 70;
+            if (stoppedAt == 0 && inState) {
+                stoppedAt = sink->events.size();
+                stopTime = test::ProgressRecord::Clock::now();
+                return -1;
+            }
+            return value;
+        };
+        const std::string out = root / (std::string("out ") + state.name);
+        EXPECT_EQ(Save(out), S_OK);
+        const auto took = test::ProgressRecord::Clock::now() - stopTime;
+        ASSERT_GT(stoppedAt, 0u);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+        EXPECT_EQ(sink->events.size(), stoppedAt + (state.finalHundred ? 1 : 0));
+        if (state.finalHundred) {
+            EXPECT_EQ(sink->events.back(), 100);
+        }
+        EXPECT_FALSE(HasIntermediateFiles(temp));
+        EXPECT_TRUE(fs::is_empty(out + "/VIDEO_TS"));
+        fs::remove_all(root / "tools");
+    }
+}
+
+// File names are bytes: an output folder and a video whose names are not
+// UTF-8, or hold a line break or a tab, give their DVD in exactly that
+// folder; dvdauthor and spumux reach them under names of our own.
+TEST_F(VobrixSaveTest, OutputFoldersAndVideosWithAnyBytesInTheirNames) {
+    struct Case {
+        const char* folder;
+        const char* video;
+    };
+    const Case cases[] = {
+        {"disc \xFF\xFE caf\xE9", "clip \xE9t\xE9.mp4"},
+        {"two\nlines\tand a tab\r", "a\tb\nc.mp4"},
+    };
+    ASSERT_TRUE(test::MakeClip(root / "source.mp4", 1.0, false, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string out = root / c.folder;
+        const std::string video = root / c.video;
+        fs::copy_file(root / "source.mp4", video);
+        ASSERT_EQ(project->MovieAdd(Bstr(video).get()), S_OK);
+        ASSERT_EQ(project->MovieAdd(Bstr(video).get()), S_OK);
+        Bstr name;
+        ASSERT_EQ(Title(0)->get_FileName(name.Out()), S_OK);
+        EXPECT_EQ(name.Utf8(), video); // the path comes back byte for byte
+        // The intermediate files live inside the output folder, as the
+        // converter application has them.
+        const std::string work = out + "/Temp_DoNotDelete";
+        fs::create_directories(work);
+        ASSERT_EQ(project->SetTempDirectory(Bstr(work).get()), S_OK);
+        ApplyWizard(1);
+
+        ASSERT_EQ(Save(out), S_OK) << lastError;
+        EXPECT_EQ(ListTitles(out).size(), 2u);
+        // No intermediate file, script or link is left (the menu pictures
+        // are the wizard's, which its Close removes).
+        EXPECT_FALSE(HasIntermediateFiles(work));
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+        ASSERT_EQ(project->MovieRemoveAt(1), S_OK);
+        ASSERT_EQ(project->MovieRemoveAt(0), S_OK);
+    }
+    // Nothing was made beside the folders asked for.
+    std::vector<std::string> entries = root.Entries();
+    std::vector<std::string> expected = {
+        "Documents",    "Temp & 'work' \xC3\xA9", cases[0].folder, cases[1].folder,
+        cases[0].video, cases[1].video,           "registry",      "source.mp4"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+}
+
+// A title whose video lies where the build deletes or writes is refused
+// before anything is touched, and the description names the file.
+TEST_F(VobrixSaveTest, AVideoInsideTheFoldersTheBuildEmptiesIsRefused) {
+    const std::string out = root / "out";
+    struct Case {
+        std::string folder; // where the video lies
+        std::string named;  // as the description names that folder
+        const char* why;
+    };
+    const Case cases[] = {
+        {out + "/VIDEO_TS", out + "/VIDEO_TS", "which the build empties"},
+        {out + "/AUDIO_TS/deeper", out + "/AUDIO_TS", "which the build empties"},
+        {temp, temp, "where the build writes its intermediate files"},
+    };
+    ASSERT_TRUE(test::MakeClip(root / "source.mp4", 1.0, false, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::create_directories(c.folder);
+        const std::string video = c.folder + "/movie_0.mpg";
+        fs::copy_file(root / "source.mp4", video, fs::copy_options::overwrite_existing);
+        // Reached through a link, the video is still where it is.
+        fs::remove(root / "link");
+        fs::create_directory_symlink(c.folder, root / "link");
+        ASSERT_EQ(project->MovieAdd(Bstr(root / "link/movie_0.mpg").get()), S_OK);
+        sink->events.clear();
+        EXPECT_EQ(Save(out), S_FALSE);
+        EXPECT_EQ(lastError, "the video of title 1 (" + root / "link/movie_0.mpg" + ") lies in " +
+                                 c.named + ", " + c.why);
+        EXPECT_TRUE(fs::exists(video));
+        EXPECT_TRUE(sink->events.empty());
+        ASSERT_EQ(project->MovieRemoveAt(0), S_OK);
+    }
+}
+
+TEST_F(VobrixSaveTest, FailuresDescribeTheirCause) {
+    AddClip("a.mp4", 1.0);
+    ApplyWizard(0);
+    ASSERT_EQ(Title(0)->JumpToTitle(8), S_OK); // a title the disc does not have
+    EXPECT_EQ(Save(root / "out"), S_FALSE);
+    EXPECT_EQ(lastError,
+              "dvdauthor could not make the DVD structure: Cannot jump to title #9, only 1 exist");
+    ASSERT_EQ(Title(0)->Exit(), S_OK);
+
+    ASSERT_EQ(project->SetTempDirectory(Bstr(root / "missing").get()), S_OK);
+    EXPECT_EQ(Save(root / "out"), S_FALSE);
+    EXPECT_EQ(lastError.rfind("the converter could not read title 1 (" + root / "a.mp4" + ")", 0),
+              0u)
+        << lastError;
+
+    std::ofstream(root / "file") << "a file where the output folder belongs";
+    EXPECT_EQ(Save(root / "file/dvd"), S_FALSE);
+    EXPECT_EQ(lastError, root / "file" + " is a file, not a folder");
+}
+
+// A small file system of its own for the output, which dvdauthor fills.
+// Mounting needs the rights to do it; without them the test is skipped.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& where, const char* size) : where_(where) {
+        fs::create_directories(where);
+        morvane::process::SpawnOptions o;
+        o.argv = {"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs", where};
+        auto r = morvane::process::RunAndCapture(o);
+        mounted_ = r && r->status.Success();
+    }
+    ~SmallFileSystem() {
+        if (!mounted_)
+            return;
+        morvane::process::SpawnOptions o;
+        o.argv = {"umount", where_};
+        (void)morvane::process::RunAndCapture(o);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST_F(VobrixSaveTest, AFullDiskIsNamedWithTheFileBeingWritten) {
+    AddClip("a.mp4", 3.0);
+    ApplyWizard(0);
+    const std::string out = root / "small";
+    SmallFileSystem small(out, "64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    EXPECT_EQ(Save(out), S_FALSE);
+    EXPECT_EQ(lastError, "no space left on device while writing VTS_01_1.VOB");
+    EXPECT_TRUE(fs::is_empty(out + "/VIDEO_TS")); // the partial disc is gone
 }
 
 } // namespace

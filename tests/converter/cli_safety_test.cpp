@@ -120,7 +120,7 @@ TEST_F(CliTest, DamagedSettingsFileIsKeptAsideAndTheRunGoesOn) {
     CliRun run = Cli({"create", "--output", out, ClipFile("clip.mp4")},
                      {"MORVANE_REGISTRY_DIR=" + registry});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("The settings file " + hive + " is damaged"), std::string::npos)
+    EXPECT_NE(run.err.find("Your settings file " + hive + " was damaged"), std::string::npos)
         << run.err;
     std::string aside;
     for (const auto& entry : fs::directory_iterator(registry)) {

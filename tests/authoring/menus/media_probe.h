@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::authoring::menus::test {
 
@@ -25,27 +23,27 @@ struct MediaInfo {
 
 inline MediaInfo ProbeMedia(const std::string& path) {
     MediaInfo info;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
         return info;
     }
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
-        info.opened = true;
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            const AVCodecParameters* p = context->streams[i]->codecpar;
-            info.streams.push_back({p->codec_type, p->codec_id, p->width, p->height, {}});
-        }
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(context, packet) >= 0) {
-            if (packet->stream_index >= 0 &&
-                static_cast<size_t>(packet->stream_index) < info.streams.size()) {
-                info.streams[packet->stream_index].pts.push_back(packet->pts);
-            }
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
+    const morvane::ffmpeg::InputFormatPtr context(raw);
+    if (avformat_find_stream_info(context.get(), nullptr) < 0) {
+        return info;
     }
-    avformat_close_input(&context);
+    info.opened = true;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* p = context->streams[i]->codecpar;
+        info.streams.push_back({p->codec_type, p->codec_id, p->width, p->height, {}});
+    }
+    const morvane::ffmpeg::PacketPtr packet = morvane::ffmpeg::AllocPacket();
+    while (av_read_frame(context.get(), packet.get()) >= 0) {
+        if (packet->stream_index >= 0 &&
+            static_cast<size_t>(packet->stream_index) < info.streams.size()) {
+            info.streams[packet->stream_index].pts.push_back(packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
     return info;
 }
 

@@ -10,50 +10,19 @@
 
 #include "authoring/internal.h"
 #include "authoring/menus/interfaces.h"
-#include "platform/process/process.h"
 #include "tests/authoring/menus/component_fixture.h"
+#include "tests/authoring/test_media.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::authoring::menus::test {
 
 using morvane::test::TempFolder;
 
-// A short clip made by the ffmpeg program: a test picture and a tone.
-inline bool MakeClip(const std::string& path, double seconds, bool pal) {
-    const std::string duration = std::to_string(seconds);
-    morvane::process::SpawnOptions o;
-    o.argv = {"ffmpeg",
-              "-nostdin",
-              "-loglevel",
-              "error",
-              "-y",
-              "-f",
-              "lavfi",
-              "-i",
-              std::string("testsrc=size=160x120:rate=") + (pal ? "25" : "30000/1001") +
-                  ":duration=" + duration,
-              "-f",
-              "lavfi",
-              "-i",
-              "sine=frequency=440:sample_rate=48000:duration=" + duration,
-              "-c:v",
-              "mpeg4",
-              "-q:v",
-              "5",
-              "-c:a",
-              "aac",
-              "-b:a",
-              "64k",
-              path};
-    const auto result = morvane::process::RunAndCapture(o);
-    return result && result->status.Success();
-}
-
 class ProjectTest : public ComponentTest {
 protected:
     static void SetUpTestSuite() {
         media_ = std::make_unique<TempFolder>();
-        ASSERT_TRUE(MakeClip(media_->File("Holiday.mp4"), 1.0, false));
+        ASSERT_TRUE(authoring::test::MakeClip(media_->File("Holiday.mp4"), 1.0, false, false));
     }
     static void TearDownTestSuite() { media_.reset(); }
 

@@ -138,12 +138,23 @@ TEST(BstrTest, ConvertsUtf8AtTheEdges) {
         EXPECT_EQ(BstrToUtf8(b), utf8);
         SysFreeString(b);
     }
-    // Malformed input becomes U+FFFD instead of vanishing or overrunning.
-    EXPECT_EQ(Utf8ToUtf16("a\xFF"
-                          "b"),
-              u"a\uFFFDb");
-    EXPECT_EQ(Utf8ToUtf16("\xE6\x97"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    // File names are bytes: what is not valid UTF-8 travels as lone
+    // surrogates and comes back as the same bytes, through a BSTR too.
+    const std::pair<std::string, std::u16string> paths[] = {
+        {"a\xFF"
+         "b",
+         u"a\xDCFF"
+         u"b"},
+        {"\xE6\x97", u"\xDCE6\xDC97"},
+        {"\xC0\xAF", u"\xDCC0\xDCAF"}, // overlong
+        {"/v/caf\xE9.avi", u"/v/caf\xDCE9.avi"},
+    };
+    for (const auto& [bytes, utf16] : paths) {
+        EXPECT_EQ(Utf8ToUtf16(bytes), utf16);
+        Bstr b(bytes);
+        EXPECT_EQ(b.Utf8(), bytes);
+        EXPECT_EQ(BstrToUtf8(b.get()), bytes);
+    }
     EXPECT_EQ(Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
 }
 

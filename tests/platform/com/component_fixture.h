@@ -4,36 +4,35 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <optional>
 
-#include "platform/com/registration.h"
-#include "platform/com/runtime.h"
+#include "tests/support/component_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace morvane::com::test {
 
 class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvane-com-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        registryDir_ = pattern;
-        ASSERT_EQ(setenv("MORVANE_REGISTRY_DIR", registryDir_.c_str(), 1), 0);
-        ASSERT_EQ(CoInitialize(), S_OK);
+        ASSERT_EQ(::setenv("MORVANE_REGISTRY_DIR", registry_.Path().c_str(), 1), 0);
+        runtime_.emplace();
+        ASSERT_EQ(runtime_->Result(), S_OK);
         if (RegisterComponent()) {
-            ASSERT_EQ(RegisterLibrary(TEST_COMPONENT, false), S_OK);
+            ASSERT_TRUE(morvane::test::RegisterComponents(registry_.Path(), {TEST_COMPONENT}));
         }
     }
-    void TearDown() override {
-        CoUninitialize();
-        std::error_code ec;
-        std::filesystem::remove_all(registryDir_, ec);
-    }
+    void TearDown() override { runtime_.reset(); }
     virtual bool RegisterComponent() const { return true; }
 
-    std::filesystem::path registryDir_;
+private:
+    morvane::test::TempFolder registry_;
+
+protected:
+    const std::filesystem::path registryDir_ = registry_.Path();
+
+private:
+    std::optional<morvane::test::RuntimeScope> runtime_;
 };
 
 } // namespace morvane::com::test

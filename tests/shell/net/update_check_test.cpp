@@ -609,7 +609,9 @@ TEST_F(UpdateCheckTest, TheUpdateServerIsTheInstallationsSettingElseTheDefault) 
     }
 }
 
-TEST_F(UpdateCheckTest, ASettingOfTheWrongTypeEndsTheCheckQuietly) {
+// A value stored with the wrong type reads as absent: the check is due, runs,
+// and stores the day number with the right type.
+TEST_F(UpdateCheckTest, ASettingOfTheWrongTypeReadsAsAbsentAndIsRewritten) {
     reg::Key::Open(reg::Root::CurrentUser, kTorvesk, reg::Key::Access::ReadWrite, true)
         ->SetString("Last", "yesterday");
     server.Serve(kUpdateFile, {200, UpdateXml("9.0.0.0", kTorveskNumber)});
@@ -617,8 +619,11 @@ TEST_F(UpdateCheckTest, ASettingOfTheWrongTypeEndsTheCheckQuietly) {
 
     RunCheck(Settings("1.0.0.0"), &asker);
 
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(asker.Questions().empty());
+    EXPECT_FALSE(server.Requests().empty());
+    EXPECT_EQ(asker.Questions().size(), 1u);
+    auto key = reg::Key::Open(reg::Root::CurrentUser, kTorvesk);
+    ASSERT_TRUE(key);
+    EXPECT_GT(key->ReadDWord("Last"), 0u);
 }
 
 } // namespace
