@@ -2,11 +2,24 @@
 // views the tests need of them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace morvane::authoring::test {
+
+// Time is a figure here, never a pass/fail condition (a busy machine stretches
+// every gap): the test prints it, keeps it in its XML report, and
+// bench/authoring/progress.sh gathers the figures of a run.
+inline void ReportMilliseconds(const std::string& name, std::chrono::nanoseconds time) {
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+    ::testing::Test::RecordProperty(name, std::to_string(ms));
+    std::printf("[ timing   ] %s %lld ms\n", name.c_str(), ms);
+}
 
 class ProgressRecord {
 public:
