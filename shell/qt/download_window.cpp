@@ -79,8 +79,11 @@ TfrmDownload::TfrmDownload(QWidget* owner, LanguageHub& languages, const QString
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(0, kUpperHeight, kClientSize.width(), 2);
 
+    // Texts from outside (a catalogue's caption, a path) are shown as they
+    // are, never taken for markup.
     head_ = new QLabel(caption, this);
     head_->setObjectName("lblHead");
+    head_->setTextFormat(Qt::PlainText);
     head_->setAlignment(Qt::AlignCenter);
     QFont bold = head_->font();
     bold.setBold(true);
@@ -88,12 +91,14 @@ TfrmDownload::TfrmDownload(QWidget* owner, LanguageHub& languages, const QString
 
     message_ = new QLabel(message, this);
     message_->setObjectName("lblMessage");
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setWordWrap(true);
 
     const QString path = QString::fromStdString(core_.File());
     output_ = new QLabel(this);
     output_->setObjectName("lblOutput");
+    output_->setTextFormat(Qt::PlainText);
     output_->setAlignment(Qt::AlignCenter);
     output_->setToolTip(path);
     output_->setVisible(false);
@@ -106,6 +111,7 @@ TfrmDownload::TfrmDownload(QWidget* owner, LanguageHub& languages, const QString
 
     status_ = new QLabel(this);
     status_->setObjectName("pnlStatus");
+    status_->setTextFormat(Qt::PlainText);
     status_->setAlignment(Qt::AlignCenter);
     // Widgets paint into the window's back buffer, so the often changing
     // text does not flicker.
