@@ -110,14 +110,14 @@ TEST_P(CatalogueDownload, RunsOnlyTheVerifiedInstaller) {
     const std::string installer = Installations() + "/setup-editor.sh";
     const std::string mark = Installations() + "/installed.txt";
     QString head;
-    OnModal("frmDownload", [&](QWidget* download) {
+    ModalAnswer downloadAnswer("frmDownload", [&](QWidget* download) {
         head = download->findChild<QLabel*>("lblHead")->text();
         Click(download->findChild<QPushButton*>(c.press));
     });
     bool thanked = false;
     bool installerThereWhenThanked = false;
     bool ranBeforeThanks = false;
-    OnModal("frmFinishDownload", [&](QWidget* thanks) {
+    ModalAnswer thanksAnswer("frmFinishDownload", [&](QWidget* thanks) {
         thanked = true;
         installerThereWhenThanked = fs::exists(installer);
         ranBeforeThanks = fs::exists(mark);

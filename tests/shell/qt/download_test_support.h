@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -12,25 +11,27 @@
 
 namespace morvane::shell::qt::test {
 
-// Runs ACTION once on the modal window named NAME as soon as it shows
-// (within twenty seconds), while the caller blocks in its exec(). Modal
-// windows of other names are left alone.
-inline void OnModal(const QString& name, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, name, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
+// Runs ACTION once on the modal window named NAME as soon as it shows,
+// while the caller blocks in its exec(); modal windows of other names are
+// left alone. Watches until it acts or the object goes.
+class ModalAnswer {
+public:
+    ModalAnswer(const QString& name, std::function<void(QWidget*)> action) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, action = std::move(action)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->objectName() != name)
+                return;
+            timer_.stop();
             action(modal);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
+        });
+        timer_.start(10);
+    }
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+private:
+    QTimer timer_;
+};
 
 // Calls WATCH on every pass of the event loop while it runs, e.g. from the
 // pending events a download processes after each block.

@@ -312,7 +312,7 @@ TEST_F(DownloadWindow, ShowDownloadDialogAnswersHowTheWindowClosed) {
     owner.show();
     for (const char* button : {"btnCancel", "btnDownload"}) {
         QRect shownAt;
-        OnModal("frmDownload", [&, button](QWidget* window) {
+        ModalAnswer answer("frmDownload", [&, button](QWidget* window) {
             shownAt = window->frameGeometry();
             EXPECT_EQ(window->parentWidget(), &owner);
             Click(window->findChild<QPushButton*>(button));

@@ -72,7 +72,7 @@ TEST_F(FinishDownload, ShowFinishDownloadAlwaysAnswersCancel) {
     };
     for (const auto& way : ways) {
         QRect shownAt;
-        OnModal("frmFinishDownload", [&](QWidget* window) {
+        ModalAnswer answer("frmFinishDownload", [&](QWidget* window) {
             shownAt = window->frameGeometry();
             way(window);
         });
