@@ -142,7 +142,8 @@ void TfrmDownload::Layout() {
     // the buttons.
     message_->setGeometry(kMargin, 38, width, 3 * line + 2);
     output_->setGeometry(kMargin, kTrackTop - line - 8, width, line + 2);
-    output_->setText(output_->fontMetrics().elidedText(output_->toolTip(), Qt::ElideMiddle, width));
+    output_->setText(output_->fontMetrics().elidedText(QString::fromStdString(core_.File()),
+                                                       Qt::ElideMiddle, width));
     total_->setGeometry(kMargin, kTrackTop, net::DownloadWindowCore::kTrackWidth, kTrackHeight);
     percent_->setGeometry(kMargin, kTrackTop, percent_->width(), kTrackHeight);
     status_->setGeometry(kMargin, kTrackTop + kTrackHeight + 8, width, line + 4);

@@ -102,6 +102,7 @@ TEST_F(DownloadWindow, StartsWithTheMessageAndTheHiddenProgress) {
     EXPECT_GE(message->height(), 3 * message->fontMetrics().lineSpacing());
     auto* output = Part<QLabel>(*window, "lblOutput");
     EXPECT_EQ(output->toolTip(), QString::fromStdString(file));
+    EXPECT_EQ(output->text(), QString::fromStdString(file));
     auto* track = Part<QWidget>(*window, "shTotal");
     EXPECT_EQ(track->size(), QSize(333, 5));
     EXPECT_EQ(track->palette().color(QPalette::Window), QColor(242, 242, 242));
