@@ -1,6 +1,7 @@
 // morvane-draw-pictures FOLDER: draws the shell's pictures (toolbar glyphs,
 // the preferences button glyph, the welcome window's pictures and
-// background, the programs' window icons) as PNG files at 1x and 2x
+// background, the download windows' backgrounds, the programs' window
+// icons) as PNG files at 1x and 2x
 // ("name.png" and "name@2x.png") into FOLDER, and writes FOLDER/pictures.qrc
 // naming them for the resource compiler. Every picture is vector drawing on
 // a small grid, so both scales come out crisp.
@@ -297,6 +298,81 @@ void DrawWelcomeBackground(QPainter& p) {
     }
 }
 
+// The download window's upper panel (365 x 108): white with the soft blue
+// bands of the welcome window along its foot and, faint in the right-hand
+// corner, an arrow going down into a tray.
+void DrawDownloadBackground(QPainter& p) {
+    const qreal w = 365, h = 108;
+    p.fillRect(QRectF(0, 0, w, h), Qt::white);
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath band;
+        const qreal y = 84 + i * 7;
+        band.moveTo(0, y);
+        band.cubicTo(120, y - 20 + i * 4, 240, y + 18 - i * 3, w, y - 8);
+        band.lineTo(w, h);
+        band.lineTo(0, h);
+        band.closeSubpath();
+        QColor color = kLightBlue;
+        color.setAlpha(40 + i * 25);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(band);
+    }
+    QColor mark = kBlue;
+    mark.setAlpha(34);
+    p.setPen(Line(mark, 3.0));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tray;
+    tray.moveTo(326, 22);
+    tray.lineTo(326, 30);
+    tray.lineTo(352, 30);
+    tray.lineTo(352, 22);
+    p.drawPath(tray);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    QPainterPath arrow;
+    arrow.moveTo(336, 4);
+    arrow.lineTo(342, 4);
+    arrow.lineTo(342, 14);
+    arrow.lineTo(347, 14);
+    arrow.lineTo(339, 24);
+    arrow.lineTo(331, 14);
+    arrow.lineTo(336, 14);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+}
+
+// The thank-you window's upper area (361 x 120): white, a soft blue glow
+// where the converter's picture sits on the left, and the bands along the
+// foot.
+void DrawFinishDownloadBackground(QPainter& p) {
+    const qreal w = 361, h = 120;
+    p.fillRect(QRectF(0, 0, w, h), Qt::white);
+    QRadialGradient glow(QPointF(44, 60), 52);
+    QColor centre = kLightBlue;
+    centre.setAlpha(120);
+    QColor edge = kLightBlue;
+    edge.setAlpha(0);
+    glow.setColorAt(0, centre);
+    glow.setColorAt(1, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(44, 60), 52, 52);
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath band;
+        const qreal y = 100 + i * 6;
+        band.moveTo(0, y);
+        band.cubicTo(110, y - 16 + i * 4, 230, y + 14 - i * 3, w, y - 6);
+        band.lineTo(w, h);
+        band.lineTo(0, h);
+        band.closeSubpath();
+        QColor color = kLightBlue;
+        color.setAlpha(40 + i * 25);
+        p.setBrush(color);
+        p.drawPath(band);
+    }
+}
+
 std::vector<Picture> Pictures() {
     std::vector<Picture> pictures = {
         {"tbtnHome", {15, 15}, DrawHome},
@@ -311,6 +387,8 @@ std::vector<Picture> Pictures() {
         {"welcomeSubscribe", {48, 48}, DrawWelcomeSubscribe},
         {"welcomeForum", {48, 48}, DrawWelcomeForum},
         {"welcomeBackground", {368, 156}, DrawWelcomeBackground},
+        {"downloadBackground", {365, 108}, DrawDownloadBackground},
+        {"finishDownloadBackground", {361, 120}, DrawFinishDownloadBackground},
     };
     for (int size : {16, 32, 48, 64, 128}) {
         pictures.push_back({QString("Ambrel-%1").arg(size), {size, size}, [size](QPainter& p) {
