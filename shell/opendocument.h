@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/maker/addresses.h"
 #include "platform/process/process.h"
 
 namespace morvane::shell {
 
 // The maker's home page, the default of every link setting.
-inline constexpr const char* kMakerHomePage = "https://www.example.org/";
+inline constexpr const char* kMakerHomePage = maker::kHomePage.data();
 
 // Where the maker's links are kept (local machine).
 inline constexpr const char* kLinksKey = "SOFTWARE\\Morvane\\Links";
