@@ -23,7 +23,9 @@ extern "C" {
 #include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/audio_track.h"
 #include "platform/videoconverter/bounded_queue.h"
+#include "platform/videoconverter/file_io.h"
 #include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/timeline.h"
 #include "platform/videoconverter/video_filter.h"
 
 namespace morvane::videoconverter {
@@ -43,11 +45,6 @@ constexpr int kMaxUndecodablePackets = 200;
 // interleaved.
 constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
 constexpr int64_t kAudioLagFill = 1 * kAudioRate;
-// Clock jumps (microseconds) that a stream with a restarting clock is
-// mended across: forward ones longer than this, any backward one beyond the
-// reordering of B-frames.
-constexpr int64_t kClockJumpForward = 10 * int64_t{AV_TIME_BASE};
-constexpr int64_t kClockJumpBack = int64_t{AV_TIME_BASE};
 // Seconds added to twice the source's stated length to bound the output.
 constexpr double kLengthMargin = 60.0;
 
@@ -61,10 +58,6 @@ void Check(int ret, const std::string& what) {
         throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
 }
 
-int InterruptCallback(void* opaque) {
-    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
-}
-
 // Clockwise turn, in degrees, that shows the picture upright (a phone's portrait clip).
 int RotationOf(const AVStream* st) {
     const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
@@ -76,32 +69,6 @@ int RotationOf(const AVStream* st) {
     theta -= 360.0 * std::floor(theta / 360.0 + 0.9 / 360.0);
     const int quarter = static_cast<int>(std::lround(theta / 90.0)) % 4;
     return quarter * 90;
-}
-
-// Creates an empty file beside `output` whose name no one else uses; the
-// output is written there and renamed into place only when complete.
-std::string CreateTemporaryFile(const std::string& output) {
-    const auto slash = output.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    std::random_device random;
-    int lastError = 0;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%d.%08x.part", static_cast<int>(::getpid()),
-                      static_cast<unsigned>(random()));
-        const std::string name = dir + "." + base + suffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        lastError = errno;
-        if (lastError != EEXIST)
-            break;
-    }
-    throw ConversionError("cannot write to " + output + ": " + std::strerror(lastError), lastError);
 }
 
 // Frame threads of the video decoder: two per core. Decoding is most of the
@@ -191,14 +158,19 @@ constexpr double kSoundTailKept = 0.5;
 // Everything one run owns. The reader runs on the run's own thread, the
 // filter and encoder stages on two more.
 struct Conversion::Pipeline {
-    Pipeline(Conversion& owner, const std::string& temporary)
-        : owner(owner), job(owner.job_), temporary(temporary) {}
+    Pipeline(Conversion& owner, FileIo& file)
+        : owner(owner), job(owner.job_), file(file), mender(2, false) {}
+    // The output context writes through `file`, which is not its own.
+    ~Pipeline() {
+        if (output)
+            output->pb = nullptr;
+    }
 
     Conversion& owner;
     const ConversionJob& job;
-    std::string temporary;
+    FileIo& file;
 
-    InputFormatPtr input;
+    SourceFile input;
     int videoIndex = -1;
     int audioIndex = -1;
     CodecContextPtr videoDecoder;
@@ -229,13 +201,13 @@ struct Conversion::Pipeline {
     bool spanEnded = false;
     int undecodable = 0;
     int64_t picturesDecoded = 0;
-    // Timestamp jumps of streams that may restart their clock (transport
-    // and program streams): what is added to every timestamp, and where
-    // each converted stream is expected to go on (microseconds).
-    int64_t clockShift = 0;
-    int64_t expectedNext[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+    // Gaps and jumps of the source's timeline, closed as they come.
+    TimelineMender mender;
 
     void Fail(const std::string& message, int number) {
+        // Once asked to stop, reads and writes fail on purpose: not an error.
+        if (Stopping())
+            return StopAll();
         {
             std::lock_guard lock(errorMutex);
             if (error.empty()) {
@@ -274,7 +246,6 @@ struct Conversion::Pipeline {
     void EncodeAll();
     void FinishFile();
 
-    void SmoothClock(AVPacket* packet);
     void DecodeVideo(const AVPacket* packet, AVFrame* frame);
     void DecodeAudio(const AVPacket* packet, AVFrame* frame);
     void TakePicture(AVFrame* frame);
@@ -286,8 +257,8 @@ struct Conversion::Pipeline {
 };
 
 void Conversion::Pipeline::SetUp() {
-    AVIOInterruptCB interrupt{InterruptCallback, &owner.cancel_};
-    Check(OpenInput(job.source, input, &interrupt), "cannot read " + job.source);
+    Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
+    mender = TimelineMender(2, (input->iformat->flags & AVFMT_TS_DISCONT) != 0);
     videoIndex = PickVideoStream(input.get());
     if (videoIndex < 0)
         throw std::runtime_error(job.source + " has no video stream");
@@ -342,12 +313,12 @@ void Conversion::Pipeline::SetUp() {
     Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
           "no DVD program stream muxer");
     output.reset(out);
-    output->interrupt_callback = interrupt;
     videoEncoder = OpenVideoEncoder(job.format);
     audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
         std::lock_guard lock(audioMutex);
         audioPackets.push_back(std::move(packet));
     });
+    audio->SetStopFlag(&owner.cancel_);
     if (spanSeconds >= 0)
         audio->SetLimit(llround(spanSeconds * kAudioRate));
 
@@ -370,9 +341,8 @@ void Conversion::Pipeline::SetUp() {
         std::memcpy(copy, sd.data, sd.size);
     }
 
-    const std::string url = "file:" + temporary;
-    const int ret = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
-    Check(ret, "cannot write " + job.output);
+    output->pb = file.Context();
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
     Dictionary options;
     options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
     options.Set("packetsize", "2048");
@@ -390,7 +360,8 @@ void Conversion::Pipeline::ReadAll() {
             return;
         Check(ret, "reading the source failed");
         if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
-            SmoothClock(packet.get());
+            mender.Mend(packet.get(), input->streams[packet->stream_index]->time_base,
+                        packet->stream_index == videoIndex ? 0 : 1);
         if (packet->stream_index == videoIndex)
             DecodeVideo(packet.get(), frame.get());
         else if (packet->stream_index == audioIndex)
@@ -406,37 +377,6 @@ void Conversion::Pipeline::ReadAll() {
         DecodeAudio(nullptr, frame.get());
     if (!Stopping())
         EndOfSource();
-}
-
-// A transport or program stream whose clock jumps (a recording cut and
-// joined, a broadcast clock reset) goes on seamlessly instead of holding a
-// picture for the length of the jump or dropping everything after it.
-void Conversion::Pipeline::SmoothClock(AVPacket* packet) {
-    if (!(input->iformat->flags & AVFMT_TS_DISCONT))
-        return;
-    const AVRational tb = input->streams[packet->stream_index]->time_base;
-    const int64_t shift = av_rescale_q(clockShift, AV_TIME_BASE_Q, tb);
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts += shift;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts += shift;
-    if (packet->dts == AV_NOPTS_VALUE)
-        return;
-    int64_t& next = expectedNext[packet->stream_index == videoIndex ? 0 : 1];
-    const int64_t at = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
-    if (next != AV_NOPTS_VALUE) {
-        const int64_t jump = at - next;
-        if (jump > kClockJumpForward || jump < -kClockJumpBack) {
-            clockShift -= jump;
-            const int64_t fix = av_rescale_q(jump, AV_TIME_BASE_Q, tb);
-            if (packet->pts != AV_NOPTS_VALUE)
-                packet->pts -= fix;
-            packet->dts -= fix;
-        }
-    }
-    const int64_t duration =
-        packet->duration > 0 ? av_rescale_q(packet->duration, tb, AV_TIME_BASE_Q) : 0;
-    next = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q) + duration;
 }
 
 void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
@@ -636,8 +576,7 @@ void Conversion::Pipeline::WriteAudioPackets() {
 
 void Conversion::Pipeline::FinishFile() {
     Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
-    Check(output->pb->error, "writing " + job.output + " failed");
-    Check(avio_closep(&output->pb), "writing " + job.output + " failed");
+    Check(file.Flush(), "writing " + job.output + " failed");
 }
 
 Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
@@ -645,16 +584,31 @@ Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
 }
 
 Conversion::~Conversion() {
-    Cancel();
+    RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void Conversion::RequestStop() {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+    if (active_)
+        active_->StopAll();
+    // The unfinished output goes at once, even while a write is still
+    // under way; the writer holds its own descriptor.
+    if (!temporary_.empty()) {
+        (void)std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool Conversion::WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, limit, [this] { return finished_; });
 }
 
 void Conversion::Cancel() {
-    {
-        std::lock_guard lock(mutex_);
-        cancel_ = true;
-        if (active_)
-            active_->StopAll();
-    }
+    RequestStop();
     if (worker_.joinable())
         worker_.join();
 }
@@ -670,44 +624,49 @@ ConversionStatus Conversion::Status() const {
 }
 
 void Conversion::Run() {
-    std::string temporary;
     std::string error;
     int errorNumber = 0;
+    FileIo file;
     try {
-        temporary = CreateTemporaryFile(job_.output);
+        const int created = file.CreateBeside(job_.output, &cancel_);
+        if (created < 0)
+            throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
+                                  ErrnoOf(created));
         {
-            Pipeline pipeline(*this, temporary);
-            {
-                std::lock_guard lock(mutex_);
-                active_ = &pipeline;
+            std::lock_guard lock(mutex_);
+            temporary_ = file.Path();
+            if (cancel_) {
+                (void)std::remove(temporary_.c_str());
+                temporary_.clear();
             }
-            struct Detach {
-                Conversion& self;
-                ~Detach() {
-                    std::lock_guard lock(self.mutex_);
-                    self.active_ = nullptr;
-                }
-            } detach{*this};
-            pipeline.Guarded([&] { pipeline.SetUp(); });
-            if (!pipeline.Failed() && !cancel_) {
-                std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
-                std::thread encoder([&] { pipeline.Guarded([&] { pipeline.EncodeAll(); }); });
-                pipeline.Guarded([&] { pipeline.ReadAll(); });
-                if (cancel_)
-                    pipeline.StopAll();
-                filter.join();
-                encoder.join();
-                if (!pipeline.Failed() && !cancel_)
-                    pipeline.Guarded([&] { pipeline.FinishFile(); });
+        }
+        Pipeline pipeline(*this, file);
+        {
+            std::lock_guard lock(mutex_);
+            active_ = &pipeline;
+        }
+        struct Detach {
+            Conversion& self;
+            ~Detach() {
+                std::lock_guard lock(self.mutex_);
+                self.active_ = nullptr;
             }
-            std::lock_guard lock(pipeline.errorMutex);
-            error = pipeline.error;
-            errorNumber = pipeline.errorNumber;
+        } detach{*this};
+        pipeline.Guarded([&] { pipeline.SetUp(); });
+        if (!pipeline.Failed() && !cancel_) {
+            std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
+            std::thread encoder([&] { pipeline.Guarded([&] { pipeline.EncodeAll(); }); });
+            pipeline.Guarded([&] { pipeline.ReadAll(); });
+            if (cancel_)
+                pipeline.StopAll();
+            filter.join();
+            encoder.join();
+            if (!pipeline.Failed() && !cancel_)
+                pipeline.Guarded([&] { pipeline.FinishFile(); });
         }
-        if (error.empty() && !cancel_ && std::rename(temporary.c_str(), job_.output.c_str()) != 0) {
-            errorNumber = errno;
-            error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
-        }
+        std::lock_guard lock(pipeline.errorMutex);
+        error = pipeline.error;
+        errorNumber = pipeline.errorNumber;
     } catch (const ConversionError& e) {
         error = e.what();
         errorNumber = e.ErrorNumber();
@@ -717,13 +676,20 @@ void Conversion::Run() {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    const bool cancelled = error.empty() && cancel_;
-    if ((!error.empty() || cancelled) && !temporary.empty())
-        std::remove(temporary.c_str());
     if (!error.empty())
         av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
                error.c_str());
     std::lock_guard lock(mutex_);
+    // The finished file takes its name only while nobody has asked to stop.
+    if (error.empty() && !cancel_ && !temporary_.empty() &&
+        std::rename(temporary_.c_str(), job_.output.c_str()) != 0) {
+        errorNumber = errno;
+        error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
+    }
+    const bool cancelled = error.empty() && cancel_;
+    if ((!error.empty() || cancelled) && !temporary_.empty())
+        (void)std::remove(temporary_.c_str());
+    temporary_.clear();
     if (!error.empty()) {
         state_ = ConversionStatus::State::Failed;
         error_ = error;
@@ -733,6 +699,8 @@ void Conversion::Run() {
     } else {
         state_ = ConversionStatus::State::Done;
     }
+    finished_ = true;
+    ended_.notify_all();
 }
 
 } // namespace morvane::videoconverter

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "platform/videoconverter/dvd_format.h"
+#include "platform/videoconverter/stream_snapshot.h"
 
 namespace morvane::videoconverter {
 
@@ -22,6 +25,8 @@ struct ConversionJob {
     double start = 0.0;          // seconds of the source skipped
     double end = -1.0;           // seconds of the source where the output stops; < 0: the end
     double expectedLength = 0.0; // seconds the output will last (0 when unknown); caps progress
+    // What an earlier look at the source found (may be null).
+    std::shared_ptr<const StreamSnapshot> streams;
 };
 
 struct ConversionStatus {
@@ -52,8 +57,12 @@ public:
     // Cancels what still runs and waits for it.
     ~Conversion();
 
-    // Asks the work to stop and waits for its threads; the unfinished output
-    // is deleted. Harmless once the work has ended.
+    // Asks the work to stop and returns at once; the unfinished output is
+    // deleted now. Harmless once the work has ended.
+    void RequestStop();
+    // Waits at most `limit` for the work to end; true when it has.
+    [[nodiscard]] bool WaitFor(std::chrono::milliseconds limit);
+    // RequestStop, then waits for the work's threads however long they take.
     void Cancel();
 
     [[nodiscard]] ConversionStatus Status() const;
@@ -70,6 +79,9 @@ private:
     std::string error_;
     int errorNumber_ = 0;
     Pipeline* active_ = nullptr; // the run's stages, while they exist
+    std::string temporary_;      // the output under its hidden name, while it exists
+    bool finished_ = false;
+    std::condition_variable ended_;
     std::thread worker_;
 };
 

@@ -1,8 +1,17 @@
 #include "platform/videoconverter/transcoder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace morvane::videoconverter {
+namespace {
+
+// How long Close waits for a conversion to stop before leaving it to end
+// in the background.
+constexpr std::chrono::milliseconds kStopWait{250};
+
+} // namespace
 
 Transcoder::~Transcoder() {
     Close();
@@ -71,6 +80,7 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
     if (end_ > start_ && (length <= 0.0 || end_ < length))
         length = end_;
     job.expectedLength = length > start_ ? length - start_ : 0.0;
+    job.streams = info_.streams;
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {
@@ -111,16 +121,34 @@ Transcoder::Progress Transcoder::CurrentProgress() const {
     return p;
 }
 
+void Transcoder::SetBackgroundHold(std::function<Hold()> hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = std::move(hold);
+}
+
 void Transcoder::Close() {
     std::unique_ptr<Conversion> running;
+    std::function<Hold()> hold;
     {
         std::lock_guard lock(mutex_);
         running = std::move(conversion_);
+        hold = hold_;
     }
-    if (running)
-        running->Cancel();
-    // `running` keeps its final state only until here; after close() there
-    // is no conversion to report on.
+    if (!running)
+        return;
+    running->RequestStop();
+    if (running->WaitFor(kStopWait))
+        return;
+    // Stuck in the system (a hung network share, a stalled device): its
+    // output is already gone; the threads end on their own.
+    try {
+        std::thread([running = std::move(running), held = hold ? hold() : Hold()]() mutable {
+            running.reset();
+            held.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        running.reset(); // no thread to spare: wait here after all
+    }
 }
 
 } // namespace morvane::videoconverter

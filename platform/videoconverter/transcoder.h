@@ -3,6 +3,7 @@
 // Every method may be called from any thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,8 +52,15 @@ public:
     // (also reported by progress() as Failed).
     [[nodiscard]] std::optional<std::string> Save(const std::string& output);
     [[nodiscard]] Progress CurrentProgress() const;
-    // Stops a running conversion (its output is deleted) and waits for it.
+    // Stops a running conversion and deletes its output. Returns within a
+    // fraction of a second whatever the conversion is doing: work held up in
+    // a read or write the system does not let go of ends in the background.
     void Close();
+
+    // What keeps the code of the conversion loaded while such work ends in
+    // the background (the component's library lock); released when it ends.
+    using Hold = std::shared_ptr<void>;
+    void SetBackgroundHold(std::function<Hold()> hold);
 
 private:
     DvdFormat ResolvedLocked() const;
@@ -66,6 +74,7 @@ private:
     double end_ = -1.0;
     std::unique_ptr<Conversion> conversion_;
     std::string startError_;
+    std::function<Hold()> hold_;
 };
 
 } // namespace morvane::videoconverter
