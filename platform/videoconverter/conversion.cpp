@@ -79,17 +79,7 @@ int VideoDecoderThreads() {
     return static_cast<int>(std::min(cores * 2, 16u));
 }
 
-// A source picture with at least this many times the pixels of the DVD frame
-// is shrunk so much that the deblocking of its B-pictures cannot be seen in
-// the result, and skipping it saves a good part of the decoding. Only
-// B-pictures are left unfiltered: I- and P-pictures, which carry the
-// prediction from one group of pictures to the next, always are. (On a
-// 1080p H.264 source with referenced B-pictures the decoded pictures stay
-// above 53 dB against a full decode, without growing errors, before the
-// scaling hides even that.)
-constexpr int kDeblockSkipFactor = 4;
-
-CodecContextPtr OpenDecoder(const AVStream* st, int threads, bool skipBDeblocking = false) {
+CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         throw std::runtime_error("no decoder for the source's stream");
@@ -100,8 +90,6 @@ CodecContextPtr OpenDecoder(const AVStream* st, int threads, bool skipBDeblockin
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (skipBDeblocking)
-        ctx->skip_loop_filter = AVDISCARD_BIDIR;
     Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
     return ctx;
 }
@@ -267,10 +255,9 @@ void Conversion::Pipeline::SetUp() {
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             input->streams[i]->discard = AVDISCARD_ALL;
 
-    const AVCodecParameters* picture = input->streams[videoIndex]->codecpar;
-    const bool bigSource = int64_t{picture->width} * picture->height >=
-                           int64_t{kDeblockSkipFactor} * job.format.width * job.format.height;
-    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads(), bigSource);
+    // Every picture is deblocked in full: skipping it on B-pictures costs
+    // about 2 dB on grainy camera pictures.
+    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
     if (audioIndex >= 0) {
         try {
             audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
