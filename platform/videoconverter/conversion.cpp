@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -24,7 +25,9 @@ extern "C" {
 #include "platform/videoconverter/audio_track.h"
 #include "platform/videoconverter/bounded_queue.h"
 #include "platform/videoconverter/file_io.h"
+#include "platform/videoconverter/mpeg2_sequence.h"
 #include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/stream_copy_rules.h"
 #include "platform/videoconverter/timeline.h"
 #include "platform/videoconverter/video_filter.h"
 
@@ -192,6 +195,14 @@ struct Conversion::Pipeline {
     // Gaps and jumps of the source's timeline, closed as they come.
     TimelineMender mender;
 
+    // Stream copy: where the copied streams start (video time base), and
+    // whether the sound is copied too.
+    int64_t copyOrigin = 0;
+    bool copyAudio = false;
+    int64_t lastCopiedSound = AV_NOPTS_VALUE; // relative, sound time base
+    int64_t soundLead = 0; // first picture shown after the first decoded (1/48000 s)
+    std::string route;     // what was copied, for the log
+
     void Fail(const std::string& message, int number) {
         // Once asked to stop, reads and writes fail on purpose: not an error.
         if (Stopping())
@@ -228,8 +239,14 @@ struct Conversion::Pipeline {
         }
     }
 
+    void OpenSource();
+    void StartOutput();
     void SetUp();
     void ReadAll();
+    // Copies a DVD-ready video stream untouched (and its sound where it is
+    // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
+    std::optional<std::string> CopyAll();
+    void CopySound(AVPacket* packet, AVFrame* frame);
     void FilterAll();
     void EncodeAll();
     void FinishFile();
@@ -244,7 +261,7 @@ struct Conversion::Pipeline {
     void WriteAudioPackets();
 };
 
-void Conversion::Pipeline::SetUp() {
+void Conversion::Pipeline::OpenSource() {
     Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
     mender = TimelineMender(2, (input->iformat->flags & AVFMT_TS_DISCONT) != 0);
     videoIndex = PickVideoStream(input.get());
@@ -254,6 +271,19 @@ void Conversion::Pipeline::SetUp() {
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             input->streams[i]->discard = AVDISCARD_ALL;
+}
+
+void Conversion::Pipeline::StartOutput() {
+    output->pb = file.Context();
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    Dictionary options;
+    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
+    options.Set("packetsize", "2048");
+    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+}
+
+void Conversion::Pipeline::SetUp() {
+    OpenSource();
 
     // Every picture is deblocked in full: skipping it on B-pictures costs
     // about 2 dB on grainy camera pictures.
@@ -327,13 +357,229 @@ void Conversion::Pipeline::SetUp() {
             throw std::bad_alloc();
         std::memcpy(copy, sd.data, sd.size);
     }
+    StartOutput();
+}
 
-    output->pb = file.Context();
-    output->flags |= AVFMT_FLAG_CUSTOM_IO;
-    Dictionary options;
-    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
-    options.Set("packetsize", "2048");
-    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+std::optional<std::string> Conversion::Pipeline::CopyAll() {
+    OpenSource();
+    AVStream* vs = input->streams[videoIndex];
+    if (vs->codecpar->codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return "the video is not MPEG-2";
+    if (job.start > 0.0 || job.end > job.start)
+        return "only a part of the source is converted";
+    int64_t audioBitrate = job.format.audioBitrate;
+    std::string soundRoute = "sound encoded";
+    if (audioIndex >= 0) {
+        int64_t rate = 0;
+        const auto refusal =
+            AudioCopyRefusal(input->streams[audioIndex]->codecpar, job.format, rate);
+        copyAudio = !refusal;
+        if (copyAudio)
+            audioBitrate = rate, soundRoute = "sound copied";
+        else
+            soundRoute = "sound encoded: " + *refusal;
+    }
+
+    // Up to the first picture that starts a group of pictures; the sound
+    // read meanwhile waits.
+    std::deque<PacketPtr> waiting;
+    PacketPtr first;
+    for (int n = 0; !first; ++n) {
+        if (Stopping())
+            return std::nullopt;
+        if (n > 2000)
+            return "no sequence header at the start";
+        PacketPtr packet = AllocPacket();
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EXIT)
+            return std::nullopt;
+        if (ret < 0)
+            return "no sequence header at the start";
+        if (packet->stream_index == videoIndex && (packet->flags & AV_PKT_FLAG_KEY) &&
+            (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE))
+            first = std::move(packet);
+        else if (packet->stream_index == audioIndex)
+            waiting.push_back(std::move(packet));
+    }
+    const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
+    if (!sequence)
+        return "no sequence header at the start";
+    if (auto refusal = VideoCopyRefusal(*sequence, job.format, audioBitrate))
+        return refusal;
+    // The copied stream keeps its decoding times (from the first picture's);
+    // the sound starts with the first picture shown.
+    copyOrigin = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+    const int64_t shown = first->pts != AV_NOPTS_VALUE ? first->pts : copyOrigin;
+    soundLead = av_rescale_q(shown - copyOrigin, vs->time_base, {1, kAudioRate});
+    audioOrigin = audioIndex >= 0
+                      ? av_rescale_q(shown, vs->time_base, input->streams[audioIndex]->time_base)
+                      : 0;
+    const AVRational rate = av_guess_frame_rate(input.get(), vs, nullptr);
+    defaultVideoDuration = std::max<int64_t>(
+        1, av_rescale_q(1, rate.num > 0 ? av_inv_q(rate) : AVRational{1, 25}, vs->time_base));
+
+    // Output: the video stream as it is, the sound copied or encoded.
+    AVFormatContext* out = nullptr;
+    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+          "no DVD program stream muxer");
+    output.reset(out);
+    videoOut = avformat_new_stream(output.get(), nullptr);
+    audioOut = avformat_new_stream(output.get(), nullptr);
+    if (!videoOut || !audioOut)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_copy(videoOut->codecpar, vs->codecpar), "video stream");
+    videoOut->codecpar->codec_tag = 0;
+    videoOut->time_base = vs->time_base;
+    videoOut->sample_aspect_ratio = vs->sample_aspect_ratio;
+    std::size_t propsSize = 0;
+    AVCPBProperties* props = av_cpb_properties_alloc(&propsSize);
+    if (!props)
+        throw std::bad_alloc();
+    props->buffer_size = sequence->vbvBufferBits;
+    props->max_bitrate = sequence->bitRate;
+    if (av_stream_add_side_data(videoOut, AV_PKT_DATA_CPB_PROPERTIES,
+                                reinterpret_cast<uint8_t*>(props), propsSize) < 0) {
+        av_free(props);
+        throw std::bad_alloc();
+    }
+    if (copyAudio) {
+        const AVStream* as = input->streams[audioIndex];
+        Check(avcodec_parameters_copy(audioOut->codecpar, as->codecpar), "audio stream");
+        audioOut->codecpar->codec_tag = 0;
+        audioOut->time_base = as->time_base;
+    } else {
+        if (audioIndex >= 0) {
+            try {
+                audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
+            } catch (const std::exception&) {
+                audioIndex = -1; // an undecodable sound track becomes silence
+            }
+        }
+        audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
+            std::lock_guard lock(audioMutex);
+            audioPackets.push_back(std::move(packet));
+        });
+        audio->SetStopFlag(&owner.cancel_);
+        Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
+              "audio stream");
+        audioOut->time_base = audio->Encoder()->time_base;
+    }
+    StartOutput();
+    route = "video copied, " + soundRoute;
+
+    CopyWatch watch(job.format, audioBitrate);
+    FramePtr frame = AllocFrame();
+    int64_t lastDts = AV_NOPTS_VALUE;
+    int64_t videoEndTs = 0; // end of the latest picture shown, relative, video time base
+    const auto copyPicture = [&](AVPacket* packet) -> std::optional<std::string> {
+        mender.Mend(packet, vs->time_base, 0);
+        if (mender.Mended())
+            return "the timeline jumps";
+        if (packet->dts == AV_NOPTS_VALUE && lastDts != AV_NOPTS_VALUE)
+            packet->dts =
+                lastDts + (packet->duration > 0 ? packet->duration : defaultVideoDuration);
+        if (packet->dts != AV_NOPTS_VALUE) {
+            if (lastDts != AV_NOPTS_VALUE && packet->dts <= lastDts)
+                return "the timeline goes back";
+            lastDts = packet->dts;
+        }
+        const double at =
+            (packet->dts != AV_NOPTS_VALUE ? packet->dts - copyOrigin : 0) * av_q2d(vs->time_base);
+        if (auto refusal = watch.Picture(packet->data, static_cast<std::size_t>(packet->size),
+                                         (packet->flags & AV_PKT_FLAG_KEY) != 0, at))
+            return refusal;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            packet->pts -= copyOrigin;
+            const int64_t duration = packet->duration > 0 ? packet->duration : defaultVideoDuration;
+            videoEndTs = std::max(videoEndTs, packet->pts + duration);
+            const double done = static_cast<double>(packet->pts + duration) * av_q2d(vs->time_base);
+            if (done > owner.processed_.load())
+                owner.processed_ =
+                    job.expectedLength > 0.0 ? std::min(done, job.expectedLength) : done;
+            // The encoded sound keeps pace with the pictures.
+            if (audio) {
+                const int64_t sample =
+                    av_rescale_q(packet->pts, vs->time_base, {1, kAudioRate}) - soundLead;
+                if (audioIndex < 0)
+                    audio->FillSilenceUntil(sample);
+                else if (sample - audio->Position() > kAudioLagLimit)
+                    audio->FillSilenceUntil(sample - kAudioLagFill);
+            }
+        }
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= copyOrigin;
+        packet->stream_index = videoOut->index;
+        Check(av_interleaved_write_frame(output.get(), packet),
+              "writing " + job.output + " failed");
+        if (audio)
+            WriteAudioPackets();
+        return std::nullopt;
+    };
+
+    for (PacketPtr& packet : waiting)
+        CopySound(packet.get(), frame.get());
+    waiting.clear();
+    if (auto refusal = copyPicture(first.get()))
+        return refusal;
+    PacketPtr packet = AllocPacket();
+    while (!Stopping()) {
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
+            break;
+        if (ret == AVERROR_EXIT || Stopping())
+            return std::nullopt;
+        Check(ret, "reading the source failed");
+        if (packet->stream_index == videoIndex) {
+            if (auto refusal = copyPicture(packet.get()))
+                return refusal;
+        } else if (packet->stream_index == audioIndex) {
+            CopySound(packet.get(), frame.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    if (Stopping())
+        return std::nullopt;
+    if (audio) {
+        if (audioIndex >= 0)
+            DecodeAudio(nullptr, frame.get());
+        // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
+        const int64_t pictureEnd =
+            av_rescale_q(videoEndTs, vs->time_base, {1, kAudioRate}) - soundLead;
+        const int64_t ac3Frame = audio->Encoder()->frame_size;
+        audio->Finish(std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
+        WriteAudioPackets();
+    }
+    return std::nullopt;
+}
+
+void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame) {
+    const AVStream* as = input->streams[audioIndex];
+    mender.Mend(packet, as->time_base, 1);
+    if (!copyAudio) {
+        DecodeAudio(packet, frame);
+        WriteAudioPackets();
+        return;
+    }
+    // Copied sound runs on frame after frame: a frame the demuxer gave no
+    // time of its own, or a time a frame or two off (where a frame spans
+    // two program stream packets), follows the one before it. A larger
+    // difference is a real gap and is kept.
+    const int64_t duration = packet->duration > 0 ? packet->duration : 0;
+    int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts - audioOrigin : AV_NOPTS_VALUE;
+    if (lastCopiedSound != AV_NOPTS_VALUE && duration > 0) {
+        const int64_t expected = lastCopiedSound + duration;
+        if (at == AV_NOPTS_VALUE || std::llabs(at - expected) <= 2 * duration)
+            at = expected;
+        else if (at < expected)
+            return; // overlaps what was already written
+    }
+    // Sound from before the first picture is left out.
+    if (at == AV_NOPTS_VALUE || at < 0)
+        return;
+    lastCopiedSound = at;
+    packet->pts = packet->dts = at + av_rescale_q(soundLead, {1, kAudioRate}, as->time_base);
+    packet->stream_index = audioOut->index;
+    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
 }
 
 void Conversion::Pipeline::ReadAll() {
@@ -557,8 +803,11 @@ void Conversion::Pipeline::WriteAudioPackets() {
         std::lock_guard lock(audioMutex);
         ready.swap(audioPackets);
     }
-    for (PacketPtr& packet : ready)
+    for (PacketPtr& packet : ready) {
+        packet->pts += soundLead;
+        packet->dts += soundLead;
         WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
+    }
 }
 
 void Conversion::Pipeline::FinishFile() {
@@ -607,38 +856,44 @@ ConversionStatus Conversion::Status() const {
     s.processed = processed_.load();
     s.error = error_;
     s.errorNumber = errorNumber_;
+    s.route = route_;
     return s;
 }
 
-void Conversion::Run() {
-    std::string error;
-    int errorNumber = 0;
-    FileIo file;
-    try {
-        const int created = file.CreateBeside(job_.output, &cancel_);
-        if (created < 0)
-            throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
-                                  ErrnoOf(created));
-        {
-            std::lock_guard lock(mutex_);
-            temporary_ = file.Path();
-            if (cancel_) {
-                (void)std::remove(temporary_.c_str());
-                temporary_.clear();
-            }
+std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::string& route,
+                                               std::string& error, int& errorNumber) {
+    const int created = file.CreateBeside(job_.output, &cancel_);
+    if (created < 0)
+        throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
+                              ErrnoOf(created));
+    {
+        std::lock_guard lock(mutex_);
+        temporary_ = file.Path();
+        if (cancel_) {
+            (void)std::remove(temporary_.c_str());
+            temporary_.clear();
         }
-        Pipeline pipeline(*this, file);
-        {
-            std::lock_guard lock(mutex_);
-            active_ = &pipeline;
+    }
+    Pipeline pipeline(*this, file);
+    {
+        std::lock_guard lock(mutex_);
+        active_ = &pipeline;
+    }
+    struct Detach {
+        Conversion& self;
+        ~Detach() {
+            std::lock_guard lock(self.mutex_);
+            self.active_ = nullptr;
         }
-        struct Detach {
-            Conversion& self;
-            ~Detach() {
-                std::lock_guard lock(self.mutex_);
-                self.active_ = nullptr;
-            }
-        } detach{*this};
+    } detach{*this};
+    std::optional<std::string> refusal;
+    if (copy) {
+        pipeline.Guarded([&] { refusal = pipeline.CopyAll(); });
+        route = pipeline.route;
+        if (refusal && !pipeline.Failed() && !cancel_)
+            return refusal;
+        refusal.reset();
+    } else {
         pipeline.Guarded([&] { pipeline.SetUp(); });
         if (!pipeline.Failed() && !cancel_) {
             std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
@@ -648,12 +903,38 @@ void Conversion::Run() {
                 pipeline.StopAll();
             filter.join();
             encoder.join();
-            if (!pipeline.Failed() && !cancel_)
-                pipeline.Guarded([&] { pipeline.FinishFile(); });
         }
-        std::lock_guard lock(pipeline.errorMutex);
-        error = pipeline.error;
-        errorNumber = pipeline.errorNumber;
+    }
+    if (!pipeline.Failed() && !cancel_)
+        pipeline.Guarded([&] { pipeline.FinishFile(); });
+    std::lock_guard lock(pipeline.errorMutex);
+    error = pipeline.error;
+    errorNumber = pipeline.errorNumber;
+    return std::nullopt;
+}
+
+void Conversion::Run() {
+    std::string error;
+    int errorNumber = 0;
+    std::string route = "video encoded";
+    FileIo file;
+    try {
+        std::optional<std::string> refusal =
+            job_.allowCopy ? RunOnce(file, true, route, error, errorNumber) : "";
+        if (refusal) {
+            // The copy started and was given up: its file goes, the
+            // conversion starts over with encoding.
+            if (job_.allowCopy)
+                route = "video encoded: " + *refusal;
+            {
+                std::lock_guard lock(mutex_);
+                if (!temporary_.empty())
+                    (void)std::remove(temporary_.c_str());
+                temporary_.clear();
+            }
+            file = FileIo();
+            (void)RunOnce(file, false, route, error, errorNumber);
+        }
     } catch (const ConversionError& e) {
         error = e.what();
         errorNumber = e.ErrorNumber();
@@ -666,7 +947,10 @@ void Conversion::Run() {
     if (!error.empty())
         av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
                error.c_str());
+    else if (!cancel_)
+        av_log(nullptr, AV_LOG_INFO, "Converting %s: %s\n", job_.source.c_str(), route.c_str());
     std::lock_guard lock(mutex_);
+    route_ = route;
     // The finished file takes its name only while nobody has asked to stop.
     if (error.empty() && !cancel_ && !temporary_.empty() &&
         std::rename(temporary_.c_str(), job_.output.c_str()) != 0) {

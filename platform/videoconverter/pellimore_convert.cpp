@@ -63,10 +63,13 @@ std::string Describe(HRESULT hr) {
 
 void Usage(FILE* out) {
     std::fputs("usage: pellimore-convert [--pal|--ntsc] [--4x3] [--video-bitrate BPS]\n"
-               "                         [--audio-bitrate BPS] [--size WxH] INPUT OUTPUT\n"
+               "                         [--audio-bitrate BPS] [--size WxH] [--verbose]\n"
+               "                         INPUT OUTPUT\n"
                "       pellimore-convert --version\n"
                "Converts INPUT into a DVD-Video MPEG-2 program stream OUTPUT (NTSC 16:9\n"
-               "720x480 at 6 Mbit/s with 192 kbit/s AC-3 stereo unless told otherwise).\n",
+               "720x480 at 6 Mbit/s with 192 kbit/s AC-3 stereo unless told otherwise).\n"
+               "A source that already is DVD video is copied untouched; --verbose tells\n"
+               "whether it was, or why not.\n",
                out);
 }
 
@@ -90,6 +93,7 @@ void DrawProgress(double done, double total) {
 struct Options {
     bool pal = false;
     bool narrow = false;
+    bool verbose = false;
     long width = 720;
     long height = 0;
     long videoBitrate = 6000000;
@@ -116,6 +120,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.pal = false;
         } else if (arg == "--4x3") {
             o.narrow = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--video-bitrate") {
             if (!number(o.videoBitrate))
                 return 2;
@@ -247,7 +253,7 @@ int main(int argc, char** argv) {
     if (const int status = Parse(argc, argv, options))
         return status < 0 ? 0 : status;
     // The component reports why a conversion failed through FFmpeg's log.
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

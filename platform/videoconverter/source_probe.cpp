@@ -259,6 +259,7 @@ SourceInfo ProbeSourceAfresh(const std::string& path) {
         return info;
     }
     info.streams = StreamSnapshot::Take(input.get());
+    info.mpeg2Video = input->streams[video]->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO;
     const double stated = SourceDuration(input.get());
     info.duration = stated;
     const int audio = PickAudioStream(input.get());

@@ -15,9 +15,10 @@ using namespace morvane::ffmpeg;
 
 struct SourceInfo {
     bool accepted = false;
-    std::string reason;    // why it was refused
-    double duration = 0.0; // seconds the conversion will last; 0.0 when unknown
-    int audioChannels = 0; // of the audio stream that would be converted; 0 without audio
+    std::string reason;      // why it was refused
+    double duration = 0.0;   // seconds the conversion will last; 0.0 when unknown
+    int audioChannels = 0;   // of the audio stream that would be converted; 0 without audio
+    bool mpeg2Video = false; // the video stream is MPEG-2 (it may then be copied)
     // What reading the file's streams found, so that the conversion opens
     // it without reading ahead again (null when the file cannot use it).
     std::shared_ptr<const StreamSnapshot> streams;

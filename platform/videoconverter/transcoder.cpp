@@ -81,6 +81,7 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
         length = end_;
     job.expectedLength = length > start_ ? length - start_ : 0.0;
     job.streams = info_.streams;
+    job.allowCopy = info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {
@@ -104,6 +105,7 @@ Transcoder::Progress Transcoder::CurrentProgress() const {
     p.processed = s.processed;
     p.error = s.error;
     p.errorNumber = s.errorNumber;
+    p.route = s.route;
     switch (s.state) {
     case ConversionStatus::State::Running:
         p.state = State::Running;

@@ -24,6 +24,9 @@ public:
         double processed = 0.0; // seconds of the source converted so far
         std::string error;      // when Failed
         int errorNumber = 0;    // when Failed: errno value behind it, 0 when none
+        // When Done: how the streams were written ("video copied, sound
+        // copied", "video encoded: " and why the video was not copied, ...).
+        std::string route;
     };
 
     Transcoder() = default;
