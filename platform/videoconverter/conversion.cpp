@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 extern "C" {
@@ -51,6 +52,12 @@ constexpr int64_t kAudioLagFill = 1 * kAudioRate;
 // Seconds added to twice the source's stated length to bound the output.
 constexpr double kLengthMargin = 60.0;
 
+// Names the calling thread (and the threads it starts from now on, which
+// inherit the name), so that the work of each stage can be told apart.
+void NameThisThread(const char* name) {
+    (void)pthread_setname_np(pthread_self(), name);
+}
+
 // The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
 int ErrnoOf(int averror) {
     return averror < 0 && averror > -4096 ? -averror : 0;
@@ -74,12 +81,14 @@ int RotationOf(const AVStream* st) {
     return quarter * 90;
 }
 
-// Frame threads of the video decoder: two per core. Decoding is most of the
-// work, and its threads keep waiting on each other's reference rows; the
-// spare ones keep the cores busy meanwhile.
+// Frame threads of the video decoder: one per core and one more, as FFmpeg
+// itself chooses. More (two per core) measured the same CPU time within the
+// noise, with more frames in flight and more memory; the scaling and
+// encoding stages keep the cores busy while decoder threads wait on each
+// other's reference rows.
 int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min(cores * 2, 16u));
+    return static_cast<int>(std::min(cores + 1, 16u));
 }
 
 CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
@@ -287,7 +296,9 @@ void Conversion::Pipeline::SetUp() {
 
     // Every picture is deblocked in full: skipping it on B-pictures costs
     // about 2 dB on grainy camera pictures.
+    NameThisThread("pm-decode");
     videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
+    NameThisThread("pm-read");
     if (audioIndex >= 0) {
         try {
             audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
@@ -330,7 +341,9 @@ void Conversion::Pipeline::SetUp() {
     Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
           "no DVD program stream muxer");
     output.reset(out);
+    NameThisThread("pm-encode");
     videoEncoder = OpenVideoEncoder(job.format);
+    NameThisThread("pm-read");
     audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
         std::lock_guard lock(audioMutex);
         audioPackets.push_back(std::move(packet));
@@ -816,7 +829,10 @@ void Conversion::Pipeline::FinishFile() {
 }
 
 Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
-    worker_ = std::thread([this] { Run(); });
+    worker_ = std::thread([this] {
+        NameThisThread("pm-read");
+        Run();
+    });
 }
 
 Conversion::~Conversion() {
@@ -896,8 +912,14 @@ std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::str
     } else {
         pipeline.Guarded([&] { pipeline.SetUp(); });
         if (!pipeline.Failed() && !cancel_) {
-            std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
-            std::thread encoder([&] { pipeline.Guarded([&] { pipeline.EncodeAll(); }); });
+            std::thread filter([&] {
+                NameThisThread("pm-scale");
+                pipeline.Guarded([&] { pipeline.FilterAll(); });
+            });
+            std::thread encoder([&] {
+                NameThisThread("pm-encode");
+                pipeline.Guarded([&] { pipeline.EncodeAll(); });
+            });
             pipeline.Guarded([&] { pipeline.ReadAll(); });
             if (cancel_)
                 pipeline.StopAll();

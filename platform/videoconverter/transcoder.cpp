@@ -45,6 +45,11 @@ void Transcoder::SetAudioFormat(const AudioRequest& request) {
     audio_ = request;
 }
 
+void Transcoder::SetStreamCopy(bool allowed) {
+    std::lock_guard lock(mutex_);
+    streamCopy_ = allowed;
+}
+
 void Transcoder::SetTimeInterval(double start, double end) {
     std::lock_guard lock(mutex_);
     start_ = start > 0.0 ? start : 0.0;
@@ -81,7 +86,7 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
         length = end_;
     job.expectedLength = length > start_ ? length - start_ : 0.0;
     job.streams = info_.streams;
-    job.allowCopy = info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
+    job.allowCopy = streamCopy_ && info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {

@@ -44,6 +44,9 @@ public:
     // Stored and applied at the next save().
     void SetVideoFormat(const VideoRequest& request);
     void SetAudioFormat(const AudioRequest& request);
+    // Whether a DVD-ready video stream is copied untouched (the default) or
+    // encoded like any other.
+    void SetStreamCopy(bool allowed);
     // Limits the next conversions to [start, end) seconds of the source;
     // end <= start means up to the end.
     void SetTimeInterval(double start, double end);
@@ -75,6 +78,7 @@ private:
     AudioRequest audio_;
     double start_ = 0.0;
     double end_ = -1.0;
+    bool streamCopy_ = true;
     std::unique_ptr<Conversion> conversion_;
     std::string startError_;
     std::function<Hold()> hold_;
