@@ -214,6 +214,8 @@ int Convert(const Options& o) {
         return 1;
     }
 
+    if (const int signal = stopSignal)
+        return 128 + signal; // stopped before anything was written
     (void)converter->Save(PathText(o.output).get());
     const bool terminal = ::isatty(STDERR_FILENO);
     for (;;) {

@@ -12,6 +12,9 @@ namespace morvane::videoconverter {
 namespace {
 
 constexpr int64_t kLongestHold = static_cast<int64_t>(kLongestHoldSeconds * AV_TIME_BASE);
+// A stream may start this much later than the others (a broadcast joined
+// while the sound was still missing); beyond it, its start is a jump too.
+constexpr int64_t kLateStart = 60 * int64_t{AV_TIME_BASE};
 // A restarting clock that goes back by more than this has jumped; less is
 // the reordering of B-pictures or the interleaving of the streams.
 constexpr int64_t kBackTolerance = AV_TIME_BASE;
@@ -27,7 +30,8 @@ void TimelineMender::Mend(AVPacket* packet, AVRational timeBase, int slot) {
     if (stamp != AV_NOPTS_VALUE) {
         const int64_t raw = av_rescale_q(stamp, timeBase, AV_TIME_BASE_Q);
         const int64_t at = raw + clock.shift;
-        const bool ahead = front_ != AV_NOPTS_VALUE && at > front_ + kLongestHold;
+        const int64_t allowance = clock.next == AV_NOPTS_VALUE ? kLateStart : kLongestHold;
+        const bool ahead = front_ != AV_NOPTS_VALUE && at > front_ + allowance;
         const bool behind =
             clockMayRestart_ && clock.next != AV_NOPTS_VALUE && at < clock.next - kBackTolerance;
         if (ahead || behind) {
