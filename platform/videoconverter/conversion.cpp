@@ -970,7 +970,8 @@ void Conversion::Run() {
         av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
                error.c_str());
     else if (!cancel_)
-        av_log(nullptr, AV_LOG_INFO, "Converting %s: %s\n", job_.source.c_str(), route.c_str());
+        av_log(nullptr, job_.allowCopy ? AV_LOG_INFO : AV_LOG_VERBOSE, "Converting %s: %s\n",
+               job_.source.c_str(), route.c_str());
     std::lock_guard lock(mutex_);
     route_ = route;
     // The finished file takes its name only while nobody has asked to stop.

@@ -27,11 +27,6 @@ std::deque<Entry>& Entries() {
 
 } // namespace
 
-FileIdentity FileIdentity::Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec),
-            static_cast<int64_t>(st.st_mtim.tv_nsec)};
-}
-
 SourceCache& SourceCache::Instance() {
     static SourceCache cache;
     return cache;

@@ -7,22 +7,10 @@
 #include <optional>
 #include <string>
 
-#include <sys/stat.h>
-
+#include "platform/videoconverter/file_identity.h"
 #include "platform/videoconverter/source_probe.h"
 
 namespace morvane::videoconverter {
-
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedSeconds = 0;
-    int64_t modifiedNanoseconds = 0;
-
-    [[nodiscard]] static FileIdentity Of(const struct stat& st);
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // Thread-safe; holds at most a few hundred answers (the oldest go first).
 class SourceCache {

@@ -240,6 +240,7 @@ SourceInfo ProbeSourceAfresh(const std::string& path) {
         info.reason = "not a regular file";
         return info;
     }
+    info.file = FileIdentity::Of(st);
     if (st.st_size == 0) {
         info.reason = "the file is empty";
         return info;

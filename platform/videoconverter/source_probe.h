@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ffmpeg/av_ptr.h"
+#include "platform/videoconverter/file_identity.h"
 #include "platform/videoconverter/source_file.h"
 #include "platform/videoconverter/stream_snapshot.h"
 
@@ -22,6 +23,7 @@ struct SourceInfo {
     // What reading the file's streams found, so that the conversion opens
     // it without reading ahead again (null when the file cannot use it).
     std::shared_ptr<const StreamSnapshot> streams;
+    FileIdentity file; // the file these facts are about
 };
 
 // The video stream to convert: the default one, else the largest, never a

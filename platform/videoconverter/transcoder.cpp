@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace morvane::videoconverter {
 namespace {
 
@@ -85,7 +87,10 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
     if (end_ > start_ && (length <= 0.0 || end_ < length))
         length = end_;
     job.expectedLength = length > start_ ? length - start_ : 0.0;
-    job.streams = info_.streams;
+    // What the look at Open found is used only for the file as it was then.
+    struct stat st {};
+    if (::stat(source_.c_str(), &st) == 0 && FileIdentity::Of(st) == info_.file)
+        job.streams = info_.streams;
     job.allowCopy = streamCopy_ && info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));

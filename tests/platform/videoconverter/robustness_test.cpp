@@ -319,6 +319,29 @@ TEST(BrokenInputs, ASourceThatDisappearsIsNotAHang) {
     fs::remove_all(dir);
 }
 
+// What the look at Open found belongs to the file as it was: a file
+// replaced by another video since is read afresh, never with the old facts.
+TEST(BrokenInputs, ASourceReplacedAfterOpenIsReadAfresh) {
+    const std::string dir = FreshFolder("replaced");
+    const std::string source = dir + "/clip.mp4";
+    fs::copy_file(SmallClip(), source);
+    Transcoder t;
+    ASSERT_TRUE(t.Open(source));
+    fs::remove(source);
+    fs::copy_file(Generated("other_640x360.mp4",
+                            {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=1", "-f", "lavfi",
+                             "-i", "sine=f=660:sample_rate=44100:d=1", "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}),
+                  source);
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
+    ASSERT_EQ(f.video.size(), 1u);
+    EXPECT_NEAR(f.video[0].length, 1.0, 0.05);
+    fs::remove_all(dir);
+}
+
 TEST(Cancel, CloseInTheMiddleStopsAndDeletesTheOutput) {
     const std::string input = Generated(
         "long_640x360.mp4", {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi",
