@@ -6,10 +6,10 @@
 #    camera-like clip with B-pictures, a 720p clip and a ten-minute 480p
 #    clip). Runs alternate (ours, reference, reference, ours, ...); figures
 #    are medians of three pairs. Beside them the machine's limit: the CPU of
-#    the stages as ffmpeg does them (decode, scale to 720x480, MPEG-2 encode,
-#    each the difference of two runs; sound) over the cores, and the split
-#    of our CPU by stage (threads named pm-decode, pm-scale, pm-encode,
-#    pm-read; the rest is the program's own thread).
+#    the stages done one at a time by ffmpeg (decode; scale to 720x480 and
+#    MPEG-2 encode, each fed raw pictures through a pipe; sound) over the
+#    cores, and the split of our CPU by stage (threads named pm-decode,
+#    pm-scale, pm-encode, pm-read; the rest is the program's own thread).
 # 2. Stream copy: a DVD-ready MPEG-2 clip copied against encoded, and
 #    against `ffmpeg -c copy -f dvd`; whether the video stream is identical.
 # 3. Looking at sources: adding 30 clips (every look afresh against one
@@ -18,7 +18,7 @@
 # usage: bench/transcode.sh [BUILD_DIR]    (default: build next to this script's repo)
 # Needs: ffmpeg, python3, and a build with pellimore-convert, libpellimore.so,
 # morvane-regsvr, probe_bench and copy_bench. BENCH_CLIPS="hd1080 sd480"
-# limits the clips of part 1.
+# limits the clips of part 1 (BENCH_CLIPS=none skips it).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,7 +83,7 @@ clip_recipe() {
     *) echo "transcode.sh: no clip $1" >&2; exit 2 ;;
     esac
 }
-for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do clip_recipe "$clip"; done
+for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do [[ $clip == none ]] || clip_recipe "$clip"; done
 gen short 1920x1080 0.5 3 -preset veryfast -crf 23
 "${ff[@]}" -f lavfi -i "testsrc2=s=720x480:r=30000/1001:d=30" -f lavfi -i "sine=f=440:sample_rate=48000:d=30" \
     -vf "noise=alls=3:allf=t" -aspect 16:9 -c:v mpeg2video -b:v 5000000 -maxrate 8000000 -bufsize 1835008 \
@@ -94,24 +94,33 @@ echo "1. Conversions (medians of 3; limit = CPU of ffmpeg's stages one at a time
 printf '%-10s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s  %s\n' clip limit_s ours_s /limit ffmpeg_s /ffm \
     ours_cpu ffm_cpu our_MB ffm_MB ours_dB ffm_dB "our CPU by stage (decode scale encode read other)"
 for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
+    [[ $clip == none ]] && continue
     src=$work/$clip.mp4
     ours=$work/$clip.ours.mpg
     ref=$work/$clip.ffmpeg.mpg
     : >"$work/ours.txt"
     : >"$work/ref.txt"
 
-    # The stages alone, as ffmpeg does them in one process: decoding;
-    # decoding and scaling; decoding, scaling and MPEG-2 encoding (its own
-    # settings, as -target uses them); the sound. Each stage is the
-    # difference to the run before (at least 0).
-    run_cpu() { python3 "$measure" run "$@" | cut -d' ' -f2; }
-    d=$(run_cpu ffmpeg -nostdin -v error -i "$src" -map 0:v -f null -)
-    ds=$(run_cpu ffmpeg -nostdin -v error -i "$src" -map 0:v -vf scale=720:480:flags=bicubic -f null -)
-    dse=$(run_cpu ffmpeg -nostdin -v error -i "$src" -map 0:v -vf scale=720:480:flags=bicubic -c:v mpeg2video \
-        -b:v $VIDEO_BPS -maxrate 9000000 -bufsize 1835008 -g 18 -f null -)
-    decode=$d
-    scale=$(awk -v a="$ds" -v b="$d" 'BEGIN { v = a - b; printf "%.3f", v > 0 ? v : 0 }')
-    encode=$(awk -v a="$dse" -v b="$ds" 'BEGIN { v = a - b; printf "%.3f", v > 0 ? v : 0 }')
+    # The stages alone: decoding; scaling decoded pictures to 720x480;
+    # MPEG-2 encoding of scaled pictures (ffmpeg's settings, as -target uses
+    # them); the sound. Pictures reach the scaling and encoding stages raw
+    # through a pipe, and only that stage's process is counted, less what
+    # reading the pipe alone costs. Each figure is the smaller of two runs.
+    min2() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+    run_cpu() { min2 "$(python3 "$measure" run "$@" | cut -d' ' -f2)" "$(python3 "$measure" run "$@" | cut -d' ' -f2)"; }
+    sink_cpu() { min2 "$(python3 "$measure" sink "$@" | cut -d' ' -f2)" "$(python3 "$measure" sink "$@" | cut -d' ' -f2)"; }
+    size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=s=x:p=0 "$src")
+    raw_source=(ffmpeg -nostdin -v error -i "$src" -map 0:v -f rawvideo -pix_fmt yuv420p -)
+    raw_scaled=(ffmpeg -nostdin -v error -i "$src" -map 0:v -vf scale=720:480:flags=bicubic -f rawvideo -pix_fmt yuv420p -)
+    from_pipe() { echo ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s "$1" -r 30000/1001 -i -; }
+    decode=$(run_cpu ffmpeg -nostdin -v error -i "$src" -map 0:v -f null -)
+    scale=$(sink_cpu "${raw_source[@]}" -- $(from_pipe "$size") -vf scale=720:480:flags=bicubic -f null -)
+    read_big=$(sink_cpu "${raw_source[@]}" -- $(from_pipe "$size") -f null -)
+    encode=$(sink_cpu "${raw_scaled[@]}" -- $(from_pipe 720x480) -c:v mpeg2video -b:v $VIDEO_BPS \
+        -maxrate 9000000 -bufsize 1835008 -g 18 -f null -)
+    read_small=$(sink_cpu "${raw_scaled[@]}" -- $(from_pipe 720x480) -f null -)
+    scale=$(awk -v a="$scale" -v b="$read_big" 'BEGIN { v = a - b; printf "%.3f", (v > 0 ? v : 0) }')
+    encode=$(awk -v a="$encode" -v b="$read_small" 'BEGIN { v = a - b; printf "%.3f", (v > 0 ? v : 0) }')
     sound=$(run_cpu ffmpeg -nostdin -v error -i "$src" -map 0:a -c:a ac3 -b:a $AUDIO_BPS -ar 48000 -f null -)
     limit=$(awk -v a="$decode" -v b="$scale" -v c="$encode" -v d="$sound" -v n="$cores" 'BEGIN { printf "%.3f", (a + b + c + d) / n }')
 

@@ -4,6 +4,8 @@
   measure.py run CMD...         "wall cpu maxrss_kb" of CMD (and its children)
   measure.py threads CMD...     as run, then "name=cpu_s ..." per thread name,
                                 sampled from /proc every 20 ms
+  measure.py sink FEED... -- CMD...
+                                runs FEED | CMD; "wall cpu maxrss_kb" of CMD alone
 """
 import os
 import subprocess
@@ -64,12 +66,31 @@ def run(argv, by_thread=False):
         print(" ".join(f"{n}={c:.2f}" for n, c in sorted(names.items())))
 
 
+def sink(feed, argv):
+    start = time.monotonic()
+    first = subprocess.Popen(feed, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    second = subprocess.Popen(argv, stdin=first.stdout, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    first.stdout.close()
+    err = second.stderr.read()
+    _, status, ru = os.wait4(second.pid, 0)
+    first.wait()
+    wall = time.monotonic() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.stderr.write(err.decode(errors="replace"))
+        sys.exit(1)
+    print(f"{wall:.3f} {cpu_of(ru):.3f} {ru.ru_maxrss}")
+
+
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
     if mode == "run":
         run(args)
     elif mode == "threads":
         run(args, by_thread=True)
+    elif mode == "sink":
+        cut = args.index("--")
+        sink(args[:cut], args[cut + 1:])
     else:
         sys.exit("unknown mode " + mode)
 
