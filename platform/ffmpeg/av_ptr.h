@@ -71,6 +71,11 @@ struct AvioContextDeleter {
     void operator()(AVIOContext* io) const noexcept { avio_closep(&io); }
 };
 
+// Codec parameters kept apart from any stream (a copy of what a probe found).
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* par) const noexcept { avcodec_parameters_free(&par); }
+};
+
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
@@ -82,6 +87,7 @@ using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 using FilterInOutPtr = std::unique_ptr<AVFilterInOut, FilterInOutDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextDeleter>;
+using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
 
 // An AVDictionary of options; whatever the callee leaves in it is freed.
 class Dictionary {

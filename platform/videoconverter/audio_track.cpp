@@ -155,6 +155,8 @@ void AudioTrack::AppendSilence(int64_t samples) {
     std::vector<float> zeros(chunk, 0.0f);
     std::vector<void*> planes(channels, zeros.data());
     while (samples > 0) {
+        if (stop_ && stop_->load())
+            return;
         const int n = static_cast<int>(std::min<int64_t>(samples, chunk));
         if (av_audio_fifo_write(fifo_.get(), planes.data(), n) < n)
             throw std::bad_alloc();

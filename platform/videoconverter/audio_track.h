@@ -4,6 +4,7 @@
 // Without source audio the track is silence of the same length.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
 
     // Nothing is laid beyond this many samples (the end of a chosen span).
     void SetLimit(int64_t samples) { limit_ = samples; }
+    // Once `stop` is set, long stretches of silence are no longer laid.
+    void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // A decoded source frame whose first sample belongs at `start` (in
     // samples at 48 kHz on the output timeline; AV_NOPTS_VALUE: right after
@@ -69,6 +72,7 @@ private:
     int64_t toDrop_ = 0;   // resampled samples still to discard (overlap)
     int64_t encoded_ = 0;  // samples handed to the encoder
     int64_t limit_ = INT64_MAX;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 } // namespace morvane::videoconverter

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 extern "C" {
@@ -23,7 +25,11 @@ extern "C" {
 #include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/audio_track.h"
 #include "platform/videoconverter/bounded_queue.h"
+#include "platform/videoconverter/file_io.h"
+#include "platform/videoconverter/mpeg2_sequence.h"
 #include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/stream_copy_rules.h"
+#include "platform/videoconverter/timeline.h"
 #include "platform/videoconverter/video_filter.h"
 
 namespace morvane::videoconverter {
@@ -43,13 +49,14 @@ constexpr int kMaxUndecodablePackets = 200;
 // interleaved.
 constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
 constexpr int64_t kAudioLagFill = 1 * kAudioRate;
-// Clock jumps (microseconds) that a stream with a restarting clock is
-// mended across: forward ones longer than this, any backward one beyond the
-// reordering of B-frames.
-constexpr int64_t kClockJumpForward = 10 * int64_t{AV_TIME_BASE};
-constexpr int64_t kClockJumpBack = int64_t{AV_TIME_BASE};
 // Seconds added to twice the source's stated length to bound the output.
 constexpr double kLengthMargin = 60.0;
+
+// Names the calling thread (and the threads it starts from now on, which
+// inherit the name), so that the work of each stage can be told apart.
+void NameThisThread(const char* name) {
+    (void)pthread_setname_np(pthread_self(), name);
+}
 
 // The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
 int ErrnoOf(int averror) {
@@ -59,10 +66,6 @@ int ErrnoOf(int averror) {
 void Check(int ret, const std::string& what) {
     if (ret < 0)
         throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
-}
-
-int InterruptCallback(void* opaque) {
-    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
 }
 
 // Clockwise turn, in degrees, that shows the picture upright (a phone's portrait clip).
@@ -78,51 +81,17 @@ int RotationOf(const AVStream* st) {
     return quarter * 90;
 }
 
-// Creates an empty file beside `output` whose name no one else uses; the
-// output is written there and renamed into place only when complete.
-std::string CreateTemporaryFile(const std::string& output) {
-    const auto slash = output.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    std::random_device random;
-    int lastError = 0;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%d.%08x.part", static_cast<int>(::getpid()),
-                      static_cast<unsigned>(random()));
-        const std::string name = dir + "." + base + suffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        lastError = errno;
-        if (lastError != EEXIST)
-            break;
-    }
-    throw ConversionError("cannot write to " + output + ": " + std::strerror(lastError), lastError);
-}
-
-// Frame threads of the video decoder: two per core. Decoding is most of the
-// work, and its threads keep waiting on each other's reference rows; the
-// spare ones keep the cores busy meanwhile.
+// Frame threads of the video decoder: one per core and one more, as FFmpeg
+// itself chooses. More (two per core) measured the same CPU time within the
+// noise, with more frames in flight and more memory; the scaling and
+// encoding stages keep the cores busy while decoder threads wait on each
+// other's reference rows.
 int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min(cores * 2, 16u));
+    return static_cast<int>(std::min(cores + 1, 16u));
 }
 
-// A source picture with at least this many times the pixels of the DVD frame
-// is shrunk so much that the deblocking of its B-pictures cannot be seen in
-// the result, and skipping it saves a good part of the decoding. Only
-// B-pictures are left unfiltered: I- and P-pictures, which carry the
-// prediction from one group of pictures to the next, always are. (On a
-// 1080p H.264 source with referenced B-pictures the decoded pictures stay
-// above 53 dB against a full decode, without growing errors, before the
-// scaling hides even that.)
-constexpr int kDeblockSkipFactor = 4;
-
-CodecContextPtr OpenDecoder(const AVStream* st, int threads, bool skipBDeblocking = false) {
+CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         throw std::runtime_error("no decoder for the source's stream");
@@ -133,8 +102,6 @@ CodecContextPtr OpenDecoder(const AVStream* st, int threads, bool skipBDeblockin
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (skipBDeblocking)
-        ctx->skip_loop_filter = AVDISCARD_BIDIR;
     Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
     return ctx;
 }
@@ -191,14 +158,19 @@ constexpr double kSoundTailKept = 0.5;
 // Everything one run owns. The reader runs on the run's own thread, the
 // filter and encoder stages on two more.
 struct Conversion::Pipeline {
-    Pipeline(Conversion& owner, const std::string& temporary)
-        : owner(owner), job(owner.job_), temporary(temporary) {}
+    Pipeline(Conversion& owner, FileIo& file)
+        : owner(owner), job(owner.job_), file(file), mender(2, false) {}
+    // The output context writes through `file`, which is not its own.
+    ~Pipeline() {
+        if (output)
+            output->pb = nullptr;
+    }
 
     Conversion& owner;
     const ConversionJob& job;
-    std::string temporary;
+    FileIo& file;
 
-    InputFormatPtr input;
+    SourceFile input;
     int videoIndex = -1;
     int audioIndex = -1;
     CodecContextPtr videoDecoder;
@@ -229,13 +201,21 @@ struct Conversion::Pipeline {
     bool spanEnded = false;
     int undecodable = 0;
     int64_t picturesDecoded = 0;
-    // Timestamp jumps of streams that may restart their clock (transport
-    // and program streams): what is added to every timestamp, and where
-    // each converted stream is expected to go on (microseconds).
-    int64_t clockShift = 0;
-    int64_t expectedNext[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+    // Gaps and jumps of the source's timeline, closed as they come.
+    TimelineMender mender;
+
+    // Stream copy: where the copied streams start (video time base), and
+    // whether the sound is copied too.
+    int64_t copyOrigin = 0;
+    bool copyAudio = false;
+    int64_t lastCopiedSound = AV_NOPTS_VALUE; // relative, sound time base
+    int64_t soundLead = 0; // first picture shown after the first decoded (1/48000 s)
+    std::string route;     // what was copied, for the log
 
     void Fail(const std::string& message, int number) {
+        // Once asked to stop, reads and writes fail on purpose: not an error.
+        if (Stopping())
+            return StopAll();
         {
             std::lock_guard lock(errorMutex);
             if (error.empty()) {
@@ -268,13 +248,18 @@ struct Conversion::Pipeline {
         }
     }
 
+    void OpenSource();
+    void StartOutput();
     void SetUp();
     void ReadAll();
+    // Copies a DVD-ready video stream untouched (and its sound where it is
+    // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
+    std::optional<std::string> CopyAll();
+    void CopySound(AVPacket* packet, AVFrame* frame);
     void FilterAll();
     void EncodeAll();
     void FinishFile();
 
-    void SmoothClock(AVPacket* packet);
     void DecodeVideo(const AVPacket* packet, AVFrame* frame);
     void DecodeAudio(const AVPacket* packet, AVFrame* frame);
     void TakePicture(AVFrame* frame);
@@ -285,9 +270,9 @@ struct Conversion::Pipeline {
     void WriteAudioPackets();
 };
 
-void Conversion::Pipeline::SetUp() {
-    AVIOInterruptCB interrupt{InterruptCallback, &owner.cancel_};
-    Check(OpenInput(job.source, input, &interrupt), "cannot read " + job.source);
+void Conversion::Pipeline::OpenSource() {
+    Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
+    mender = TimelineMender(2, (input->iformat->flags & AVFMT_TS_DISCONT) != 0);
     videoIndex = PickVideoStream(input.get());
     if (videoIndex < 0)
         throw std::runtime_error(job.source + " has no video stream");
@@ -295,11 +280,25 @@ void Conversion::Pipeline::SetUp() {
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             input->streams[i]->discard = AVDISCARD_ALL;
+}
 
-    const AVCodecParameters* picture = input->streams[videoIndex]->codecpar;
-    const bool bigSource = int64_t{picture->width} * picture->height >=
-                           int64_t{kDeblockSkipFactor} * job.format.width * job.format.height;
-    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads(), bigSource);
+void Conversion::Pipeline::StartOutput() {
+    output->pb = file.Context();
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    Dictionary options;
+    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
+    options.Set("packetsize", "2048");
+    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+}
+
+void Conversion::Pipeline::SetUp() {
+    OpenSource();
+
+    // Every picture is deblocked in full: skipping it on B-pictures costs
+    // about 2 dB on grainy camera pictures.
+    NameThisThread("pm-decode");
+    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
+    NameThisThread("pm-read");
     if (audioIndex >= 0) {
         try {
             audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
@@ -342,12 +341,14 @@ void Conversion::Pipeline::SetUp() {
     Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
           "no DVD program stream muxer");
     output.reset(out);
-    output->interrupt_callback = interrupt;
+    NameThisThread("pm-encode");
     videoEncoder = OpenVideoEncoder(job.format);
+    NameThisThread("pm-read");
     audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
         std::lock_guard lock(audioMutex);
         audioPackets.push_back(std::move(packet));
     });
+    audio->SetStopFlag(&owner.cancel_);
     if (spanSeconds >= 0)
         audio->SetLimit(llround(spanSeconds * kAudioRate));
 
@@ -369,14 +370,229 @@ void Conversion::Pipeline::SetUp() {
             throw std::bad_alloc();
         std::memcpy(copy, sd.data, sd.size);
     }
+    StartOutput();
+}
 
-    const std::string url = "file:" + temporary;
-    const int ret = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
-    Check(ret, "cannot write " + job.output);
-    Dictionary options;
-    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
-    options.Set("packetsize", "2048");
-    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+std::optional<std::string> Conversion::Pipeline::CopyAll() {
+    OpenSource();
+    AVStream* vs = input->streams[videoIndex];
+    if (vs->codecpar->codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return "the video is not MPEG-2";
+    if (job.start > 0.0 || job.end > job.start)
+        return "only a part of the source is converted";
+    int64_t audioBitrate = job.format.audioBitrate;
+    std::string soundRoute = "sound encoded";
+    if (audioIndex >= 0) {
+        int64_t rate = 0;
+        const auto refusal =
+            AudioCopyRefusal(input->streams[audioIndex]->codecpar, job.format, rate);
+        copyAudio = !refusal;
+        if (copyAudio)
+            audioBitrate = rate, soundRoute = "sound copied";
+        else
+            soundRoute = "sound encoded: " + *refusal;
+    }
+
+    // Up to the first picture that starts a group of pictures; the sound
+    // read meanwhile waits.
+    std::deque<PacketPtr> waiting;
+    PacketPtr first;
+    for (int n = 0; !first; ++n) {
+        if (Stopping())
+            return std::nullopt;
+        if (n > 2000)
+            return "no sequence header at the start";
+        PacketPtr packet = AllocPacket();
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EXIT)
+            return std::nullopt;
+        if (ret < 0)
+            return "no sequence header at the start";
+        if (packet->stream_index == videoIndex && (packet->flags & AV_PKT_FLAG_KEY) &&
+            (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE))
+            first = std::move(packet);
+        else if (packet->stream_index == audioIndex)
+            waiting.push_back(std::move(packet));
+    }
+    const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
+    if (!sequence)
+        return "no sequence header at the start";
+    if (auto refusal = VideoCopyRefusal(*sequence, job.format, audioBitrate))
+        return refusal;
+    // The copied stream keeps its decoding times (from the first picture's);
+    // the sound starts with the first picture shown.
+    copyOrigin = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+    const int64_t shown = first->pts != AV_NOPTS_VALUE ? first->pts : copyOrigin;
+    soundLead = av_rescale_q(shown - copyOrigin, vs->time_base, {1, kAudioRate});
+    audioOrigin = audioIndex >= 0
+                      ? av_rescale_q(shown, vs->time_base, input->streams[audioIndex]->time_base)
+                      : 0;
+    const AVRational rate = av_guess_frame_rate(input.get(), vs, nullptr);
+    defaultVideoDuration = std::max<int64_t>(
+        1, av_rescale_q(1, rate.num > 0 ? av_inv_q(rate) : AVRational{1, 25}, vs->time_base));
+
+    // Output: the video stream as it is, the sound copied or encoded.
+    AVFormatContext* out = nullptr;
+    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+          "no DVD program stream muxer");
+    output.reset(out);
+    videoOut = avformat_new_stream(output.get(), nullptr);
+    audioOut = avformat_new_stream(output.get(), nullptr);
+    if (!videoOut || !audioOut)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_copy(videoOut->codecpar, vs->codecpar), "video stream");
+    videoOut->codecpar->codec_tag = 0;
+    videoOut->time_base = vs->time_base;
+    videoOut->sample_aspect_ratio = vs->sample_aspect_ratio;
+    std::size_t propsSize = 0;
+    AVCPBProperties* props = av_cpb_properties_alloc(&propsSize);
+    if (!props)
+        throw std::bad_alloc();
+    props->buffer_size = sequence->vbvBufferBits;
+    props->max_bitrate = sequence->bitRate;
+    if (av_stream_add_side_data(videoOut, AV_PKT_DATA_CPB_PROPERTIES,
+                                reinterpret_cast<uint8_t*>(props), propsSize) < 0) {
+        av_free(props);
+        throw std::bad_alloc();
+    }
+    if (copyAudio) {
+        const AVStream* as = input->streams[audioIndex];
+        Check(avcodec_parameters_copy(audioOut->codecpar, as->codecpar), "audio stream");
+        audioOut->codecpar->codec_tag = 0;
+        audioOut->time_base = as->time_base;
+    } else {
+        if (audioIndex >= 0) {
+            try {
+                audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
+            } catch (const std::exception&) {
+                audioIndex = -1; // an undecodable sound track becomes silence
+            }
+        }
+        audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
+            std::lock_guard lock(audioMutex);
+            audioPackets.push_back(std::move(packet));
+        });
+        audio->SetStopFlag(&owner.cancel_);
+        Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
+              "audio stream");
+        audioOut->time_base = audio->Encoder()->time_base;
+    }
+    StartOutput();
+    route = "video copied, " + soundRoute;
+
+    CopyWatch watch(job.format, audioBitrate);
+    FramePtr frame = AllocFrame();
+    int64_t lastDts = AV_NOPTS_VALUE;
+    int64_t videoEndTs = 0; // end of the latest picture shown, relative, video time base
+    const auto copyPicture = [&](AVPacket* packet) -> std::optional<std::string> {
+        mender.Mend(packet, vs->time_base, 0);
+        if (mender.Mended())
+            return "the timeline jumps";
+        if (packet->dts == AV_NOPTS_VALUE && lastDts != AV_NOPTS_VALUE)
+            packet->dts =
+                lastDts + (packet->duration > 0 ? packet->duration : defaultVideoDuration);
+        if (packet->dts != AV_NOPTS_VALUE) {
+            if (lastDts != AV_NOPTS_VALUE && packet->dts <= lastDts)
+                return "the timeline goes back";
+            lastDts = packet->dts;
+        }
+        const double at =
+            (packet->dts != AV_NOPTS_VALUE ? packet->dts - copyOrigin : 0) * av_q2d(vs->time_base);
+        if (auto refusal = watch.Picture(packet->data, static_cast<std::size_t>(packet->size),
+                                         (packet->flags & AV_PKT_FLAG_KEY) != 0, at))
+            return refusal;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            packet->pts -= copyOrigin;
+            const int64_t duration = packet->duration > 0 ? packet->duration : defaultVideoDuration;
+            videoEndTs = std::max(videoEndTs, packet->pts + duration);
+            const double done = static_cast<double>(packet->pts + duration) * av_q2d(vs->time_base);
+            if (done > owner.processed_.load())
+                owner.processed_ =
+                    job.expectedLength > 0.0 ? std::min(done, job.expectedLength) : done;
+            // The encoded sound keeps pace with the pictures.
+            if (audio) {
+                const int64_t sample =
+                    av_rescale_q(packet->pts, vs->time_base, {1, kAudioRate}) - soundLead;
+                if (audioIndex < 0)
+                    audio->FillSilenceUntil(sample);
+                else if (sample - audio->Position() > kAudioLagLimit)
+                    audio->FillSilenceUntil(sample - kAudioLagFill);
+            }
+        }
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= copyOrigin;
+        packet->stream_index = videoOut->index;
+        Check(av_interleaved_write_frame(output.get(), packet),
+              "writing " + job.output + " failed");
+        if (audio)
+            WriteAudioPackets();
+        return std::nullopt;
+    };
+
+    for (PacketPtr& packet : waiting)
+        CopySound(packet.get(), frame.get());
+    waiting.clear();
+    if (auto refusal = copyPicture(first.get()))
+        return refusal;
+    PacketPtr packet = AllocPacket();
+    while (!Stopping()) {
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
+            break;
+        if (ret == AVERROR_EXIT || Stopping())
+            return std::nullopt;
+        Check(ret, "reading the source failed");
+        if (packet->stream_index == videoIndex) {
+            if (auto refusal = copyPicture(packet.get()))
+                return refusal;
+        } else if (packet->stream_index == audioIndex) {
+            CopySound(packet.get(), frame.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    if (Stopping())
+        return std::nullopt;
+    if (audio) {
+        if (audioIndex >= 0)
+            DecodeAudio(nullptr, frame.get());
+        // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
+        const int64_t pictureEnd =
+            av_rescale_q(videoEndTs, vs->time_base, {1, kAudioRate}) - soundLead;
+        const int64_t ac3Frame = audio->Encoder()->frame_size;
+        audio->Finish(std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
+        WriteAudioPackets();
+    }
+    return std::nullopt;
+}
+
+void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame) {
+    const AVStream* as = input->streams[audioIndex];
+    mender.Mend(packet, as->time_base, 1);
+    if (!copyAudio) {
+        DecodeAudio(packet, frame);
+        WriteAudioPackets();
+        return;
+    }
+    // Copied sound runs on frame after frame: a frame the demuxer gave no
+    // time of its own, or a time a frame or two off (where a frame spans
+    // two program stream packets), follows the one before it. A larger
+    // difference is a real gap and is kept.
+    const int64_t duration = packet->duration > 0 ? packet->duration : 0;
+    int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts - audioOrigin : AV_NOPTS_VALUE;
+    if (lastCopiedSound != AV_NOPTS_VALUE && duration > 0) {
+        const int64_t expected = lastCopiedSound + duration;
+        if (at == AV_NOPTS_VALUE || std::llabs(at - expected) <= 2 * duration)
+            at = expected;
+        else if (at < expected)
+            return; // overlaps what was already written
+    }
+    // Sound from before the first picture is left out.
+    if (at == AV_NOPTS_VALUE || at < 0)
+        return;
+    lastCopiedSound = at;
+    packet->pts = packet->dts = at + av_rescale_q(soundLead, {1, kAudioRate}, as->time_base);
+    packet->stream_index = audioOut->index;
+    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
 }
 
 void Conversion::Pipeline::ReadAll() {
@@ -390,7 +606,8 @@ void Conversion::Pipeline::ReadAll() {
             return;
         Check(ret, "reading the source failed");
         if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
-            SmoothClock(packet.get());
+            mender.Mend(packet.get(), input->streams[packet->stream_index]->time_base,
+                        packet->stream_index == videoIndex ? 0 : 1);
         if (packet->stream_index == videoIndex)
             DecodeVideo(packet.get(), frame.get());
         else if (packet->stream_index == audioIndex)
@@ -406,37 +623,6 @@ void Conversion::Pipeline::ReadAll() {
         DecodeAudio(nullptr, frame.get());
     if (!Stopping())
         EndOfSource();
-}
-
-// A transport or program stream whose clock jumps (a recording cut and
-// joined, a broadcast clock reset) goes on seamlessly instead of holding a
-// picture for the length of the jump or dropping everything after it.
-void Conversion::Pipeline::SmoothClock(AVPacket* packet) {
-    if (!(input->iformat->flags & AVFMT_TS_DISCONT))
-        return;
-    const AVRational tb = input->streams[packet->stream_index]->time_base;
-    const int64_t shift = av_rescale_q(clockShift, AV_TIME_BASE_Q, tb);
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts += shift;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts += shift;
-    if (packet->dts == AV_NOPTS_VALUE)
-        return;
-    int64_t& next = expectedNext[packet->stream_index == videoIndex ? 0 : 1];
-    const int64_t at = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
-    if (next != AV_NOPTS_VALUE) {
-        const int64_t jump = at - next;
-        if (jump > kClockJumpForward || jump < -kClockJumpBack) {
-            clockShift -= jump;
-            const int64_t fix = av_rescale_q(jump, AV_TIME_BASE_Q, tb);
-            if (packet->pts != AV_NOPTS_VALUE)
-                packet->pts -= fix;
-            packet->dts -= fix;
-        }
-    }
-    const int64_t duration =
-        packet->duration > 0 ? av_rescale_q(packet->duration, tb, AV_TIME_BASE_Q) : 0;
-    next = av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q) + duration;
 }
 
 void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
@@ -630,31 +816,51 @@ void Conversion::Pipeline::WriteAudioPackets() {
         std::lock_guard lock(audioMutex);
         ready.swap(audioPackets);
     }
-    for (PacketPtr& packet : ready)
+    for (PacketPtr& packet : ready) {
+        packet->pts += soundLead;
+        packet->dts += soundLead;
         WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
+    }
 }
 
 void Conversion::Pipeline::FinishFile() {
     Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
-    Check(output->pb->error, "writing " + job.output + " failed");
-    Check(avio_closep(&output->pb), "writing " + job.output + " failed");
+    Check(file.Flush(), "writing " + job.output + " failed");
 }
 
 Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
-    worker_ = std::thread([this] { Run(); });
+    worker_ = std::thread([this] {
+        NameThisThread("pm-read");
+        Run();
+    });
 }
 
 Conversion::~Conversion() {
-    Cancel();
+    RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void Conversion::RequestStop() {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+    if (active_)
+        active_->StopAll();
+    // The unfinished output goes at once, even while a write is still
+    // under way; the writer holds its own descriptor.
+    if (!temporary_.empty()) {
+        (void)std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool Conversion::WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, limit, [this] { return finished_; });
 }
 
 void Conversion::Cancel() {
-    {
-        std::lock_guard lock(mutex_);
-        cancel_ = true;
-        if (active_)
-            active_->StopAll();
-    }
+    RequestStop();
     if (worker_.joinable())
         worker_.join();
 }
@@ -666,47 +872,90 @@ ConversionStatus Conversion::Status() const {
     s.processed = processed_.load();
     s.error = error_;
     s.errorNumber = errorNumber_;
+    s.route = route_;
     return s;
 }
 
+std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::string& route,
+                                               std::string& error, int& errorNumber) {
+    const int created = file.CreateBeside(job_.output, &cancel_);
+    if (created < 0)
+        throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
+                              ErrnoOf(created));
+    {
+        std::lock_guard lock(mutex_);
+        temporary_ = file.Path();
+        if (cancel_) {
+            (void)std::remove(temporary_.c_str());
+            temporary_.clear();
+        }
+    }
+    Pipeline pipeline(*this, file);
+    {
+        std::lock_guard lock(mutex_);
+        active_ = &pipeline;
+    }
+    struct Detach {
+        Conversion& self;
+        ~Detach() {
+            std::lock_guard lock(self.mutex_);
+            self.active_ = nullptr;
+        }
+    } detach{*this};
+    std::optional<std::string> refusal;
+    if (copy) {
+        pipeline.Guarded([&] { refusal = pipeline.CopyAll(); });
+        route = pipeline.route;
+        if (refusal && !pipeline.Failed() && !cancel_)
+            return refusal;
+        refusal.reset();
+    } else {
+        pipeline.Guarded([&] { pipeline.SetUp(); });
+        if (!pipeline.Failed() && !cancel_) {
+            std::thread filter([&] {
+                NameThisThread("pm-scale");
+                pipeline.Guarded([&] { pipeline.FilterAll(); });
+            });
+            std::thread encoder([&] {
+                NameThisThread("pm-encode");
+                pipeline.Guarded([&] { pipeline.EncodeAll(); });
+            });
+            pipeline.Guarded([&] { pipeline.ReadAll(); });
+            if (cancel_)
+                pipeline.StopAll();
+            filter.join();
+            encoder.join();
+        }
+    }
+    if (!pipeline.Failed() && !cancel_)
+        pipeline.Guarded([&] { pipeline.FinishFile(); });
+    std::lock_guard lock(pipeline.errorMutex);
+    error = pipeline.error;
+    errorNumber = pipeline.errorNumber;
+    return std::nullopt;
+}
+
 void Conversion::Run() {
-    std::string temporary;
     std::string error;
     int errorNumber = 0;
+    std::string route = "video encoded";
+    FileIo file;
     try {
-        temporary = CreateTemporaryFile(job_.output);
-        {
-            Pipeline pipeline(*this, temporary);
+        std::optional<std::string> refusal =
+            job_.allowCopy ? RunOnce(file, true, route, error, errorNumber) : "";
+        if (refusal) {
+            // The copy started and was given up: its file goes, the
+            // conversion starts over with encoding.
+            if (job_.allowCopy)
+                route = "video encoded: " + *refusal;
             {
                 std::lock_guard lock(mutex_);
-                active_ = &pipeline;
+                if (!temporary_.empty())
+                    (void)std::remove(temporary_.c_str());
+                temporary_.clear();
             }
-            struct Detach {
-                Conversion& self;
-                ~Detach() {
-                    std::lock_guard lock(self.mutex_);
-                    self.active_ = nullptr;
-                }
-            } detach{*this};
-            pipeline.Guarded([&] { pipeline.SetUp(); });
-            if (!pipeline.Failed() && !cancel_) {
-                std::thread filter([&] { pipeline.Guarded([&] { pipeline.FilterAll(); }); });
-                std::thread encoder([&] { pipeline.Guarded([&] { pipeline.EncodeAll(); }); });
-                pipeline.Guarded([&] { pipeline.ReadAll(); });
-                if (cancel_)
-                    pipeline.StopAll();
-                filter.join();
-                encoder.join();
-                if (!pipeline.Failed() && !cancel_)
-                    pipeline.Guarded([&] { pipeline.FinishFile(); });
-            }
-            std::lock_guard lock(pipeline.errorMutex);
-            error = pipeline.error;
-            errorNumber = pipeline.errorNumber;
-        }
-        if (error.empty() && !cancel_ && std::rename(temporary.c_str(), job_.output.c_str()) != 0) {
-            errorNumber = errno;
-            error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
+            file = FileIo();
+            (void)RunOnce(file, false, route, error, errorNumber);
         }
     } catch (const ConversionError& e) {
         error = e.what();
@@ -717,13 +966,24 @@ void Conversion::Run() {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    const bool cancelled = error.empty() && cancel_;
-    if ((!error.empty() || cancelled) && !temporary.empty())
-        std::remove(temporary.c_str());
     if (!error.empty())
         av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
                error.c_str());
+    else if (!cancel_)
+        av_log(nullptr, job_.allowCopy ? AV_LOG_INFO : AV_LOG_VERBOSE, "Converting %s: %s\n",
+               job_.source.c_str(), route.c_str());
     std::lock_guard lock(mutex_);
+    route_ = route;
+    // The finished file takes its name only while nobody has asked to stop.
+    if (error.empty() && !cancel_ && !temporary_.empty() &&
+        std::rename(temporary_.c_str(), job_.output.c_str()) != 0) {
+        errorNumber = errno;
+        error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
+    }
+    const bool cancelled = error.empty() && cancel_;
+    if ((!error.empty() || cancelled) && !temporary_.empty())
+        (void)std::remove(temporary_.c_str());
+    temporary_.clear();
     if (!error.empty()) {
         state_ = ConversionStatus::State::Failed;
         error_ = error;
@@ -733,6 +993,8 @@ void Conversion::Run() {
     } else {
         state_ = ConversionStatus::State::Done;
     }
+    finished_ = true;
+    ended_.notify_all();
 }
 
 } // namespace morvane::videoconverter

@@ -1,7 +1,9 @@
 // pellimore-convert: converts one video into a DVD-Video MPEG-2 program
 // stream through the registered converter component, the way the authoring
 // component drives it: Open, the two format calls, Save, then
-// GetTimeProcessed every 50 ms until -1.0; Ctrl+C calls Close.
+// GetTimeProcessed every 50 ms until -1.0. Ctrl+C (SIGINT), SIGTERM and a
+// hang-up (SIGHUP) call Close, which deletes the unfinished output; the exit
+// status is then 128 plus the signal's number (130, 143, 129).
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +23,11 @@ extern "C" {
 #include "platform/com/comptr.h"
 #include "platform/com/runtime.h"
 #include "platform/videoconverter/ivideoconverter.h"
+#include "platform/videoconverter/path_text.h"
+#ifdef MORVANE_HAVE_VERSION
+#include "platform/version/version.h"
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
+#endif
 
 namespace {
 
@@ -32,10 +39,19 @@ constexpr int32_t kVideoFormatDvdMpeg2 = 12;
 constexpr int32_t kWidthFlagWidescreen = 1 << 30;
 constexpr int32_t kAudioFormatAc3 = 2;
 
-std::atomic<bool> interrupted{false};
+volatile std::sig_atomic_t stopSignal = 0;
 
-void OnSignal(int) {
-    interrupted = true;
+extern "C" void OnSignal(int signal) {
+    stopSignal = signal;
+}
+
+// A path from the command line, byte for byte, as the component's text.
+Bstr PathText(const std::string& bytes) {
+    const std::u16string text = morvane::videoconverter::PathToUtf16(bytes);
+    BSTR b = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+    if (!b)
+        throw std::bad_alloc();
+    return Bstr::Adopt(b);
 }
 
 // "E_ACCESSDENIED (0x80070005)".
@@ -47,9 +63,13 @@ std::string Describe(HRESULT hr) {
 
 void Usage(FILE* out) {
     std::fputs("usage: pellimore-convert [--pal|--ntsc] [--4x3] [--video-bitrate BPS]\n"
-               "                         [--audio-bitrate BPS] [--size WxH] INPUT OUTPUT\n"
+               "                         [--audio-bitrate BPS] [--size WxH] [--verbose]\n"
+               "                         INPUT OUTPUT\n"
+               "       pellimore-convert --version\n"
                "Converts INPUT into a DVD-Video MPEG-2 program stream OUTPUT (NTSC 16:9\n"
-               "720x480 at 6 Mbit/s with 192 kbit/s AC-3 stereo unless told otherwise).\n",
+               "720x480 at 6 Mbit/s with 192 kbit/s AC-3 stereo unless told otherwise).\n"
+               "A source that already is DVD video is copied untouched; --verbose tells\n"
+               "whether it was, or why not.\n",
                out);
 }
 
@@ -73,6 +93,7 @@ void DrawProgress(double done, double total) {
 struct Options {
     bool pal = false;
     bool narrow = false;
+    bool verbose = false;
     long width = 720;
     long height = 0;
     long videoBitrate = 6000000;
@@ -99,6 +120,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.pal = false;
         } else if (arg == "--4x3") {
             o.narrow = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--video-bitrate") {
             if (!number(o.videoBitrate))
                 return 2;
@@ -116,6 +139,13 @@ int Parse(int argc, char** argv, Options& o) {
             ++i;
         } else if (arg == "-h" || arg == "--help") {
             Usage(stdout);
+            return -1;
+        } else if (arg == "--version") {
+#ifdef MORVANE_HAVE_VERSION
+            std::printf("pellimore-convert %s\n", morvane::version::ProgramVersion().c_str());
+#else
+            std::puts("pellimore-convert 0.0.0.0");
+#endif
             return -1;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) {
@@ -162,7 +192,7 @@ int Convert(const Options& o) {
                      Describe(hr).c_str());
         return 1;
     }
-    hr = converter->Open(Bstr(o.input).get());
+    hr = converter->Open(PathText(o.input).get());
     if (hr != S_OK) {
         std::fprintf(stderr, "pellimore-convert: %s: %s\n", o.input.c_str(),
                      FAILED(hr) ? Describe(hr).c_str() : "not a video file that can be converted");
@@ -184,15 +214,17 @@ int Convert(const Options& o) {
         return 1;
     }
 
-    (void)converter->Save(Bstr(o.output).get());
+    if (const int signal = stopSignal)
+        return 128 + signal; // stopped before anything was written
+    (void)converter->Save(PathText(o.output).get());
     const bool terminal = ::isatty(STDERR_FILENO);
     for (;;) {
-        if (interrupted) {
+        if (const int signal = stopSignal) {
             converter->Close();
             std::fputs(terminal ? "\npellimore-convert: cancelled\n"
                                 : "pellimore-convert: cancelled\n",
                        stderr);
-            return 130;
+            return 128 + signal;
         }
         double processed = 0.0;
         hr = converter->GetTimeProcessed(&processed);
@@ -223,11 +255,17 @@ int main(int argc, char** argv) {
     if (const int status = Parse(argc, argv, options))
         return status < 0 ? 0 : status;
     // The component reports why a conversion failed through FFmpeg's log.
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
     morvane::com::ComInit init;
-    return Convert(options);
+    try {
+        return Convert(options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pellimore-convert: out of memory\n", stderr);
+        return 1;
+    }
 }

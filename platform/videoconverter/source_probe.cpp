@@ -1,8 +1,13 @@
 #include "platform/videoconverter/source_probe.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
+
+#include "platform/videoconverter/source_cache.h"
+#include "platform/videoconverter/timeline.h"
 
 namespace morvane::videoconverter {
 namespace {
@@ -10,6 +15,15 @@ namespace {
 // Reading stops here if no video frame has decoded yet: the file is then
 // refused rather than read to its end.
 constexpr int kProbePacketLimit = 2000;
+// Files up to this size are read to their end (packets only, nothing
+// decoded) to find gaps in their timeline; so are files up to the larger
+// bound whose stated length is far too long for their size.
+constexpr int64_t kScanBytes = 64 << 20;
+constexpr int64_t kImplausibleScanBytes = int64_t{1} << 30;
+constexpr double kImplausibleBitsPerSecond = 64000.0;
+// Sound that goes on after the last picture for longer than this keeps the
+// last picture on screen (as the conversion does).
+constexpr int64_t kSoundTailKept = AV_TIME_BASE / 2;
 
 bool IsPicture(const AVStream* st) {
     return (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
@@ -25,56 +39,144 @@ bool IsNotAVideoFormat(const AVFormatContext* input) {
     return len > 5 && std::strcmp(input->iformat->name + len - 5, "_pipe") == 0;
 }
 
-bool DecodesAFrame(AVFormatContext* input, int videoIndex) {
-    const AVStream* st = input->streams[videoIndex];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+bool ClockMayRestart(const AVFormatContext* input) {
+    return (input->iformat->flags & AVFMT_TS_DISCONT) != 0;
+}
+
+// True when the container's index lists every picture of the stream (MP4,
+// MOV, AVI): its timestamps then show the timeline without reading the file.
+bool IndexIsComplete(const AVStream* st) {
+    const int entries = avformat_index_get_entries_count(st);
+    return entries > 0 && st->nb_frames > 0 && entries >= st->nb_frames;
+}
+
+// Picture or sound frame length in the stream's time base, for an index
+// with a single entry (the last entry of a longer one lasts as long as the
+// one before it).
+int64_t NominalDuration(const AVFormatContext* input, AVStream* st) {
+    AVRational unit{1, 25};
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational rate =
+            av_guess_frame_rate(const_cast<AVFormatContext*>(input), st, nullptr);
+        if (rate.num > 0 && rate.den > 0)
+            unit = av_inv_q(rate);
+    } else if (st->codecpar->sample_rate > 0 && st->codecpar->frame_size > 0) {
+        unit = {st->codecpar->frame_size, st->codecpar->sample_rate};
+    }
+    return std::max<int64_t>(1, av_rescale_q(1, unit, st->time_base));
+}
+
+// Lays the index entries of the converted streams, in time order, on the
+// timeline.
+void WalkIndex(AVFormatContext* input, const int (&streams)[2], TimelineMender& mender) {
+    struct Cursor {
+        AVStream* st = nullptr;
+        int slot = 0;
+        int next = 0;
+        int count = 0;
+        int64_t lastDuration = 1;
+    };
+    std::vector<Cursor> cursors;
+    for (int slot = 0; slot < 2; ++slot) {
+        if (streams[slot] < 0)
+            continue;
+        AVStream* st = input->streams[streams[slot]];
+        cursors.push_back(
+            {st, slot, 0, avformat_index_get_entries_count(st), NominalDuration(input, st)});
+    }
+    PacketPtr packet = AllocPacket();
+    for (;;) {
+        Cursor* earliest = nullptr;
+        int64_t earliestAt = 0;
+        for (Cursor& c : cursors) {
+            if (c.next >= c.count)
+                continue;
+            const AVIndexEntry* e = avformat_index_get_entry(c.st, c.next);
+            const int64_t at = av_rescale_q(e->timestamp, c.st->time_base, AV_TIME_BASE_Q);
+            if (!earliest || at < earliestAt) {
+                earliest = &c;
+                earliestAt = at;
+            }
+        }
+        if (!earliest)
+            return;
+        const AVIndexEntry* e = avformat_index_get_entry(earliest->st, earliest->next);
+        ++earliest->next;
+        packet->pts = packet->dts = e->timestamp;
+        packet->duration = earliest->lastDuration;
+        if (earliest->next < earliest->count) {
+            const int64_t gap =
+                avformat_index_get_entry(earliest->st, earliest->next)->timestamp - e->timestamp;
+            if (gap > 0)
+                packet->duration = earliest->lastDuration = gap;
+        }
+        mender.Mend(packet.get(), earliest->st->time_base, earliest->slot);
+    }
+}
+
+struct ReadAhead {
+    bool decoded = false; // a picture of the video stream decoded
+};
+
+// Reads packets from the start: decodes the video stream up to its first
+// picture, and with `toTheEnd` lays every packet of the converted streams on
+// the timeline up to the end of the file.
+ReadAhead ReadPackets(AVFormatContext* input, const int (&streams)[2], bool toTheEnd,
+                      TimelineMender& mender) {
+    ReadAhead result;
+    const AVStream* vs = input->streams[streams[0]];
+    const AVCodec* codec = avcodec_find_decoder(vs->codecpar->codec_id);
     if (!codec)
-        return false;
+        return result;
     CodecContextPtr dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
-        return false;
+    if (!dec || avcodec_parameters_to_context(dec.get(), vs->codecpar) < 0)
+        return result;
     dec->thread_count = 1;
     if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return false;
+        return result;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (static_cast<int>(i) != streams[0] && static_cast<int>(i) != streams[1])
+            input->streams[i]->discard = AVDISCARD_ALL;
     PacketPtr pkt = AllocPacket();
     FramePtr frame = AllocFrame();
     bool flushed = false;
-    for (int n = 0; n < kProbePacketLimit && !flushed; ++n) {
+    for (int n = 0; !flushed && (result.decoded ? toTheEnd : n < kProbePacketLimit); ++n) {
         const int ret = av_read_frame(input, pkt.get());
         if (ret < 0) {
+            if (result.decoded)
+                break;
             avcodec_send_packet(dec.get(), nullptr);
             flushed = true;
-        } else if (pkt->stream_index != videoIndex) {
-            av_packet_unref(pkt.get());
-            continue;
         } else {
-            avcodec_send_packet(dec.get(), pkt.get());
+            const int slot = pkt->stream_index == streams[0]   ? 0
+                             : pkt->stream_index == streams[1] ? 1
+                                                               : -1;
+            if (slot >= 0)
+                mender.Mend(pkt.get(), input->streams[pkt->stream_index]->time_base, slot);
+            if (slot == 0 && !result.decoded)
+                avcodec_send_packet(dec.get(), pkt.get());
             av_packet_unref(pkt.get());
         }
-        if (avcodec_receive_frame(dec.get(), frame.get()) == 0)
-            return frame->width > 0 && frame->height > 0;
+        if (!result.decoded && avcodec_receive_frame(dec.get(), frame.get()) == 0)
+            result.decoded = frame->width > 0 && frame->height > 0;
     }
-    return false;
+    return result;
+}
+
+// Seconds from the start of the source to the end of what the conversion
+// writes, on the mended timeline.
+double MendedLength(const AVFormatContext* input, const TimelineMender& mender) {
+    const int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+    int64_t end = mender.EndOf(0);
+    const int64_t sound = mender.EndOf(1);
+    if (end == AV_NOPTS_VALUE)
+        return 0.0;
+    if (sound != AV_NOPTS_VALUE && sound > end + kSoundTailKept)
+        end = sound;
+    return std::max(0.0, static_cast<double>(end - start) / AV_TIME_BASE);
 }
 
 } // namespace
-
-int OpenInput(const std::string& path, InputFormatPtr& out, const AVIOInterruptCB* interrupt) {
-    AVFormatContext* ctx = avformat_alloc_context();
-    if (!ctx)
-        return AVERROR(ENOMEM);
-    if (interrupt)
-        ctx->interrupt_callback = *interrupt;
-    Dictionary options;
-    options.Set("protocol_whitelist", "file");
-    // "file:" keeps a name such as "concat:a|b" or "http:..." a plain file name.
-    const std::string url = "file:" + path;
-    const int ret = avformat_open_input(&ctx, url.c_str(), nullptr, options.Out());
-    if (ret < 0)
-        return ret; // avformat_open_input frees ctx on failure
-    out.reset(ctx);
-    return avformat_find_stream_info(ctx, nullptr) < 0 ? AVERROR_INVALIDDATA : 0;
-}
 
 int PickVideoStream(const AVFormatContext* input) {
     int best = -1;
@@ -126,7 +228,7 @@ double SourceDuration(const AVFormatContext* input) {
     return longest;
 }
 
-SourceInfo ProbeSource(const std::string& path) {
+SourceInfo ProbeSourceAfresh(const std::string& path) {
     SourceInfo info;
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
@@ -138,12 +240,13 @@ SourceInfo ProbeSource(const std::string& path) {
         info.reason = "not a regular file";
         return info;
     }
+    info.file = FileIdentity::Of(st);
     if (st.st_size == 0) {
         info.reason = "the file is empty";
         return info;
     }
-    InputFormatPtr input;
-    if (OpenInput(path, input) < 0) {
+    SourceFile input;
+    if (input.Open(path) < 0) {
         info.reason = "not a media file FFmpeg can read";
         return info;
     }
@@ -156,15 +259,52 @@ SourceInfo ProbeSource(const std::string& path) {
         info.reason = "the file has no video stream";
         return info;
     }
-    info.duration = SourceDuration(input.get());
+    info.streams = StreamSnapshot::Take(input.get());
+    info.mpeg2Video = input->streams[video]->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO;
+    const double stated = SourceDuration(input.get());
+    info.duration = stated;
     const int audio = PickAudioStream(input.get());
     if (audio >= 0)
         info.audioChannels = input->streams[audio]->codecpar->ch_layout.nb_channels;
-    if (!DecodesAFrame(input.get(), video)) {
+
+    // The length the conversion will have: the stated one, unless the
+    // timestamps jump over a gap that the conversion closes.
+    const int streams[2] = {video, audio};
+    TimelineMender fromIndex(2, ClockMayRestart(input.get()));
+    const bool indexed = IndexIsComplete(input->streams[video]);
+    if (indexed)
+        WalkIndex(input.get(), streams, fromIndex);
+    const bool implausible =
+        stated > 0.0 && static_cast<double>(st.st_size) * 8.0 / stated < kImplausibleBitsPerSecond;
+    const bool scan = !indexed && (st.st_size <= kScanBytes ||
+                                   (implausible && st.st_size <= kImplausibleScanBytes));
+    TimelineMender fromPackets(2, ClockMayRestart(input.get()));
+    if (!ReadPackets(input.get(), streams, scan, fromPackets).decoded) {
         info.reason = "the video stream cannot be decoded";
+        info.streams.reset();
         return info;
     }
+    if (indexed && fromIndex.Mended())
+        info.duration = MendedLength(input.get(), fromIndex);
+    else if (scan && fromPackets.Mended())
+        info.duration = MendedLength(input.get(), fromPackets);
     info.accepted = true;
+    return info;
+}
+
+SourceInfo ProbeSource(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ProbeSourceAfresh(path);
+    const FileIdentity file = FileIdentity::Of(st);
+    if (std::optional<SourceInfo> known = SourceCache::Instance().Find(file))
+        return *known;
+    SourceInfo info = ProbeSourceAfresh(path);
+    // The file may have changed while it was read: the answer is kept only
+    // for the file as it was before and still is.
+    struct stat after {};
+    if (::stat(path.c_str(), &after) == 0 && FileIdentity::Of(after) == file)
+        SourceCache::Instance().Store(file, info);
     return info;
 }
 

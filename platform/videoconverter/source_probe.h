@@ -1,9 +1,14 @@
-// Decides whether a file is a video this converter can take, and how long it is.
+// Decides whether a file is a video this converter can take, and how long
+// the converted title will be.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/ffmpeg/av_ptr.h"
+#include "platform/videoconverter/file_identity.h"
+#include "platform/videoconverter/source_file.h"
+#include "platform/videoconverter/stream_snapshot.h"
 
 namespace morvane::videoconverter {
 
@@ -11,16 +16,15 @@ using namespace morvane::ffmpeg;
 
 struct SourceInfo {
     bool accepted = false;
-    std::string reason;    // why it was refused
-    double duration = 0.0; // seconds; 0.0 when unknown
-    int audioChannels = 0; // of the audio stream that would be converted; 0 without audio
+    std::string reason;      // why it was refused
+    double duration = 0.0;   // seconds the conversion will last; 0.0 when unknown
+    int audioChannels = 0;   // of the audio stream that would be converted; 0 without audio
+    bool mpeg2Video = false; // the video stream is MPEG-2 (it may then be copied)
+    // What reading the file's streams found, so that the conversion opens
+    // it without reading ahead again (null when the file cannot use it).
+    std::shared_ptr<const StreamSnapshot> streams;
+    FileIdentity file; // the file these facts are about
 };
-
-// Opens `path` for demuxing, local files only: the path is never read as a
-// protocol or URL, and playlists inside it cannot reach the network.
-// Throws nothing; returns an FFmpeg error code (0 on success).
-[[nodiscard]] int OpenInput(const std::string& path, InputFormatPtr& out,
-                            const AVIOInterruptCB* interrupt = nullptr);
 
 // The video stream to convert: the default one, else the largest, never a
 // cover picture. -1 when there is none.
@@ -31,7 +35,12 @@ struct SourceInfo {
 // Length in seconds: the container's duration, else the longest stream's; 0.0 when unknown.
 [[nodiscard]] double SourceDuration(const AVFormatContext* input);
 
-// Accepts a regular file whose video stream really decodes.
+// Accepts a regular file whose video stream really decodes. The answer for
+// a file is kept for the life of the process and given again while the
+// file keeps its identity (device, inode, size and modification time).
 [[nodiscard]] SourceInfo ProbeSource(const std::string& path);
+
+// Looks at the file again whatever was found before.
+[[nodiscard]] SourceInfo ProbeSourceAfresh(const std::string& path);
 
 } // namespace morvane::videoconverter

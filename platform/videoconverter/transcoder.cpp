@@ -1,8 +1,19 @@
 #include "platform/videoconverter/transcoder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace morvane::videoconverter {
+namespace {
+
+// How long Close waits for a conversion to stop before leaving it to end
+// in the background.
+constexpr std::chrono::milliseconds kStopWait{250};
+
+} // namespace
 
 Transcoder::~Transcoder() {
     Close();
@@ -34,6 +45,11 @@ void Transcoder::SetVideoFormat(const VideoRequest& request) {
 void Transcoder::SetAudioFormat(const AudioRequest& request) {
     std::lock_guard lock(mutex_);
     audio_ = request;
+}
+
+void Transcoder::SetStreamCopy(bool allowed) {
+    std::lock_guard lock(mutex_);
+    streamCopy_ = allowed;
 }
 
 void Transcoder::SetTimeInterval(double start, double end) {
@@ -71,6 +87,11 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
     if (end_ > start_ && (length <= 0.0 || end_ < length))
         length = end_;
     job.expectedLength = length > start_ ? length - start_ : 0.0;
+    // What the look at Open found is used only for the file as it was then.
+    struct stat st {};
+    if (::stat(source_.c_str(), &st) == 0 && FileIdentity::Of(st) == info_.file)
+        job.streams = info_.streams;
+    job.allowCopy = streamCopy_ && info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {
@@ -94,6 +115,7 @@ Transcoder::Progress Transcoder::CurrentProgress() const {
     p.processed = s.processed;
     p.error = s.error;
     p.errorNumber = s.errorNumber;
+    p.route = s.route;
     switch (s.state) {
     case ConversionStatus::State::Running:
         p.state = State::Running;
@@ -111,16 +133,34 @@ Transcoder::Progress Transcoder::CurrentProgress() const {
     return p;
 }
 
+void Transcoder::SetBackgroundHold(std::function<Hold()> hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = std::move(hold);
+}
+
 void Transcoder::Close() {
     std::unique_ptr<Conversion> running;
+    std::function<Hold()> hold;
     {
         std::lock_guard lock(mutex_);
         running = std::move(conversion_);
+        hold = hold_;
     }
-    if (running)
-        running->Cancel();
-    // `running` keeps its final state only until here; after close() there
-    // is no conversion to report on.
+    if (!running)
+        return;
+    running->RequestStop();
+    if (running->WaitFor(kStopWait))
+        return;
+    // Stuck in the system (a hung network share, a stalled device): its
+    // output is already gone; the threads end on their own.
+    try {
+        std::thread([running = std::move(running), held = hold ? hold() : Hold()]() mutable {
+            running.reset();
+            held.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        running.reset(); // no thread to spare: wait here after all
+    }
 }
 
 } // namespace morvane::videoconverter

@@ -3,6 +3,7 @@
 // Every method may be called from any thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,9 @@ public:
         double processed = 0.0; // seconds of the source converted so far
         std::string error;      // when Failed
         int errorNumber = 0;    // when Failed: errno value behind it, 0 when none
+        // When Done: how the streams were written ("video copied, sound
+        // copied", "video encoded: " and why the video was not copied, ...).
+        std::string route;
     };
 
     Transcoder() = default;
@@ -40,6 +44,9 @@ public:
     // Stored and applied at the next save().
     void SetVideoFormat(const VideoRequest& request);
     void SetAudioFormat(const AudioRequest& request);
+    // Whether a DVD-ready video stream is copied untouched (the default) or
+    // encoded like any other.
+    void SetStreamCopy(bool allowed);
     // Limits the next conversions to [start, end) seconds of the source;
     // end <= start means up to the end.
     void SetTimeInterval(double start, double end);
@@ -51,8 +58,15 @@ public:
     // (also reported by progress() as Failed).
     [[nodiscard]] std::optional<std::string> Save(const std::string& output);
     [[nodiscard]] Progress CurrentProgress() const;
-    // Stops a running conversion (its output is deleted) and waits for it.
+    // Stops a running conversion and deletes its output. Returns within a
+    // fraction of a second whatever the conversion is doing: work held up in
+    // a read or write the system does not let go of ends in the background.
     void Close();
+
+    // What keeps the code of the conversion loaded while such work ends in
+    // the background (the component's library lock); released when it ends.
+    using Hold = std::shared_ptr<void>;
+    void SetBackgroundHold(std::function<Hold()> hold);
 
 private:
     DvdFormat ResolvedLocked() const;
@@ -64,8 +78,10 @@ private:
     AudioRequest audio_;
     double start_ = 0.0;
     double end_ = -1.0;
+    bool streamCopy_ = true;
     std::unique_ptr<Conversion> conversion_;
     std::string startError_;
+    std::function<Hold()> hold_;
 };
 
 } // namespace morvane::videoconverter

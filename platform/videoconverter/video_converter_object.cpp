@@ -2,13 +2,30 @@
 
 #include <cerrno>
 
+#include "platform/videoconverter/path_text.h"
+
 namespace morvane::videoconverter {
 namespace {
 
 constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorPathNotFound = 3;
 
+// The path the caller named, as the bytes of the file system: characters
+// for valid UTF-8, lone surrogates U+DC80..U+DCFF for the other bytes.
+std::string PathOf(BSTR text) {
+    return PathFromUtf16(std::u16string_view(text, com::OlestrLen(text)));
+}
+
 } // namespace
+
+CVideoConverter::CVideoConverter() {
+    // A conversion left to end in the background keeps the library loaded.
+    core_.SetBackgroundHold([] {
+        com::LockModule();
+        static int anchor = 0;
+        return Transcoder::Hold(&anchor, [](void*) { com::UnlockModule(); });
+    });
+}
 
 const com::DispatchTable<IVideoConverter>& VideoConverterTable() {
     using Table = com::DispatchTable<IVideoConverter>;
@@ -57,7 +74,7 @@ HRESULT CVideoConverter::Save(BSTR OutputPath) {
             return E_POINTER;
         // A conversion that cannot start is reported by GetTimeProcessed as
         // well, so a caller that polls without looking at this result stops.
-        if (core_.Save(com::BstrToUtf8(OutputPath)))
+        if (core_.Save(PathOf(OutputPath)))
             return E_FAIL;
         return S_OK;
     } catch (...) {
@@ -69,7 +86,7 @@ HRESULT CVideoConverter::Open(BSTR SourcePath) {
     try {
         if (!SourcePath)
             return E_POINTER;
-        return core_.Open(com::BstrToUtf8(SourcePath)) ? S_OK : S_FALSE;
+        return core_.Open(PathOf(SourcePath)) ? S_OK : S_FALSE;
     } catch (...) {
         return com::HresultFromException();
     }

@@ -14,6 +14,8 @@ class CVideoConverter final : public com::Object<CVideoConverter, IVideoConverte
 public:
     MORVANE_COM_DISPATCH(VideoConverterTable())
 
+    CVideoConverter();
+
     HRESULT Save(BSTR OutputPath) override;
     HRESULT Open(BSTR SourcePath) override;
     HRESULT GetTimeProcessed(double* pVal) override;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "media_fixtures.h"
+#include "platform/videoconverter/timeline.h"
 #include "platform/videoconverter/transcoder.h"
 
 namespace morvane::videoconverter {
@@ -192,6 +193,101 @@ TEST(BrokenInputs, ATransportStreamWhoseClockJumpsKeepsItsLength) {
     fs::remove_all(dir);
 }
 
+// Files whose timestamps jump ten hours (or eighteen minutes) ahead after
+// one second, with nothing in between: each picture is held for at most
+// kLongestHoldSeconds and the rest moves up. The length reported before
+// converting is the length written.
+struct LyingTimeline {
+    const char* name;
+    const char* file;
+    std::vector<std::string> args;
+    double length; // seconds of output expected
+};
+
+void PrintTo(const LyingTimeline& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LyingTimelines : public ::testing::TestWithParam<LyingTimeline> {};
+
+std::vector<LyingTimeline> LyingTimelineCases() {
+    const std::vector<std::string> pictures{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2"};
+    const std::vector<std::string> sound{"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100:d=2"};
+    const std::vector<std::string> h264{"-c:v",      "libx264",  "-preset",
+                                        "ultrafast", "-pix_fmt", "yuv420p"};
+    const std::string jumpVideo = "setts=ts=if(gte(N\\,30)\\,TS+36000/TB\\,TS)";
+    const std::string jumpSound = "setts=ts=if(gte(TS*TB\\,1)\\,TS+36000/TB\\,TS)";
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const double hold = kLongestHoldSeconds;
+    return {
+        // Both streams jump (by different amounts: the MP4 muxer wraps the video's clock).
+        {"Mp4BothStreams", "jump_av.mp4",
+         join({pictures, sound, h264, {"-c:a", "aac", "-bsf:v", jumpVideo, "-bsf:a", jumpSound}}),
+         2.0 + hold},
+        {"MkvPicturesOnly", "jump_v.mkv", join({pictures, h264, {"-bsf:v", jumpVideo}}),
+         2.0 + hold},
+        // The sound goes on through the gap in the pictures: the picture is
+        // held while it plays, then for at most the bound.
+        {"MkvSoundGoesOn", "jump_v_sound.mkv",
+         join({pictures, sound, h264, {"-c:a", "libvorbis", "-bsf:v", jumpVideo}}), 3.0 + hold},
+    };
+}
+
+TEST_P(LyingTimelines, AreClosedAndReportTheLengthWritten) {
+    const LyingTimeline& c = GetParam();
+    const std::string input = Generated(c.file, c.args);
+    ASSERT_LT(fs::file_size(input), 1u << 20);
+    ASSERT_GT(testing::MediaDuration(input), 1000.0); // what the file claims
+    const std::string dir = FreshFolder("lying");
+    Transcoder t;
+    ASSERT_TRUE(t.Open(input)) << t.Refusal();
+    EXPECT_NEAR(t.Duration(), c.length, 0.1);
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    // Before gaps were closed this ran for many minutes writing gigabytes.
+    const auto started = std::chrono::steady_clock::now();
+    Transcoder::Progress p = t.CurrentProgress();
+    while (p.state == Transcoder::State::Running &&
+           std::chrono::steady_clock::now() - started < 120s) {
+        std::this_thread::sleep_for(20ms);
+        p = t.CurrentProgress();
+    }
+    t.Close();
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    EXPECT_LT(fs::file_size(dir + "/out.mpg"), 8u << 20);
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
+    ASSERT_EQ(f.video.size(), 1u);
+    ASSERT_EQ(f.audio.size(), 1u);
+    EXPECT_NEAR(f.video[0].length, c.length, 0.1);
+    EXPECT_NEAR(f.video[0].length, t.Duration(), 0.05);
+    EXPECT_NEAR(f.audio[0].length, f.video[0].length, 0.05);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LyingTimelines, ::testing::ValuesIn(LyingTimelineCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A source that is swapped for a named pipe after it was accepted is not
+// waited on: the conversion fails at once.
+TEST(BrokenInputs, ASourceSwappedForAPipeFailsInsteadOfWaiting) {
+    const std::string dir = FreshFolder("swapped");
+    const std::string source = dir + "/clip.mp4";
+    fs::copy_file(SmallClip(), source);
+    Transcoder t;
+    ASSERT_TRUE(t.Open(source));
+    fs::remove(source);
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    (void)t.Save(dir + "/out.mpg");
+    const Transcoder::Progress p = WaitForEnd(t);
+    EXPECT_EQ(p.state, Transcoder::State::Failed);
+    EXPECT_EQ(EntriesIn(dir), 1u); // the pipe
+    fs::remove_all(dir);
+}
+
 TEST(BrokenInputs, AnUnwritableOutputFailsAndLeavesNothing) {
     const std::string input = SmallClip();
     const std::string dir = FreshFolder("unwritable");
@@ -223,6 +319,29 @@ TEST(BrokenInputs, ASourceThatDisappearsIsNotAHang) {
     fs::remove_all(dir);
 }
 
+// What the look at Open found belongs to the file as it was: a file
+// replaced by another video since is read afresh, never with the old facts.
+TEST(BrokenInputs, ASourceReplacedAfterOpenIsReadAfresh) {
+    const std::string dir = FreshFolder("replaced");
+    const std::string source = dir + "/clip.mp4";
+    fs::copy_file(SmallClip(), source);
+    Transcoder t;
+    ASSERT_TRUE(t.Open(source));
+    fs::remove(source);
+    fs::copy_file(Generated("other_640x360.mp4",
+                            {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=1", "-f", "lavfi",
+                             "-i", "sine=f=660:sample_rate=44100:d=1", "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}),
+                  source);
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    const Transcoder::Progress p = WaitForEnd(t);
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
+    ASSERT_EQ(f.video.size(), 1u);
+    EXPECT_NEAR(f.video[0].length, 1.0, 0.05);
+    fs::remove_all(dir);
+}
+
 TEST(Cancel, CloseInTheMiddleStopsAndDeletesTheOutput) {
     const std::string input = Generated(
         "long_640x360.mp4", {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi",
@@ -241,6 +360,60 @@ TEST(Cancel, CloseInTheMiddleStopsAndDeletesTheOutput) {
     t.Close(); // harmless a second time
     fs::remove_all(dir);
 }
+
+// Close answers within half a second whatever the conversion is doing, and
+// leaves no output behind.
+struct CloseMoment {
+    const char* name;
+    double afterSeconds; // of output converted; < 0: right after Save
+    bool lyingSource;
+};
+
+void PrintTo(const CloseMoment& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CloseAnswers : public ::testing::TestWithParam<CloseMoment> {};
+
+TEST_P(CloseAnswers, WithinHalfASecond) {
+    const CloseMoment& c = GetParam();
+    const std::string input =
+        c.lyingSource
+            ? Generated("jump_av.mp4",
+                        {"-f",       "lavfi",
+                         "-i",       "testsrc2=s=320x240:r=30:d=2",
+                         "-f",       "lavfi",
+                         "-i",       "sine=f=440:sample_rate=44100:d=2",
+                         "-c:v",     "libx264",
+                         "-preset",  "ultrafast",
+                         "-pix_fmt", "yuv420p",
+                         "-c:a",     "aac",
+                         "-bsf:v",   "setts=ts=if(gte(N\\,30)\\,TS+36000/TB\\,TS)",
+                         "-bsf:a",   "setts=ts=if(gte(TS*TB\\,1)\\,TS+36000/TB\\,TS)"})
+            : Generated("long_640x360.mp4",
+                        {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=30", "-f", "lavfi", "-i",
+                         "sine=f=440:sample_rate=48000:d=30", "-c:v", "libx264", "-preset",
+                         "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    const std::string dir = FreshFolder("close");
+    Transcoder t;
+    ASSERT_TRUE(t.Open(input));
+    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    while (c.afterSeconds >= 0.0 && t.CurrentProgress().processed < c.afterSeconds &&
+           t.CurrentProgress().state == Transcoder::State::Running)
+        std::this_thread::sleep_for(2ms);
+    const auto asked = std::chrono::steady_clock::now();
+    t.Close();
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(answered, 500ms);
+    EXPECT_EQ(EntriesIn(dir), 0u);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CloseAnswers,
+                         ::testing::Values(CloseMoment{"WhileOpening", -1.0, false},
+                                           CloseMoment{"WhileConverting", 1.0, false},
+                                           CloseMoment{"AtAGapInTheTimeline", 0.9, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cancel, CloseWithNothingRunningIsHarmlessAndTheSourceStaysOpen) {
     Transcoder t;

@@ -251,6 +251,64 @@ TEST(Picture, PortraitClipIsTurnedAndPillarboxed) {
     fs::remove_all(dir);
 }
 
+// The scaling and colours a DVD picture is compared through: the source
+// shrunk by the same bicubic scaler (and, for ours, given SD colours).
+constexpr const char* kSdColours =
+    ",colorspace=ispace=bt709:space=bt470bg:iprimaries=bt709:primaries=bt709:itrc=bt709:"
+    "trc=bt709:irange=tv:range=tv:fast=1";
+
+// Mean PSNR (dB, over all planes) of a DVD output against `source` decoded
+// with `decodeOptions`, scaled to 720x480 and followed by `afterScaling`.
+double Psnr(const std::string& output, const std::string& source, const std::string& afterScaling,
+            const std::vector<std::string>& decodeOptions = {}) {
+    std::vector<std::string> argv{"ffmpeg", "-nostdin", "-hide_banner", "-i", output};
+    argv.insert(argv.end(), decodeOptions.begin(), decodeOptions.end());
+    const std::vector<std::string> rest{
+        "-i",
+        source,
+        "-lavfi",
+        "[1:v]scale=720:480:flags=bicubic" + afterScaling +
+            ",setsar=1,setpts=PTS-STARTPTS[ref];[0:v]setsar=1,setpts=PTS-STARTPTS[out];"
+            "[out][ref]psnr",
+        "-f",
+        "null",
+        "-"};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    const testing::ToolResult r = testing::RunTool(argv);
+    const auto at = r.output.rfind("average:");
+    if (r.exitCode != 0 || at == std::string::npos) {
+        ADD_FAILURE() << r.output;
+        return 0.0;
+    }
+    return std::stod(r.output.substr(at + 8));
+}
+
+std::string ConvertedNtsc(const std::string& input, const std::string& output) {
+    Transcoder t;
+    EXPECT_TRUE(t.Open(input)) << t.Refusal();
+    VideoRequest video;
+    video.width = 720 | kWidthFlagWidescreen;
+    video.height = 480;
+    video.frameRate = 29.97;
+    video.bitrate = 6000;
+    t.SetVideoFormat(video);
+    EXPECT_FALSE(t.Save(output).has_value());
+    const Transcoder::Progress end = WaitForEnd(t);
+    EXPECT_EQ(end.state, Transcoder::State::Done) << end.error;
+    return output;
+}
+
+// A 1080p camera-like clip: a moving pattern under temporal grain, H.264
+// with a fixed pattern of referenced B-pictures.
+std::string GrainyCameraClip(const std::string& name, int grain, int crf) {
+    return Generated(name, Pattern("1920x1080", "30000/1001", "2") +
+                               std::vector<std::string>{
+                                   "-vf", "noise=alls=" + std::to_string(grain) + ":allf=t", "-c:v",
+                                   "libx264", "-preset", "veryfast", "-crf", std::to_string(crf),
+                                   "-bf", "3", "-b_strategy", "0", "-x264-params",
+                                   "b-pyramid=normal", "-pix_fmt", "yuv420p"});
+}
+
 // A full-HD camera clip (H.264 with referenced B-pictures) keeps its detail:
 // the DVD picture is compared with the source shrunk by the same bicubic
 // scaler and given SD colours. Anything that damages the decoded pictures,
@@ -264,32 +322,39 @@ TEST(Picture, FullHdClipKeepsItsDetail) {
                                                "keyint=120:bframes=3:b-pyramid=normal:ref=4",
                                                "-pix_fmt", "yuv420p"});
     const std::string dir = FreshFolder("fullhd");
-    const std::string output = dir + "/out.mpg";
-    Transcoder t;
-    ASSERT_TRUE(t.Open(input)) << t.Refusal();
-    VideoRequest video;
-    video.width = 720 | kWidthFlagWidescreen;
-    video.height = 480;
-    video.frameRate = 29.97;
-    video.bitrate = 8000;
-    t.SetVideoFormat(video);
-    ASSERT_FALSE(t.Save(output).has_value());
-    const Transcoder::Progress end = WaitForEnd(t);
-    ASSERT_EQ(end.state, Transcoder::State::Done) << end.error;
+    const std::string output = ConvertedNtsc(input, dir + "/out.mpg");
+    // 55 dB here; a softer scaler gives 46, wrong colours 24.
+    EXPECT_GT(Psnr(output, input, kSdColours), 50.0);
+    fs::remove_all(dir);
+}
 
-    const testing::ToolResult psnr = testing::RunTool(
-        {"ffmpeg", "-nostdin", "-hide_banner", "-i", output, "-i", input, "-lavfi",
-         "[1:v]scale=720:480:flags=bicubic,colorspace=ispace=bt709:space=bt470bg:"
-         "iprimaries=bt709:primaries=bt709:itrc=bt709:trc=bt709:irange=tv:range=tv:fast=1,"
-         "setsar=1,setpts=PTS-STARTPTS[ref];[0:v]setsar=1,setpts=PTS-STARTPTS[out];"
-         "[out][ref]psnr",
-         "-f", "null", "-"});
-    ASSERT_EQ(psnr.exitCode, 0) << psnr.output;
-    const auto at = psnr.output.rfind("average:");
-    ASSERT_NE(at, std::string::npos) << psnr.output;
-    const double average = std::stod(psnr.output.substr(at + 8));
-    EXPECT_GT(average, 50.0)
-        << psnr.output; // 55 dB here; a softer scaler gives 46, wrong colours 24
+// Every B-picture of the source is deblocked: the DVD picture is closer to
+// the fully decoded source than to one decoded without deblocking its
+// B-pictures (which differs by up to a decibel on a grainy camera clip).
+TEST(Picture, BPicturesOfTheSourceAreDeblocked) {
+    const std::string input = GrainyCameraClip("grainy_deblocking.mp4", 6, 36);
+    const std::string dir = FreshFolder("deblock");
+    const std::string output = ConvertedNtsc(input, dir + "/out.mpg");
+    const double full = Psnr(output, input, kSdColours);
+    const double skipped = Psnr(output, input, kSdColours, {"-skip_loop_filter", "bidir"});
+    EXPECT_GT(full, skipped + 0.1) << "full " << full << " dB, undeblocked B " << skipped << " dB";
+    fs::remove_all(dir);
+}
+
+// On grainy camera footage the DVD picture is at least as good as that of
+// `ffmpeg -target ntsc-dvd` at the same bitrate (each against the source
+// shrunk the same way, ours with the SD colours it writes).
+TEST(Picture, GrainyCameraClipIsAtLeastAsGoodAsTheReferenceEncoder) {
+    const std::string input = GrainyCameraClip("grainy_camera.mp4", 8, 26);
+    const std::string dir = FreshFolder("grainy");
+    const std::string ours = ConvertedNtsc(input, dir + "/ours.mpg");
+    const testing::ToolResult ref =
+        testing::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", input, "-target",
+                          "ntsc-dvd", "-aspect", "16:9", "-b:v", "6000000", dir + "/ref.mpg"});
+    ASSERT_EQ(ref.exitCode, 0) << ref.output;
+    const double oursDb = Psnr(ours, input, kSdColours);
+    const double refDb = Psnr(dir + "/ref.mpg", input, "");
+    EXPECT_GE(oursDb, refDb) << "ours " << oursDb << " dB, ffmpeg " << refDb << " dB";
     fs::remove_all(dir);
 }
 

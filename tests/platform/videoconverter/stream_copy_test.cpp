@@ -1,0 +1,190 @@
+// Sources that already are DVD video go onto the disc untouched: the video
+// stream bit for bit, the sound too where it fits a DVD. Sources that miss
+// any rule are encoded, and the route says why.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "media_fixtures.h"
+#include "platform/videoconverter/transcoder.h"
+
+namespace morvane::videoconverter {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AuthorDisc;
+using testing::FreshFolder;
+using testing::Generated;
+using testing::ReadFacts;
+using testing::RunTool;
+namespace fs = std::filesystem;
+
+// An MPEG-2 program stream as a DVD camcorder or another authoring tool
+// writes it: 4 s of a grainy pattern and a tone.
+std::string DvdLikeSource(const std::string& name, bool pal, const std::vector<std::string>& video,
+                          const std::vector<std::string>& sound) {
+    std::vector<std::string> args{
+        "-f",
+        "lavfi",
+        "-i",
+        std::string("testsrc2=s=") + (pal ? "720x576:r=25" : "720x480:r=30000/1001") + ":d=4",
+        "-f",
+        "lavfi",
+        "-i",
+        "sine=f=440:sample_rate=48000:d=4",
+        "-vf",
+        "noise=alls=3:allf=t",
+        "-c:v",
+        "mpeg2video"};
+    args.insert(args.end(), video.begin(), video.end());
+    args.insert(args.end(), sound.begin(), sound.end());
+    args.insert(args.end(), {"-f", "dvd"});
+    return Generated(name, args);
+}
+
+const std::vector<std::string> kCompliant{"-aspect", "16:9",     "-b:v",    "5000000", "-maxrate",
+                                          "8000000", "-bufsize", "1835008", "-bf",     "2"};
+const std::vector<std::string> kAc3{"-c:a", "ac3", "-b:a", "192000"};
+const std::vector<std::string> kMp2{"-c:a", "mp2", "-b:a", "224000"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The video elementary stream of a program stream, as ffmpeg takes it out.
+std::string VideoStreamDigest(const std::string& file) {
+    const auto r = RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-c",
+                            "copy", "-f", "md5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+Transcoder::Progress Convert(const std::string& input, const std::string& output, bool pal) {
+    Transcoder t;
+    EXPECT_TRUE(t.Open(input)) << t.Refusal();
+    VideoRequest video;
+    video.width = 720 | kWidthFlagWidescreen;
+    video.height = pal ? 576 : 480;
+    video.frameRate = pal ? 25.0 : 29.97;
+    video.bitrate = 6000;
+    t.SetVideoFormat(video);
+    EXPECT_FALSE(t.Save(output).has_value());
+    for (;;) {
+        Transcoder::Progress p = t.CurrentProgress();
+        if (p.state != Transcoder::State::Running)
+            return p;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void ExpectADiscWithoutWarnings(const std::string& output, bool pal, const std::string& dir) {
+    const testing::FileFacts f = ReadFacts(output);
+    ASSERT_EQ(f.video.size(), 1u);
+    ASSERT_EQ(f.audio.size(), 1u);
+    const double frame = pal ? 0.04 : 1001.0 / 30000.0;
+    EXPECT_NEAR(f.audio[0].start, f.video[0].start, frame);
+    EXPECT_NEAR(f.audio[0].start + f.audio[0].length, f.video[0].start + f.video[0].length,
+                2 * frame);
+    const testing::ToolResult disc = AuthorDisc(output, pal, dir + "/dvd");
+    EXPECT_EQ(disc.exitCode, 0) << disc.output;
+    EXPECT_EQ(disc.output.find("WARN"), std::string::npos) << disc.output;
+    EXPECT_EQ(disc.output.find("ERR"), std::string::npos) << disc.output;
+}
+
+struct Ready {
+    const char* name;
+    bool pal;
+    std::vector<std::string> sound;
+    const char* route;
+    const char* soundCodec;
+};
+
+void PrintTo(const Ready& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DvdReadySources : public ::testing::TestWithParam<Ready> {};
+
+TEST_P(DvdReadySources, AreCopiedBitForBit) {
+    const Ready& c = GetParam();
+    const std::string input =
+        DvdLikeSource(std::string("ready_") + c.name + ".mpg", c.pal, kCompliant, c.sound);
+    const std::string dir = FreshFolder("copy");
+    const std::string output = dir + "/movie_0.mpg";
+    const Transcoder::Progress p = Convert(input, output, c.pal);
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    EXPECT_EQ(p.route, c.route);
+    EXPECT_EQ(VideoStreamDigest(output), VideoStreamDigest(input));
+    const testing::FileFacts f = ReadFacts(output);
+    ASSERT_EQ(f.audio.size(), 1u);
+    EXPECT_EQ(f.audio[0].codec, c.soundCodec);
+    ExpectADiscWithoutWarnings(output, c.pal, dir);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DvdReadySources,
+    ::testing::Values(Ready{"NtscAc3", false, kAc3, "video copied, sound copied", "ac3"},
+                      Ready{"PalMpegAudio", true, kMp2, "video copied, sound copied", "mp2"},
+                      // NTSC players need not play MPEG audio: only the sound is encoded.
+                      Ready{"NtscMpegAudio", false, kMp2,
+                            "video copied, sound encoded: MPEG audio on an NTSC disc", "ac3"},
+                      Ready{"Ac3At44kHz",
+                            false,
+                            {"-c:a", "ac3", "-b:a", "192000", "-ar", "44100"},
+                            "video copied, sound encoded: sound at 44100 Hz",
+                            "ac3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NearlyReady {
+    const char* name;
+    std::vector<std::string> video;
+    const char* reason;
+};
+
+void PrintTo(const NearlyReady& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NearlyDvdReadySources : public ::testing::TestWithParam<NearlyReady> {};
+
+TEST_P(NearlyDvdReadySources, AreEncodedAndSayWhy) {
+    const NearlyReady& c = GetParam();
+    const std::string input =
+        DvdLikeSource(std::string("nearly_") + c.name + ".mpg", false, c.video, kAc3);
+    const std::string dir = FreshFolder("nearly");
+    const std::string output = dir + "/movie_0.mpg";
+    const Transcoder::Progress p = Convert(input, output, false);
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    EXPECT_EQ(p.route, std::string("video encoded: ") + c.reason);
+    EXPECT_NE(VideoStreamDigest(output), VideoStreamDigest(input));
+    ExpectADiscWithoutWarnings(output, false, dir);
+    EXPECT_EQ(ReadFacts(output).video.at(0).width, 720);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NearlyDvdReadySources,
+    ::testing::Values(
+        // Found only while copying: the copy is given up and the file started again.
+        NearlyReady{"GroupOf30", With(kCompliant, {"-g", "30"}),
+                    "a group of more than 18 pictures"},
+        NearlyReady{"Size640x480",
+                    {"-s", "640x480", "-aspect", "16:9", "-b:v", "5000000", "-maxrate", "8000000",
+                     "-bufsize", "1835008"},
+                    "the frame size 640x480 is not the title's 720x480"},
+        NearlyReady{"BitrateTooHigh",
+                    {"-aspect", "16:9", "-b:v", "9700000", "-minrate", "9700000", "-maxrate",
+                     "9700000", "-bufsize", "1835008"},
+                    "a stated bitrate of 9700 kbit/s, too high with the sound"},
+        NearlyReady{
+            "FourByThree",
+            {"-aspect", "4:3", "-b:v", "5000000", "-maxrate", "8000000", "-bufsize", "1835008"},
+            "the picture shape is not 16:9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace morvane::videoconverter
