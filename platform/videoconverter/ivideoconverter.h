@@ -22,7 +22,8 @@ struct IVideoConverter : IDispatch {
     virtual HRESULT get_Duration(double* pVal) = 0;
     // Stops a running conversion (its output is deleted).
     virtual HRESULT Close() = 0;
-    // Format 12 (DVD MPEG-2); bit 30 of Width asks for 16:9, without it 4:3.
+    // Format 12 (DVD MPEG-2), or 13 (the same at a constant video bitrate);
+    // bit 30 of Width asks for 16:9, without it 4:3.
     virtual HRESULT SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height,
                                          double FrameRate, int32_t Bitrate) = 0;
     // Format 2 (AC-3).
