@@ -1,50 +1,49 @@
 #include "authoring/core_use.h"
 
+#include <cstdio>
 #include <thread>
 
-#include <sched.h>
-#include <sys/resource.h>
-
 namespace morvane::authoring {
-namespace {
 
-int AvailableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
+CoreUse::CoreUse() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
-}
-
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-} // namespace
-
-double ProcessCpuSeconds() {
-    rusage use{};
-    if (::getrusage(RUSAGE_SELF, &use) != 0)
-        return 0.0;
-    return Seconds(use.ru_utime) + Seconds(use.ru_stime);
-}
-
-CoreUse::CoreUse() : cores_(AvailableCores()) {
+    cores_ = cores > 0 ? static_cast<int>(cores) : 1;
     Restart();
+}
+
+CoreUse::Counters CoreUse::Read() {
+    Counters counters;
+    std::FILE* stat = std::fopen("/proc/stat", "re");
+    if (!stat)
+        return counters;
+    // cpu user nice system idle iowait irq softirq steal (in clock ticks)
+    unsigned long long v[8] = {};
+    const int read = std::fscanf(stat, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1],
+                                 &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    std::fclose(stat);
+    if (read < 4)
+        return counters;
+    counters.idle = v[3] + v[4];
+    for (unsigned long long x : v)
+        counters.total += x;
+    counters.known = true;
+    return counters;
 }
 
 void CoreUse::Restart() {
     since_ = Clock::now();
-    cpuSeconds_ = ProcessCpuSeconds();
+    start_ = Read();
 }
 
-std::optional<double> CoreUse::BusyCores(std::chrono::milliseconds least) const {
-    const auto age = Clock::now() - since_;
-    if (age < least || age <= Clock::duration::zero())
+std::optional<double> CoreUse::IdleCores(std::chrono::milliseconds least) const {
+    if (Age() < least || !start_.known)
         return std::nullopt;
-    const double wall = std::chrono::duration<double>(age).count();
-    return (ProcessCpuSeconds() - cpuSeconds_) / wall;
+    const Counters now = Read();
+    if (!now.known || now.total <= start_.total)
+        return std::nullopt;
+    const double idle = static_cast<double>(now.idle - start_.idle);
+    const double total = static_cast<double>(now.total - start_.total);
+    return idle / total * cores_;
 }
 
 } // namespace morvane::authoring

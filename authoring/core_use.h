@@ -1,5 +1,7 @@
-// How much processor time this process has used lately, against the cores
-// it may run on: tells whether a running conversion leaves a core idle.
+// How busy the machine's processor cores have been lately: tells whether a
+// running conversion leaves a core idle. Measured over a window of time from
+// the system's counters of idle time (all processes count, so a machine
+// busy with other work has no idle core to offer).
 #pragma once
 
 #include <chrono>
@@ -13,24 +15,28 @@ public:
 
     CoreUse();
 
-    // The cores this process may run on (at least 1).
+    // The cores of the machine (at least 1).
     int Cores() const { return cores_; }
     // Starts a new window of measurement now.
     void Restart();
-    // The cores this process kept busy on average since the window began
-    // (0.0 to Cores(), more with rounding); nothing while the window is
-    // shorter than `least`.
-    std::optional<double> BusyCores(std::chrono::milliseconds least) const;
+    // The cores that stood idle on average since the window began (0.0 to
+    // Cores()); nothing while the window is shorter than `least` or the
+    // system does not tell.
+    std::optional<double> IdleCores(std::chrono::milliseconds least) const;
     // How long the window has lasted.
     Clock::duration Age() const { return Clock::now() - since_; }
 
 private:
+    struct Counters {
+        unsigned long long idle = 0;
+        unsigned long long total = 0;
+        bool known = false;
+    };
+    static Counters Read();
+
     int cores_;
     Clock::time_point since_;
-    double cpuSeconds_ = 0.0;
+    Counters start_;
 };
-
-// Processor time (user and system) this process has used, in seconds.
-double ProcessCpuSeconds();
 
 } // namespace morvane::authoring

@@ -16,7 +16,7 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(50);
 // tells how the conversion runs now, not how it started).
 constexpr auto kFirstLook = std::chrono::milliseconds(250);
 constexpr auto kWindow = std::chrono::seconds(2);
-// One conversion that keeps fewer cores than this short of all of them busy
+// While one conversion runs, this much of a core standing idle on average
 // leaves room for a second.
 constexpr double kIdleCore = 0.5;
 
@@ -57,8 +57,8 @@ TranscodeResult TitleConversions::Run(ProgressBeat& beat, double start, double r
             return true;
         if (runningCount >= 2 || cores.Cores() < 2)
             return false;
-        const std::optional<double> busy = cores.BusyCores(kFirstLook);
-        if (busy && *busy < cores.Cores() - kIdleCore)
+        const std::optional<double> idle = cores.IdleCores(kFirstLook);
+        if (idle && *idle >= kIdleCore)
             return true;
         if (cores.Age() > kWindow)
             cores.Restart();

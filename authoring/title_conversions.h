@@ -1,7 +1,8 @@
 // The conversion of a build's titles into their movie files. Titles start in
 // list order; with two or more cores, two convert at once while one
-// conversion alone leaves a core idle (short clips, small sources), or as the
-// project's TitlesAtOnce setting fixes. At most two run at a time, so memory
+// conversion alone leaves a core of the machine idle (short clips, small
+// sources; not while other work keeps the machine busy), or as the project's
+// TitlesAtOnce setting fixes. At most two run at a time, so memory
 // stays bounded.
 //
 // Progress is the share of the titles' seconds converted so far, spread over
