@@ -228,7 +228,11 @@ void CMovieParams::ConversionDone(const std::string& outputPath) {
 }
 
 double CMovieParams::SourceAspect() {
-    return 0.0;
+    morvane::com::ComPtr<IVideoSourceInfo> info;
+    double aspect = 0.0;
+    if (FAILED(converter_.As(info)) || FAILED(info->get_DisplayAspect(&aspect)))
+        return 0.0;
+    return aspect;
 }
 
 ScriptTitle CMovieParams::ScriptData() {

@@ -1,5 +1,7 @@
 #include "platform/videoconverter/source_probe.h"
 
+#include "platform/videoconverter/source_shape.h"
+
 #include <cstring>
 
 #include <sys/stat.h>
@@ -157,6 +159,7 @@ SourceInfo ProbeSource(const std::string& path) {
         return info;
     }
     info.duration = SourceDuration(input.get());
+    info.displayAspect = DisplayAspectOf(input.get(), video);
     const int audio = PickAudioStream(input.get());
     if (audio >= 0)
         info.audioChannels = input->streams[audio]->codecpar->ch_layout.nb_channels;

@@ -11,9 +11,10 @@ using namespace morvane::ffmpeg;
 
 struct SourceInfo {
     bool accepted = false;
-    std::string reason;    // why it was refused
-    double duration = 0.0; // seconds; 0.0 when unknown
-    int audioChannels = 0; // of the audio stream that would be converted; 0 without audio
+    std::string reason;         // why it was refused
+    double duration = 0.0;      // seconds; 0.0 when unknown
+    int audioChannels = 0;      // of the audio stream that would be converted; 0 without audio
+    double displayAspect = 0.0; // the picture's width / height as shown; 0.0 when unknown
 };
 
 // Opens `path` for demuxing, local files only: the path is never read as a
