@@ -223,6 +223,44 @@ TEST_F(SessionTest, EveryListEditIsReplayedOnTheProject) {
     EXPECT_EQ(session.Estimate().kb, 0);
 }
 
+// A preset's picture shape and its filling of a disc reach the project with
+// the formats: the rate held constant only for a preset that fills a disc.
+TEST_F(SessionTest, ShapeAndRateControlGoWithThePreset) {
+    ASSERT_EQ(session.AddFiles({ClipFile("clip.mp4")}, user).added, 1);
+    ComPtr<IDVDCreaterOptions> options;
+    ASSERT_EQ(ComPtr<IDVDCreater>(session.Project()).As(options), S_OK);
+    struct Case {
+        PresetAspect aspect;
+        int32_t fitToDiscMB;
+        int32_t projectAspect;
+        int32_t rateControl;
+    };
+    for (const Case& c :
+         {Case{PresetAspect::FourThree, 0, VOBRIX_ASPECT_4X3, VOBRIX_RATE_AVERAGE},
+          Case{PresetAspect::Wide, 4700, VOBRIX_ASPECT_16X9, VOBRIX_RATE_CONSTANT},
+          Case{PresetAspect::Automatic, 0, VOBRIX_ASPECT_AUTOMATIC, VOBRIX_RATE_AVERAGE}}) {
+        TPreset preset;
+        preset.frameWidth = 720;
+        preset.frameHeight = 480;
+        preset.frameRate = 29.97;
+        preset.videoBitrate = 9300000;
+        preset.audioBitrate = 192000;
+        preset.audioSampleRate = 48000;
+        preset.audioChannels = 2;
+        preset.aspect = c.aspect;
+        preset.fitToDiscMB = c.fitToDiscMB;
+        session.Presets().Append("p", preset);
+        session.Presets().Select(session.Presets().Count() - 1);
+        ASSERT_TRUE(session.ApplyPreset());
+        int32_t aspect = -1, rate = -1;
+        EXPECT_EQ(options->get_Aspect(&aspect), S_OK);
+        EXPECT_EQ(options->get_RateControl(&rate), S_OK);
+        EXPECT_EQ(aspect, c.projectAspect);
+        EXPECT_EQ(rate, c.rateControl);
+        EXPECT_EQ(session.Fit().has_value(), c.fitToDiscMB > 0);
+    }
+}
+
 TEST_F(SessionTest, PresetIsPushedAndEstimated) {
     EXPECT_FALSE(session.ApplyPreset()); // nothing selected: nothing sent
     const std::string presets = std::string(MORVANE_SOURCE_DIR) + "/converter/data/DVDProfile.xml";
