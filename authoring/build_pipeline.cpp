@@ -20,6 +20,7 @@
 #include "authoring/dvd_creater.h"
 #include "authoring/menus/menu_video_encoder.h"
 #include "authoring/output_folders.h"
+#include "authoring/title_conversions.h"
 #include "platform/com/error_description.h"
 #include "platform/com/module.h"
 #include "platform/unicode/utf8.h"
@@ -217,48 +218,29 @@ TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& er
                                      morvane::com::HresultText(hr) + ")");
     };
 
-    double total = 0.0;
+    std::vector<TitleJob> jobs;
+    jobs.reserve(count);
     for (size_t n = 0; n < count; ++n) {
         double duration = 0.0;
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
             return durationFailure(n, hr);
-        total += duration;
+        jobs.push_back({titles_[n].internal.get(), duration, MovieVideoPath(temp, n)});
     }
-
-    double before = 0.0;
-    for (size_t n = 0; n < count; ++n) {
-        double duration = 0.0;
-        HRESULT hr = titles_[n].params->get_Duration(&duration);
-        if (FAILED(hr))
-            return durationFailure(n, hr);
-        ProgressSlice slice{&beat, 0.0, 0.0};
-        if (total > 0.0) {
-            double inverse = 1.0 / total;
-            slice.start = inverse * before * 70;
-            slice.range = inverse * duration * 70;
-        } else {
-            // Lengths unknown: every title gets an equal share.
-            slice.start = 70.0 * static_cast<double>(n) / static_cast<double>(count);
-            slice.range = 70.0 / static_cast<double>(count);
-        }
-        const std::string output = MovieVideoPath(temp, n);
-        TranscodeFailure failure;
-        switch (titles_[n].internal->Transcode(output, slice, failure)) {
-        case TranscodeResult::Done:
-            break;
-        case TranscodeResult::Cancelled:
-            return TranscodeResult::Cancelled;
-        case TranscodeResult::Failed:
-            (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", n, failure.call.c_str(),
-                              morvane::com::HresultText(failure.status).c_str());
-            error =
-                DescribeTranscodeFailure(n + 1, titles_[n].internal->SourcePath(), output, failure);
-            return TranscodeResult::Failed;
-        }
-        before += duration;
+    TitleOutput output;
+    output.constantRate = rateControl_ == VOBRIX_RATE_CONSTANT;
+    output.wide = DiscIsWide();
+    TitleConversions conversions(std::move(jobs), output, titlesAtOnce_);
+    const TranscodeResult result = conversions.Run(beat, 0.0, 70.0);
+    if (result == TranscodeResult::Failed) {
+        const size_t n = conversions.FailedIndex();
+        const TranscodeFailure& failure = conversions.Failure();
+        (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", n, failure.call.c_str(),
+                          morvane::com::HresultText(failure.status).c_str());
+        error = DescribeTranscodeFailure(n + 1, titles_[n].internal->SourcePath(),
+                                         MovieVideoPath(temp, n), failure);
     }
-    return TranscodeResult::Done;
+    return result;
 }
 
 MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) {

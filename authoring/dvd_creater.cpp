@@ -283,6 +283,77 @@ HRESULT CDVDCreater::SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t Sam
     return first;
 }
 
+HRESULT CDVDCreater::put_RateControl(int32_t Mode) {
+    if (Mode != VOBRIX_RATE_AVERAGE && Mode != VOBRIX_RATE_CONSTANT)
+        return E_INVALIDARG;
+    rateControl_ = Mode;
+    return S_OK;
+}
+
+HRESULT CDVDCreater::get_RateControl(int32_t* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = rateControl_;
+    return S_OK;
+}
+
+HRESULT CDVDCreater::put_Aspect(int32_t Aspect) {
+    if (Aspect != VOBRIX_ASPECT_AUTOMATIC && Aspect != VOBRIX_ASPECT_4X3 &&
+        Aspect != VOBRIX_ASPECT_16X9)
+        return E_INVALIDARG;
+    aspect_ = Aspect;
+    return S_OK;
+}
+
+HRESULT CDVDCreater::get_Aspect(int32_t* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = aspect_;
+    return S_OK;
+}
+
+HRESULT CDVDCreater::get_DiscAspect(int32_t* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    try {
+        *pVal = DiscIsWide() ? VOBRIX_ASPECT_16X9 : VOBRIX_ASPECT_4X3;
+        return S_OK;
+    } catch (...) {
+        return HresultFromException();
+    }
+}
+
+HRESULT CDVDCreater::put_TitlesAtOnce(int32_t Count) {
+    if (Count < 0 || Count > VOBRIX_MAX_TITLES_AT_ONCE)
+        return E_INVALIDARG;
+    titlesAtOnce_ = Count;
+    return S_OK;
+}
+
+HRESULT CDVDCreater::get_TitlesAtOnce(int32_t* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = titlesAtOnce_;
+    return S_OK;
+}
+
+bool CDVDCreater::DiscIsWide() {
+    if (aspect_ != VOBRIX_ASPECT_AUTOMATIC)
+        return aspect_ == VOBRIX_ASPECT_16X9;
+    if (titles_.empty())
+        return true;
+    // Halfway between 4:3 and 16:9, measured as a ratio: a picture narrower
+    // than this loses less of the screen on a 4:3 disc (3:2 photos and
+    // portrait phone clips included).
+    const double between = std::sqrt(4.0 / 3.0 * 16.0 / 9.0);
+    for (const Title& title : titles_) {
+        const double aspect = title.internal->SourceAspect();
+        if (!(aspect > 0.0) || aspect >= between)
+            return true;
+    }
+    return false;
+}
+
 HRESULT CDVDCreater::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
     if (ppEnum)
         *ppEnum = nullptr;

@@ -26,9 +26,10 @@ const morvane::com::DispatchTable<IDVDCreater>& DvdCreaterTable();
 // The event interface as the type information describes it.
 const std::shared_ptr<const morvane::com::InterfaceDescription>& DvdCreaterEventsDescription();
 
-class CDVDCreater final : public morvane::com::Object<CDVDCreater, IDVDCreater,
-                                                      IConnectionPointContainer, IProvideClassInfo>,
-                          private ProjectLink {
+class CDVDCreater final
+    : public morvane::com::Object<CDVDCreater, IDVDCreater, IConnectionPointContainer,
+                                  IProvideClassInfo, IDVDCreaterOptions>,
+      private ProjectLink {
 public:
     CDVDCreater();
     ~CDVDCreater() override;
@@ -56,6 +57,15 @@ public:
     HRESULT SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
                            int32_t Channels) override;
 
+    // IDVDCreaterOptions
+    HRESULT put_RateControl(int32_t Mode) override;
+    HRESULT get_RateControl(int32_t* pVal) override;
+    HRESULT put_Aspect(int32_t Aspect) override;
+    HRESULT get_Aspect(int32_t* pVal) override;
+    HRESULT get_DiscAspect(int32_t* pVal) override;
+    HRESULT put_TitlesAtOnce(int32_t Count) override;
+    HRESULT get_TitlesAtOnce(int32_t* pVal) override;
+
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
@@ -73,6 +83,10 @@ private:
     IDVDCreater* Project() override { return this; }
     std::string TempFolder() const override { return tempFolder_.Utf8(); }
     bool FirstTitleIsPal() const override;
+
+    // Whether the disc is authored 16:9: as asked, or automatically unless
+    // the picture of every title is 4:3 or narrower.
+    bool DiscIsWide();
 
     // Sets the state, tells every receiver and returns the state as they
     // left it (-1: stop).
@@ -99,6 +113,9 @@ private:
     double frameRate_ = 29.970029970029973;
     int32_t width_ = 720, height_ = 480, videoBitrate_ = 6000;
     int32_t audioFormat_ = 0, sampleRate_ = 48000, channels_ = 2, audioBitrate_ = 128000;
+    int32_t rateControl_ = VOBRIX_RATE_AVERAGE;
+    int32_t aspect_ = VOBRIX_ASPECT_AUTOMATIC;
+    int32_t titlesAtOnce_ = 0;
     int16_t state_ = 0;
     morvane::com::ConnectionPoint events_;
     std::unique_ptr<DiagnosticLog> log_;

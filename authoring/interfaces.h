@@ -61,6 +61,39 @@ struct IDVDCreater : IDispatch {
 };
 MORVANE_INTERFACE_ID(IDVDCreater, "{206FBFDD-821E-45D4-9433-BB6B0A5F2EA6}")
 
+// Settings of the project beyond those of IDVDCreater, reached from the
+// project by QueryInterface. A project that is never asked keeps the
+// defaults, which build the disc as IDVDCreater alone describes.
+struct IDVDCreaterOptions : IUnknown {
+    // How the titles' video bitrate is held: VOBRIX_RATE_AVERAGE (the
+    // default) lets it follow the picture around the bitrate;
+    // VOBRIX_RATE_CONSTANT holds it second by second, so the size of the disc
+    // follows from the titles' lengths (discs filled to a given size).
+    virtual HRESULT put_RateControl(int32_t Mode) = 0;
+    virtual HRESULT get_RateControl(int32_t* pVal) = 0;
+    // The picture shape asked for: VOBRIX_ASPECT_AUTOMATIC (the default: 4:3
+    // when the picture of every title is 4:3 or narrower, else 16:9),
+    // VOBRIX_ASPECT_4X3 or VOBRIX_ASPECT_16X9.
+    virtual HRESULT put_Aspect(int32_t Aspect) = 0;
+    virtual HRESULT get_Aspect(int32_t* pVal) = 0;
+    // The shape Save gives the disc with its titles as they are now:
+    // VOBRIX_ASPECT_4X3 or VOBRIX_ASPECT_16X9.
+    virtual HRESULT get_DiscAspect(int32_t* pVal) = 0;
+    // How many titles Save converts at once: 0 (the default) lets it decide,
+    // converting two at once while one conversion leaves a processor core
+    // idle; 1 or 2 fixes the number.
+    virtual HRESULT put_TitlesAtOnce(int32_t Count) = 0;
+    virtual HRESULT get_TitlesAtOnce(int32_t* pVal) = 0;
+};
+MORVANE_INTERFACE_ID(IDVDCreaterOptions, "{5E0C7A31-9B62-4F1D-8C3E-2A7B41D6E905}")
+
+inline constexpr int32_t VOBRIX_RATE_AVERAGE = 0;
+inline constexpr int32_t VOBRIX_RATE_CONSTANT = 1;
+inline constexpr int32_t VOBRIX_ASPECT_AUTOMATIC = 0;
+inline constexpr int32_t VOBRIX_ASPECT_4X3 = 1;
+inline constexpr int32_t VOBRIX_ASPECT_16X9 = 2;
+inline constexpr int32_t VOBRIX_MAX_TITLES_AT_ONCE = 2;
+
 // The most titles one project holds: the titles share one titleset, and a
 // titleset holds at most 99.
 inline constexpr int32_t kMaxTitles = 99;

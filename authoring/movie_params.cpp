@@ -1,9 +1,5 @@
 #include "authoring/movie_params.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include <sys/stat.h>
 
 #include "platform/com/error_description.h"
@@ -14,6 +10,16 @@ namespace morvane::authoring {
 
 using morvane::com::HresultFromException;
 using Table = morvane::com::DispatchTable<IMovieParams>;
+
+namespace {
+
+// The converter's fixed values: DVD MPEG-2 video with its bitrate as an
+// average, the same held constant, and the width flag of a 16:9 picture.
+constexpr int32_t kFormatAverage = 12;
+constexpr int32_t kFormatConstant = 13;
+constexpr uint32_t kWideFlag = 0x40000000u;
+
+} // namespace
 
 const Table& MovieParamsTable() {
     static const Table table(
@@ -84,11 +90,15 @@ HRESULT CMovieParams::ChapterRemoveAt(int32_t Index) {
 HRESULT CMovieParams::SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
                                      double FrameRate) {
     // The converter takes the width with bit 30 set and the fixed format 12.
-    const auto flaggedWidth = static_cast<int32_t>(static_cast<uint32_t>(Width) + 0x40000000u);
-    HRESULT hr = converter_->SetOutputVideoFormat(12, flaggedWidth, Height, FrameRate, Bitrate);
+    // A width that already carries the bit keeps it (adding it again would
+    // carry into the sign and lose it).
+    const auto flaggedWidth = static_cast<int32_t>(static_cast<uint32_t>(Width) | kWideFlag);
+    HRESULT hr =
+        converter_->SetOutputVideoFormat(kFormatAverage, flaggedWidth, Height, FrameRate, Bitrate);
     if (FAILED(hr))
         return hr;
     isPal_ = FrameRate == 25.0;
+    frameRate_ = FrameRate;
     gopSeconds_ = isPal_ ? 0.48 : 0.4004;
     width_ = Width;
     height_ = Height;
@@ -167,51 +177,62 @@ HRESULT CMovieParams::LoadSource(BSTR fileName) {
     }
 }
 
-TranscodeResult CMovieParams::Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                                        TranscodeFailure& failure) {
-    // Called right after the failing call, while its description is fresh.
-    auto fail = [&](const char* call, HRESULT hr) {
-        failure.call = call;
-        failure.status = hr;
-        failure.description = morvane::com::TakeErrorDescription();
-        (void)converter_->Close();
-        return TranscodeResult::Failed;
-    };
-    // The converter may take a moment to start; the receivers hear the
-    // current value first when it is due.
-    if (!slice.beat->Beat())
-        return TranscodeResult::Cancelled;
-    morvane::com::Bstr path(outputPath);
-    HRESULT hr = converter_->Save(path.get());
-    if (FAILED(hr))
-        return fail("Save", hr);
-    double duration = 0.0;
-    hr = converter_->get_Duration(&duration);
-    if (FAILED(hr))
-        return fail("Duration", hr);
-    for (;;) {
-        double processed = 0.0;
-        hr = converter_->GetTimeProcessed(&processed);
-        if (FAILED(hr))
-            return fail("GetTimeProcessed", hr);
-        if (processed == -1.0)
-            break;
-        // A source without a known length reports the start of its share.
-        double share = duration > 0.0 ? std::clamp(processed / duration, 0.0, 1.0) : 0.0;
-        auto state = static_cast<int16_t>(share * slice.range + slice.start);
-        if (slice.beat->Report(state) == -1) {
-            (void)converter_->Close();
-            return TranscodeResult::Cancelled;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+void CMovieParams::Fail(const char* call, HRESULT hr, TranscodeFailure& failure) {
+    failure.call = call;
+    failure.status = hr;
+    failure.description = morvane::com::TakeErrorDescription();
+    (void)converter_->Close();
+}
+
+bool CMovieParams::StartConversion(const std::string& outputPath, const TitleOutput& output,
+                                   TranscodeFailure& failure) {
+    const uint32_t width =
+        (static_cast<uint32_t>(width_) & ~kWideFlag) | (output.wide ? kWideFlag : 0u);
+    HRESULT hr = converter_->SetOutputVideoFormat(
+        output.constantRate ? kFormatConstant : kFormatAverage, static_cast<int32_t>(width),
+        height_, frameRate_, videoBitrate_);
+    if (FAILED(hr)) {
+        Fail("SetOutputVideoFormat", hr, failure);
+        return false;
     }
+    morvane::com::Bstr path(outputPath);
+    hr = converter_->Save(path.get());
+    if (FAILED(hr)) {
+        Fail("Save", hr, failure);
+        return false;
+    }
+    return true;
+}
+
+ConversionState CMovieParams::PollConversion(double& processed, TranscodeFailure& failure) {
+    processed = 0.0;
+    const HRESULT hr = converter_->GetTimeProcessed(&processed);
+    if (FAILED(hr)) {
+        Fail("GetTimeProcessed", hr, failure);
+        return ConversionState::Failed;
+    }
+    return processed == -1.0 ? ConversionState::Done : ConversionState::Running;
+}
+
+void CMovieParams::StopConversion() {
+    (void)converter_->Close();
+}
+
+void CMovieParams::ConversionDone(const std::string& outputPath) {
     if (chapters_.empty())
         chapters_.push_back(0.0);
     struct stat st {};
     if (::stat(outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         sizeKB_ =
             static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) >> 10));
-    return TranscodeResult::Done;
+}
+
+double CMovieParams::SourceAspect() {
+    morvane::com::ComPtr<IVideoSourceInfo> info;
+    double aspect = 0.0;
+    if (FAILED(converter_.As(info)) || FAILED(info->get_DisplayAspect(&aspect)))
+        return 0.0;
+    return aspect;
 }
 
 ScriptTitle CMovieParams::ScriptData() {

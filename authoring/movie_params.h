@@ -57,8 +57,12 @@ public:
 
     // IVobrixTitleInternal
     HRESULT LoadSource(BSTR fileName) override;
-    TranscodeResult Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                              TranscodeFailure& failure) override;
+    bool StartConversion(const std::string& outputPath, const TitleOutput& output,
+                         TranscodeFailure& failure) override;
+    ConversionState PollConversion(double& processed, TranscodeFailure& failure) override;
+    void StopConversion() override;
+    void ConversionDone(const std::string& outputPath) override;
+    double SourceAspect() override;
     std::string SourcePath() override { return fileName_.Utf8(); }
     ScriptTitle ScriptData() override;
     bool IsPal() override { return isPal_; }
@@ -69,7 +73,12 @@ private:
     morvane::com::Bstr fileName_;
     morvane::com::ComPtr<IVideoConverter> converter_;
     std::vector<double> chapters_;
+    // The failing converter call, described while its description is fresh;
+    // the conversion is closed.
+    void Fail(const char* call, HRESULT hr, TranscodeFailure& failure);
+
     bool isPal_ = false;
+    double frameRate_ = 0.0;
     int32_t width_ = 0, height_ = 0, videoBitrate_ = 0;
     int32_t sampleRate_ = 0, channels_ = 0, audioBitrate_ = 0;
     double gopSeconds_ = 0.0;

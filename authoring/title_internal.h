@@ -6,19 +6,10 @@
 #include <string>
 
 #include "authoring/authoring_script.h"
-#include "authoring/progress_beat.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 
 namespace morvane::authoring {
-
-// Where a title's conversion progress goes: the project's receivers, as a
-// share [start, start + range] of the whole build's percentage.
-struct ProgressSlice {
-    ProgressBeat* beat = nullptr;
-    double start = 0.0;
-    double range = 0.0;
-};
 
 enum class TranscodeResult { Done, Cancelled, Failed };
 
@@ -28,6 +19,15 @@ struct TranscodeFailure {
     HRESULT status = S_OK;
     std::string description;
 };
+
+// What the disc asks of every title's video for one build.
+struct TitleOutput {
+    bool constantRate = false; // the bitrate held second by second
+    bool wide = true;          // 16:9; else 4:3 with the picture filling the width
+};
+
+// Where a title's running conversion stands.
+enum class ConversionState { Running, Done, Failed };
 
 // The values the size estimate reads.
 struct TitleRates {
@@ -40,11 +40,23 @@ struct IVobrixTitleInternal : IUnknown {
     // Opens the source with the converter; 0 (and the path stored) when the
     // converter accepts it, else the converter's result.
     virtual HRESULT LoadSource(BSTR fileName) = 0;
-    // Converts the title into `outputPath`, reporting progress and honouring
-    // a cancel. Failed (with the failing call in `failure`) when the converter
-    // reports a failure. A title without chapters gets one at 0.0.
-    virtual TranscodeResult Transcode(const std::string& outputPath, const ProgressSlice& slice,
-                                      TranscodeFailure& failure) = 0;
+    // Starts converting the title into `outputPath` in the disc's shape and
+    // rate control, and returns at once. False (with the failing converter
+    // call in `failure`) when the converter refuses to start.
+    virtual bool StartConversion(const std::string& outputPath, const TitleOutput& output,
+                                 TranscodeFailure& failure) = 0;
+    // Where the started conversion stands; `processed` receives the seconds
+    // of the source converted so far while it runs. Failed with the failing
+    // call in `failure` (the converter is then closed).
+    virtual ConversionState PollConversion(double& processed, TranscodeFailure& failure) = 0;
+    // Stops the started conversion; its unfinished output is deleted.
+    virtual void StopConversion() = 0;
+    // After a conversion is done: a title without chapters gets one at 0.0,
+    // and SizeKB is read from `outputPath`.
+    virtual void ConversionDone(const std::string& outputPath) = 0;
+    // The shape of the source's picture as shown (width / height, rotation
+    // and pixel shape included); 0.0 when it cannot be told.
+    virtual double SourceAspect() = 0;
     // The source path (bytes), empty when none is set.
     virtual std::string SourcePath() = 0;
     // IsPal, chapters and post command, as the authoring script needs them.

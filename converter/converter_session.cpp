@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "converter/duration_text.h"
 #include "converter/size_estimate.h"
@@ -19,18 +20,16 @@ namespace {
 
 using morvane::com::Bstr;
 
-std::string LowerExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 std::string Describe(HRESULT hr) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(hr));
     const char* name = morvane::com::HresultName(hr);
     return name && *name ? std::string(name) + " (" + hex + ")" : std::string(hex);
+}
+
+int AvailableCores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 } // namespace
@@ -59,49 +58,51 @@ IVideoConverter* ConverterSession::VideoConverter() {
     return videoConverter_.get();
 }
 
+void ConverterSession::ShowRefusal(const std::string& path, const InputVerdict& verdict,
+                                   ConverterUser& user) {
+    if (!verdict.reason)
+        return;
+    shell::Message message = texts::Make(verdict.kind, *verdict.reason);
+    message.file = path;
+    if (verdict.withPath)
+        message.text = path + "\n\n" + message.text;
+    user.ShowMessage(message);
+}
+
 bool ConverterSession::CheckInputFile(const std::string& path, ConverterUser& user,
                                       std::optional<shell::TextId>* reason) {
-    auto refuse = [&](shell::MessageKind kind, const shell::TextId& which, bool withPath) {
-        shell::Message message = texts::Make(kind, which);
-        message.file = path;
-        if (withPath)
-            message.text = path + "\n\n" + message.text;
-        user.ShowMessage(message);
-        if (reason)
-            *reason = which;
-        return false;
-    };
+    const InputVerdict verdict = ExamineInputFile(path, VideoConverter());
+    if (verdict.accepted)
+        return true;
+    ShowRefusal(path, verdict, user);
+    if (reason)
+        *reason = verdict.reason;
+    return false;
+}
 
-    // What is not a file at all is said so, not blamed on its format.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return refuse(shell::MessageKind::Error, texts::kInputMissing, true);
-    if (status.type() == std::filesystem::file_type::directory)
-        return refuse(shell::MessageKind::Error, texts::kInputIsFolder, true);
-
-    const std::string extension = LowerExtension(path);
-    if (extension == ".ifo" || extension == ".vob" || extension == ".bup")
-        return refuse(shell::MessageKind::Information, texts::kNotATitle, true);
-
-    IVideoConverter* converter = VideoConverter();
-    Bstr name(path);
-    if (converter->Open(name.get()) != S_OK)
-        return refuse(shell::MessageKind::Error, texts::kCannotOpenFile, false);
-
-    double duration = 0.0;
-    if (FAILED(converter->get_Duration(&duration)))
-        return refuse(shell::MessageKind::Error, texts::kCannotOpenFile, false);
-    // Zero is no playing time; so is a negative or undefined length.
-    if (duration == 0.0 || !(duration > 0.0))
-        return refuse(shell::MessageKind::Information, texts::kNotATitle, true);
-    return true;
+void ConverterSession::SetJobs(int jobs) {
+    jobs_ = std::clamp(jobs, 0, VOBRIX_MAX_TITLES_AT_ONCE);
+    morvane::com::ComPtr<IDVDCreaterOptions> options;
+    if (SUCCEEDED(morvane::com::ComPtr<IDVDCreater>(Project()).As(options)))
+        options->put_TitlesAtOnce(jobs_);
 }
 
 AddFilesResult ConverterSession::AddFiles(const std::vector<std::string>& paths,
                                           ConverterUser& user) {
     AddFilesResult result;
-    for (const std::string& path : paths) {
+    // Converters of their own for the threads that examine files ahead: one
+    // per core, at most two.
+    std::vector<morvane::com::ComPtr<IVideoConverter>> lookers;
+    const int threads = jobs_ == 1 ? 0 : std::min(jobs_ == 0 ? AvailableCores() : jobs_, 2);
+    for (int i = 0; i < threads && paths.size() > 1; ++i) {
+        morvane::com::ComPtr<IVideoConverter> converter;
+        if (FAILED(morvane::com::CreateInstance(CLSID_CVideoConverter, converter)) || !converter)
+            break;
+        lookers.push_back(std::move(converter));
+    }
+    InputChecks checks(paths, VideoConverter(), std::move(lookers));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         user.ProcessPendingMessages();
         if (titles_.Count() >= kMaxTitles) {
             shell::Message message = texts::Make(shell::MessageKind::Error, texts::kTooManyTitles);
@@ -111,9 +112,10 @@ AddFilesResult ConverterSession::AddFiles(const std::vector<std::string>& paths,
             result.refused.push_back({path, texts::kTooManyTitles, S_OK, {}});
             continue;
         }
-        std::optional<shell::TextId> reason;
-        if (!CheckInputFile(path, user, &reason)) {
-            result.refused.push_back({path, reason, S_OK, {}});
+        const InputVerdict verdict = checks.Take(i);
+        if (!verdict.accepted) {
+            ShowRefusal(path, verdict, user);
+            result.refused.push_back({path, verdict.reason, S_OK, {}});
             continue;
         }
         Bstr name(path);
@@ -124,10 +126,7 @@ AddFilesResult ConverterSession::AddFiles(const std::vector<std::string>& paths,
                 {path, std::nullopt, hr, morvane::com::TakeErrorDescription()});
             continue;
         }
-        double duration = 0.0;
-        if (FAILED(VideoConverter()->get_Duration(&duration)))
-            duration = 0.0;
-        titles_.AppendRow(path, WholeSeconds(duration));
+        titles_.AppendRow(path, WholeSeconds(verdict.duration));
         ++result.added;
         ApplyPreset();
     }
@@ -141,18 +140,69 @@ bool ConverterSession::ApplyPreset() {
     if (!preset)
         return false;
     IDVDCreater* project = Project();
-    project->SetVideoFormat(preset->videoBitrate, preset->frameWidth, preset->frameHeight,
-                            preset->frameRate);
+    const std::optional<FittedDisc> fit = FitFor(*preset);
+    project->SetVideoFormat(fit ? fit->videoBitrate : preset->videoBitrate, preset->frameWidth,
+                            preset->frameHeight, preset->frameRate);
     project->SetAudioFormat(1, preset->audioBitrate, preset->audioSampleRate,
                             preset->audioChannels);
+    // A component without the further settings builds as it always did.
+    morvane::com::ComPtr<IDVDCreaterOptions> options;
+    if (SUCCEEDED(morvane::com::ComPtr<IDVDCreater>(project).As(options))) {
+        options->put_RateControl(fit ? VOBRIX_RATE_CONSTANT : VOBRIX_RATE_AVERAGE);
+        switch (preset->aspect) {
+        case PresetAspect::Automatic:
+            options->put_Aspect(VOBRIX_ASPECT_AUTOMATIC);
+            break;
+        case PresetAspect::FourThree:
+            options->put_Aspect(VOBRIX_ASPECT_4X3);
+            break;
+        case PresetAspect::Wide:
+            options->put_Aspect(VOBRIX_ASPECT_16X9);
+            break;
+        }
+    }
     return true;
 }
 
+std::optional<FittedDisc> ConverterSession::Fit() {
+    const TPreset* preset = presets_.Selected();
+    return preset ? FitFor(*preset) : std::nullopt;
+}
+
+std::optional<FittedDisc> ConverterSession::FitFor(const TPreset& preset) {
+    if (!preset.FitsToDisc())
+        return std::nullopt;
+    DiscFitInput input;
+    input.capacityBytes = int64_t{preset.fitToDiscMB} * kDiscMegabyte;
+    input.audioBitrate = preset.audioBitrate;
+    input.mostVideoBitrate = preset.videoBitrate;
+    IDVDCreater* project = Project();
+    int32_t count = 0;
+    if (FAILED(project->get_MovieCount(&count)))
+        count = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        morvane::com::ComPtr<IMovieParams> title;
+        double seconds = 0.0;
+        if (SUCCEEDED(project->MovieGetAt(i, title.Put())) && title &&
+            FAILED(title->get_Duration(&seconds)))
+            seconds = 0.0;
+        input.titleSeconds.push_back(seconds);
+    }
+    input.menuPages = MenuPagesFor(count);
+    return FitToDisc(input);
+}
+
 SizeEstimate ConverterSession::Estimate(char decimalSeparator) {
-    int32_t kb = 0;
-    HRESULT hr = Project()->GetEstimationSizeKB(&kb);
-    if (FAILED(hr))
-        throw ComponentError("the size estimate failed: " + Describe(hr));
+    int64_t kb = 0;
+    if (const std::optional<FittedDisc> fit = Fit()) {
+        kb = fit->folderBytes / 1024;
+    } else {
+        int32_t projectKB = 0;
+        HRESULT hr = Project()->GetEstimationSizeKB(&projectKB);
+        if (FAILED(hr))
+            throw ComponentError("the size estimate failed: " + Describe(hr));
+        kb = projectKB;
+    }
     return {kb, SizeBarWidth(kb), SizeBarFraction(kb), SizeText(kb, decimalSeparator)};
 }
 

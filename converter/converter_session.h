@@ -15,6 +15,8 @@
 
 #include "authoring/interfaces.h"
 #include "converter/converter_user.h"
+#include "converter/disc_fit.h"
+#include "converter/input_checks.h"
 #include "converter/preset_list.h"
 #include "converter/title_list.h"
 #include "platform/com/comptr.h"
@@ -78,18 +80,33 @@ public:
                                       std::optional<shell::TextId>* reason = nullptr);
 
     // Adds the files in order as titles (rows and project movies), pushing
-    // the preset again after every row. Refused files are skipped: files
+    // the preset again after every row. The files after the one being added
+    // are examined meanwhile on threads of their own (see input_checks.h and
+    // SetJobs); rows, titles and messages keep the given order. Refused files are skipped: files
     // CheckInputFile refuses, files beyond the 99th title (with a message
     // naming the limit) and files the project refuses. When any was refused
     // the user is asked once whether to open the link to another converter
     // program.
     AddFilesResult AddFiles(const std::vector<std::string>& paths, ConverterUser& user);
 
+    // How many cores the session's work may use: 0 (the default) decides by
+    // itself, 1 examines added files and converts titles one at a time, 2
+    // two at once. Pushed to the project at once.
+    void SetJobs(int jobs);
+    int Jobs() const { return jobs_; }
+
     // Pushes the selected preset's formats into the project; false (nothing
-    // sent) when no preset is selected.
+    // sent) when no preset is selected. A preset that fills a disc sends the
+    // video bitrate fitted to the titles as they are now, held constant; the
+    // preset's picture shape goes with it.
     bool ApplyPreset();
 
-    // The project's estimate with the bar width and text.
+    // How the selected preset fills its disc with the titles as they are
+    // now; nothing when no preset is selected or it does not fill a disc.
+    std::optional<FittedDisc> Fit();
+
+    // The project's estimate with the bar width and text; for a preset that
+    // fills a disc, the size of the fitted folder.
     SizeEstimate Estimate(char decimalSeparator = '.');
 
     // Title-list edits that also refresh the preset (as the window does).
@@ -97,6 +114,9 @@ public:
     void RemoveAll();
 
 private:
+    std::optional<FittedDisc> FitFor(const TPreset& preset);
+    // Shows why a file was refused.
+    void ShowRefusal(const std::string& path, const InputVerdict& verdict, ConverterUser& user);
     void MovieRemoveAt(int32_t index) override;
     void MovieMove(int32_t curIndex, int32_t newIndex) override;
 
@@ -104,6 +124,7 @@ private:
     morvane::com::ComPtr<IVideoConverter> videoConverter_;
     TitleList titles_{this};
     PresetList presets_;
+    int jobs_ = 0;
 };
 
 } // namespace morvane::converter

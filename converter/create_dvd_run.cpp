@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "converter/disc_structure.h"
+#include "converter/duration_text.h"
 #include "converter/inputs_in_output.h"
 #include "converter/output_lock.h"
 #include "converter/progress_sink.h"
@@ -155,6 +156,20 @@ std::optional<RunOutcome> CreateDvdRun::CheckInputs(const std::string& outputFol
 
 std::optional<RunOutcome> CreateDvdRun::CheckDiscSize() {
     estimateKB_ = session_.Estimate().kb;
+    // A preset that fills a disc was chosen for its disc: the titles fit on
+    // it, or they are too long for it at the least bitrate.
+    if (const std::optional<FittedDisc> fit = session_.Fit()) {
+        if (fit->fits)
+            return std::nullopt;
+        shell::Message message = texts::Make(MessageKind::Error, texts::kTooLongToFit);
+        message.text = texts::Fill(
+            message.text, {FormatDuration(static_cast<int64_t>(fit->totalSeconds)),
+                           SizeText(fit->capacityBytes / 1024, UserDecimalSeparator()),
+                           std::to_string(fit->neededBitrate > 0 ? fit->neededBitrate / 1000 : 0),
+                           std::to_string(kFitFloorVideoBitrate / 1000)});
+        user_.ShowMessage(message);
+        return RunOutcome::TooBigForDisc;
+    }
     const DiscFit fit = FitOnDisc(estimateKB_, options_.singleLayerKB, options_.dualLayerKB);
     if (fit == DiscFit::SingleLayer)
         return std::nullopt;

@@ -20,6 +20,8 @@ constexpr int32_t kMinAudioBitrate = 64000;
 constexpr int32_t kMaxAudioBitrate = 448000;
 constexpr int64_t kMaxTotalBitrate = 9800000;
 constexpr int32_t kSampleRate = 48000;
+constexpr int32_t kMinFitToDiscMB = 1;
+constexpr int32_t kMaxFitToDiscMB = 20000;
 
 TPreset ReadPreset(const TXMLProfileType& profile) {
     TPreset preset;
@@ -30,6 +32,27 @@ TPreset ReadPreset(const TXMLProfileType& profile) {
     preset.audioBitrate = profile.AudioFormat();
     preset.audioChannels = profile.AudioChannels();
     preset.audioSampleRate = profile.AudioFrequency();
+    if (std::optional<int32_t> fit = profile.FitToDisc()) {
+        if (*fit < kMinFitToDiscMB || *fit > kMaxFitToDiscMB)
+            throw ProfileValueError("the element \"FitToDisc\" " + std::to_string(*fit) +
+                                        " is outside " + std::to_string(kMinFitToDiscMB) + " to " +
+                                        std::to_string(kMaxFitToDiscMB) + " megabytes",
+                                    xml::Line(xml::FindChild(profile.Node(), "FitToDisc")));
+        preset.fitToDiscMB = *fit;
+    }
+    const std::string aspect = profile.Aspect();
+    if (aspect == "4:3")
+        preset.aspect = PresetAspect::FourThree;
+    else if (aspect == "16:9")
+        preset.aspect = PresetAspect::Wide;
+    else if (aspect.empty() || aspect == "auto")
+        preset.aspect = (preset.frameWidth & kWidescreenFlag) != 0 && preset.frameWidth > 0
+                            ? PresetAspect::Wide
+                            : PresetAspect::Automatic;
+    else
+        throw ProfileValueError("the element \"Aspect\" reads \"" + aspect +
+                                    "\"; it is 4:3, 16:9 or auto",
+                                xml::Line(xml::FindChild(profile.Node(), "Aspect")));
     return preset;
 }
 
@@ -68,6 +91,8 @@ std::optional<std::string> PresetFault(const TPreset& p) {
                (pal ? "PAL" : "NTSC") + " DVD frame is 720x" + std::to_string(full) + ", 704x" +
                std::to_string(full) + ", 352x" + std::to_string(full) + " or 352x" +
                std::to_string(half);
+    if (widescreen && p.aspect == PresetAspect::FourThree)
+        return std::string("FrameWidth asks for a widescreen picture and Aspect for 4:3");
     if (widescreen && width == 352)
         return std::string("FrameWidth asks for a widescreen picture at 352 pixels; a DVD has "
                            "widescreen pictures at 720 or 704 only");

@@ -19,6 +19,17 @@
 // - audio bitrate ("AudioFormat"): 64,000 to 448,000 bits per second, with
 //   video and audio together at most 9,800,000;
 // - audio channels: 1 to 6; audio frequency: 48,000 Hz.
+//
+// Two optional elements may follow the others in a profile (files without
+// them load as before):
+// - "FitToDisc": the capacity of the disc to fill, in megabytes (millions
+//   of bytes, 1 to 20,000): 4700 for a single-layer DVD, 8543 for a
+//   dual-layer one. The video bitrate is then fitted to the titles' total
+//   length (disc_fit.h) and held constant; "VideoBitrate" is the most it
+//   may be.
+// - "Aspect": "4:3", "16:9" or "auto" (the default): the picture shape of
+//   the disc; automatic gives 4:3 when the picture of every title is 4:3
+//   or narrower, else 16:9. A FrameWidth with the widescreen flag means 16:9.
 #pragma once
 
 #include <cstddef>

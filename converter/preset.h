@@ -6,6 +6,10 @@
 
 namespace morvane::converter {
 
+// The picture shape a preset asks for: automatic (4:3 when the picture of
+// every title is 4:3 or narrower, else 16:9), or always 4:3 or 16:9.
+enum class PresetAspect { Automatic, FourThree, Wide };
+
 struct TPreset {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
@@ -14,6 +18,13 @@ struct TPreset {
     int32_t audioBitrate = 0;
     int32_t audioSampleRate = 0;
     int32_t audioChannels = 0;
+    // A preset that fills a disc: its capacity in megabytes (millions of
+    // bytes); the video bitrate is then fitted to the titles' length, with
+    // videoBitrate the most it may be. 0: the bitrates are used as given.
+    int32_t fitToDiscMB = 0;
+    PresetAspect aspect = PresetAspect::Automatic;
+
+    bool FitsToDisc() const { return fitToDiscMB > 0; }
 };
 
 // The frame rate a preset file's "FrameRate" stands for: 2997 is the NTSC

@@ -133,6 +133,20 @@ int32_t TXMLProfileType::AudioFrequency() const {
 void TXMLProfileType::SetAudioFrequency(int32_t value) {
     SetIntegerOf("AudioFrequency", value);
 }
+std::optional<int32_t> TXMLProfileType::FitToDisc() const {
+    if (!xml::FindChild(node_, "FitToDisc"))
+        return std::nullopt;
+    return IntegerOf("FitToDisc");
+}
+void TXMLProfileType::SetFitToDisc(int32_t value) {
+    SetIntegerOf("FitToDisc", value);
+}
+std::string TXMLProfileType::Aspect() const {
+    return TextOf("Aspect");
+}
+void TXMLProfileType::SetAspect(std::string_view value) {
+    SetTextOf("Aspect", value);
+}
 
 std::optional<int32_t> TXMLProfileSetType::Ver() const {
     std::optional<std::string> text = xml::Attribute(node_, "ver");

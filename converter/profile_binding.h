@@ -62,6 +62,12 @@ public:
     void SetAudioChannels(int32_t value);
     int32_t AudioFrequency() const;
     void SetAudioFrequency(int32_t value);
+    // Optional elements (see load_presets.h): absent reads as nothing (or
+    // empty text); a present "FitToDisc" must be a whole number.
+    std::optional<int32_t> FitToDisc() const;
+    void SetFitToDisc(int32_t value);
+    std::string Aspect() const;
+    void SetAspect(std::string_view value);
 
 private:
     std::string TextOf(std::string_view element) const;

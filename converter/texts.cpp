@@ -25,6 +25,7 @@ std::initializer_list<TextId> All() {
         kSettingsDamaged,
         kBurnerFailed,
         kPresetsFileFaulty,
+        kTooLongToFit,
         kProgressCaption,
         kWeRecommend,
         kVisitItsPage,

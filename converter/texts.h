@@ -94,6 +94,11 @@ inline constexpr TextId kBurnerFailed{
 inline constexpr TextId kPresetsFileFaulty{
     kApplication, kMainWindow, "IDS_21",
     "The presets file is faulty; only the presets before the fault can be used."};
+inline constexpr TextId kTooLongToFit{
+    kApplication, kMainWindow, "IDS_22",
+    "The titles last %1 in all. To fit them on the disc of this preset (%2) the video would get "
+    "%3 kbit/s, less than the %4 kbit/s it needs at least. Please remove titles or choose a "
+    "preset for a larger disc."};
 inline constexpr TextId kProgressCaption{kApplication, kMainWindow, "IDS_100", "Creating DVD"};
 
 // Texts shared by the whole program: the question after refused files.

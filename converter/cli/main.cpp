@@ -90,11 +90,35 @@ bool SelectPreset(PresetList& presets, const std::string& wanted) {
 }
 
 std::string PresetSummary(const TPreset& p) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%dx%d, %s fps, video %d kbit/s, audio %d kbit/s %d Hz %d ch",
-                  p.frameWidth, p.frameHeight, FixedTwoDecimals(p.frameRate, '.').c_str(),
-                  p.videoBitrate / 1000, p.audioBitrate / 1000, p.audioSampleRate, p.audioChannels);
+    char video[96];
+    if (p.FitsToDisc())
+        std::snprintf(video, sizeof video, "video fitted to %d MB (at most %d kbit/s)",
+                      p.fitToDiscMB, p.videoBitrate / 1000);
+    else
+        std::snprintf(video, sizeof video, "video %d kbit/s", p.videoBitrate / 1000);
+    const char* aspect = p.aspect == PresetAspect::FourThree ? ", 4:3"
+                         : p.aspect == PresetAspect::Wide    ? ", 16:9"
+                                                             : "";
+    char text[240];
+    std::snprintf(text, sizeof text, "%dx%d, %s fps, %s, audio %d kbit/s %d Hz %d ch%s",
+                  p.frameWidth & ~(1 << 30), p.frameHeight,
+                  FixedTwoDecimals(p.frameRate, '.').c_str(), video, p.audioBitrate / 1000,
+                  p.audioSampleRate, p.audioChannels, aspect);
     return text;
+}
+
+// How a preset that fills a disc fits the titles.
+void PrintFit(const FittedDisc& fit) {
+    const char separator = UserDecimalSeparator();
+    if (!fit.fits) {
+        std::printf("Too long for the disc (%s): the video would get %d kbit/s, less than %d\n",
+                    SizeText(fit.capacityBytes / 1024, separator).c_str(), fit.neededBitrate / 1000,
+                    kFitFloorVideoBitrate / 1000);
+        return;
+    }
+    std::printf("Fitted to the disc (%s): video %d kbit/s%s\n",
+                SizeText(fit.capacityBytes / 1024, separator).c_str(), fit.videoBitrate / 1000,
+                fit.atCeiling ? " (the most a DVD plays; the titles leave room on the disc)" : "");
 }
 
 int ListPresets(ConverterSession& session, ConverterUser& user, const ConverterSettings& settings) {
@@ -146,6 +170,7 @@ int Estimate(ConverterSession& session, CliUser& user, const Options& options,
     LoadSessionPresets(session, user, settings);
     if (options.preset && !SelectPreset(session.Presets(), *options.preset))
         return UsageError("no preset \"" + *options.preset + "\" (see: ambrel-cli presets)");
+    session.SetJobs(options.jobs);
     const AddedVideos added = AddVideos(session, user, options.videos);
     if (added.status)
         return added.status;
@@ -153,6 +178,8 @@ int Estimate(ConverterSession& session, CliUser& user, const Options& options,
     const SizeEstimate estimate = session.Estimate(UserDecimalSeparator());
     std::printf("Estimated size: %lld KB\n%s\n", static_cast<long long>(estimate.kb),
                 estimate.text.c_str());
+    if (const std::optional<FittedDisc> fit = session.Fit())
+        PrintFit(*fit);
     return 0;
 }
 
@@ -175,6 +202,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     const std::string outputFolder =
         NormaliseFolder(options.output ? *options.output : settings.InitialOutputFolder());
 
+    session.SetJobs(options.jobs);
     const AddedVideos added = AddVideos(session, user, options.videos);
     if (added.status)
         return added.status;
@@ -224,6 +252,8 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     for (int i = 0; i < titles.Count(); ++i)
         std::printf("Title %d: %s (%s)\n", i + 1, titles.At(i).path.c_str(),
                     titles.At(i).durationText.c_str());
+    if (const std::optional<FittedDisc> fit = session.Fit())
+        PrintFit(*fit);
     std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
                 titles.Count() == 1 ? "" : "s");
     std::fflush(stdout);

@@ -33,10 +33,14 @@ std::string UsageText() {
            "                        burn-now (start the burner and begin recording)\n"
            "      --verbose         print every step of the progress with the seconds since\n"
            "                        the start of the run\n"
+           "      --jobs 1|2        examine the videos and convert the titles one at a time\n"
+           "                        (1) or two at once (2); by default two at once where\n"
+           "                        one would leave a processor core idle\n"
            "  ambrel-cli presets\n"
            "      Lists the presets; '*' marks the one that would be used.\n"
-           "  ambrel-cli estimate [--preset INDEX|NAME] VIDEO...\n"
-           "      Prints the estimated size of the DVD.\n"
+           "  ambrel-cli estimate [--preset INDEX|NAME] [--jobs 1|2] VIDEO...\n"
+           "      Prints the estimated size of the DVD (for a preset that fills a disc, the\n"
+           "      video bitrate it is given).\n"
            "  ambrel-cli --version\n"
            "      Prints the program's version.\n"
            "Exit status: 0 success (every video became a title), 1 the run failed or the\n"
@@ -102,7 +106,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.command = Options::Command::Help;
             return options;
         }
-        const bool known = name == "--preset" ||
+        const bool known = name == "--preset" || name == "--jobs" ||
                            (create && (name == "--output" || name == "-o" ||
                                        name == "--chapters-every" || name == "--yes" ||
                                        name == "-y" || name == "--then" || name == "--verbose"));
@@ -123,6 +127,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.output = *text;
         } else if (name == "--preset") {
             options.preset = *text;
+        } else if (name == "--jobs") {
+            if (*text != "1" && *text != "2")
+                return fail("--jobs takes 1 or 2, not \"" + *text + "\"");
+            options.jobs = *text == "1" ? 1 : 2;
         } else if (name == "--chapters-every") {
             options.chaptersEvery = ParsePositive(*text);
             if (!options.chaptersEvery)

@@ -16,6 +16,7 @@ struct Options {
     bool yes = false;                    // --yes
     bool verbose = false;                // --verbose: every progress step with its time
     int launchChoice = 2;                // --then: burn 0, burn-now 1, nothing 2
+    int jobs = 0;                        // --jobs: 1 or 2; 0 decides by itself
     std::vector<std::string> videos;
 };
 

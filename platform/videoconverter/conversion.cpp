@@ -120,8 +120,9 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f) {
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->sample_aspect_ratio = {f.sampleAspect.num, f.sampleAspect.den};
     ctx->bit_rate = f.videoBitrate;
-    ctx->rc_max_rate = f.videoMaxRate;
-    ctx->rc_min_rate = 0;
+    ctx->rc_max_rate = f.constantRate ? f.videoBitrate : f.videoMaxRate;
+    // At a constant rate the encoder pads pictures that need fewer bits.
+    ctx->rc_min_rate = f.constantRate ? f.videoBitrate : 0;
     ctx->rc_buffer_size = f.vbvBufferBits;
     ctx->gop_size = f.gopSize;
     ctx->max_b_frames = 2;

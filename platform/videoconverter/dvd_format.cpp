@@ -104,6 +104,7 @@ DvdFormat ResolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
     if (bitrate < kMinVideoBitrate)
         bitrate = kMinVideoBitrate;
     f.videoBitrate = bitrate;
+    f.constantRate = video.format == kVideoFormatDvdMpeg2ConstantRate;
     return f;
 }
 

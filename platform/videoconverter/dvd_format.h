@@ -9,6 +9,10 @@ namespace morvane::videoconverter {
 // The caller's fixed value for DVD MPEG-2 video, and the width flag that asks
 // for a 16:9 picture (without it the picture is 4:3).
 inline constexpr int32_t kVideoFormatDvdMpeg2 = 12;
+// The same at a constant rate: the video bitrate is held from second to
+// second (padded where the picture needs fewer bits), so the file's size
+// follows from its length. For discs filled to a given size.
+inline constexpr int32_t kVideoFormatDvdMpeg2ConstantRate = 13;
 inline constexpr int32_t kWidthFlagWidescreen = 1 << 30;
 // The caller's fixed value for AC-3 audio.
 inline constexpr int32_t kAudioFormatAc3 = 2;
@@ -44,6 +48,7 @@ struct DvdFormat {
     Rational displayAspect{16, 9};
     Rational sampleAspect{32, 27}; // pixel shape that gives displayAspect at width × height
     int gopSize = 18;
+    bool constantRate = false; // videoBitrate held as the least and the most
     int64_t videoBitrate = 6000000;
     int64_t videoMaxRate = 9052000;
     int vbvBufferBits = 1835008;

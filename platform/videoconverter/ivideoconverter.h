@@ -22,7 +22,8 @@ struct IVideoConverter : IDispatch {
     virtual HRESULT get_Duration(double* pVal) = 0;
     // Stops a running conversion (its output is deleted).
     virtual HRESULT Close() = 0;
-    // Format 12 (DVD MPEG-2); bit 30 of Width asks for 16:9, without it 4:3.
+    // Format 12 (DVD MPEG-2), or 13 (the same at a constant video bitrate);
+    // bit 30 of Width asks for 16:9, without it 4:3.
     virtual HRESULT SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height,
                                          double FrameRate, int32_t Bitrate) = 0;
     // Format 2 (AC-3).
@@ -32,6 +33,16 @@ struct IVideoConverter : IDispatch {
     virtual HRESULT SetTimeInterval(double Start, double End) = 0;
 };
 MORVANE_INTERFACE_ID(IVideoConverter, "{E3042B88-D89A-43AF-881A-7ECE17D9BFC6}")
+
+// What the converter knows of its open source beyond IVideoConverter,
+// reached by QueryInterface.
+struct IVideoSourceInfo : IUnknown {
+    // The shape of the source's picture as it is shown: width / height with
+    // the pixel shape and the recorded rotation applied; 0.0 when it is
+    // unknown or no source is open.
+    virtual HRESULT get_DisplayAspect(double* pVal) = 0;
+};
+MORVANE_INTERFACE_ID(IVideoSourceInfo, "{3F6A2C58-0D1E-4B7A-9E25-71C4D8B0A6E3}")
 
 inline constexpr CLSID CLSID_CVideoConverter =
     morvane::com::Guid("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}");

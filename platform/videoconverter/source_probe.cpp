@@ -1,5 +1,7 @@
 #include "platform/videoconverter/source_probe.h"
 
+#include "platform/videoconverter/source_shape.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -263,6 +265,7 @@ SourceInfo ProbeSourceAfresh(const std::string& path) {
     info.mpeg2Video = input->streams[video]->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO;
     const double stated = SourceDuration(input.get());
     info.duration = stated;
+    info.displayAspect = DisplayAspectOf(input.get(), video);
     const int audio = PickAudioStream(input.get());
     if (audio >= 0)
         info.audioChannels = input->streams[audio]->codecpar->ch_layout.nb_channels;

@@ -23,7 +23,8 @@ struct SourceInfo {
     // What reading the file's streams found, so that the conversion opens
     // it without reading ahead again (null when the file cannot use it).
     std::shared_ptr<const StreamSnapshot> streams;
-    FileIdentity file; // the file these facts are about
+    double displayAspect = 0.0; // the picture's width / height as shown; 0.0 when unknown
+    FileIdentity file;          // the file these facts are about
 };
 
 // The video stream to convert: the default one, else the largest, never a

@@ -37,6 +37,11 @@ double Transcoder::Duration() const {
     return info_.accepted ? info_.duration : 0.0;
 }
 
+double Transcoder::DisplayAspect() const {
+    std::lock_guard lock(mutex_);
+    return info_.accepted ? info_.displayAspect : 0.0;
+}
+
 void Transcoder::SetVideoFormat(const VideoRequest& request) {
     std::lock_guard lock(mutex_);
     video_ = request;

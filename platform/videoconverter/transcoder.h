@@ -40,6 +40,9 @@ public:
     [[nodiscard]] std::string Refusal() const;
     // Length of the open source in seconds; 0.0 when unknown or none is open.
     [[nodiscard]] double Duration() const;
+    // Width / height of the open source's picture as shown; 0.0 when
+    // unknown or none is open.
+    [[nodiscard]] double DisplayAspect() const;
 
     // Stored and applied at the next save().
     void SetVideoFormat(const VideoRequest& request);

@@ -130,6 +130,17 @@ HRESULT CVideoConverter::get_Duration(double* pVal) {
     }
 }
 
+HRESULT CVideoConverter::get_DisplayAspect(double* pVal) {
+    try {
+        if (!pVal)
+            return E_POINTER;
+        *pVal = core_.DisplayAspect();
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
 HRESULT CVideoConverter::Close() {
     try {
         core_.Close();

@@ -10,7 +10,8 @@ namespace morvane::videoconverter {
 
 const com::DispatchTable<IVideoConverter>& VideoConverterTable();
 
-class CVideoConverter final : public com::Object<CVideoConverter, IVideoConverter> {
+class CVideoConverter final
+    : public com::Object<CVideoConverter, IVideoConverter, IVideoSourceInfo> {
 public:
     MORVANE_COM_DISPATCH(VideoConverterTable())
 
@@ -26,6 +27,9 @@ public:
     HRESULT SetOutputAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
                                  int32_t Channels) override;
     HRESULT SetTimeInterval(double Start, double End) override;
+
+    // IVideoSourceInfo
+    HRESULT get_DisplayAspect(double* pVal) override;
 
 private:
     Transcoder core_;

@@ -38,6 +38,10 @@ TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt
     ASSERT_EQ(Title(0)->ChapterAdd(0.0), S_OK);
     ASSERT_EQ(Title(0)->ChapterAdd(1.0), S_OK);
     ApplyWizard(0);
+    // One title at a time, so each reports within its own band (below).
+    ComPtr<IDVDCreaterOptions> options;
+    ASSERT_EQ(project.As(options), S_OK);
+    ASSERT_EQ(options->put_TitlesAtOnce(1), S_OK);
     // Three missing levels, with characters the script must escape.
     std::string out = root / "level one/Tom & \"Jerry\" <\xC3\xA9>/dvd";
 

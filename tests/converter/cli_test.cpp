@@ -57,7 +57,7 @@ TEST_F(CliTest, PresetsMarkTheStoredChoice) {
     EXPECT_NE(first.out.find("\n*  1  NTSC"), std::string::npos) << first.out;
     EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '*'), 1);
 
-    Settings().WriteInteger("Preset", 7); // beyond the list: the first is used
+    Settings().WriteInteger("Preset", 99); // beyond the list: the first is used
     CliRun clamped = Cli({"presets"});
     EXPECT_EQ(clamped.out.rfind("*  0  ", 0), 0u) << clamped.out;
 }
@@ -76,6 +76,35 @@ TEST_F(CliTest, EstimatePrintsKilobytesAndTheSizeText) {
     ASSERT_GE(text.size(), 7u) << run.out;
     EXPECT_EQ(text.substr(text.size() - 3), " Mb");
     EXPECT_TRUE(text[text.size() - 6] == '.' || text[text.size() - 6] == ',') << text;
+}
+
+// The presets that fill a disc, by name: the estimate tells the fitted
+// bitrate, and a short clip on "Fit to DVD" gets the DVD's peak rate and a
+// disc far below the capacity.
+TEST_F(CliTest, FitToDvdByName) {
+    const std::string clip = ClipFile("clip.mp4");
+    CliRun estimate = Cli({"estimate", "--preset", "Fit to DVD DL", clip});
+    ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+    EXPECT_NE(estimate.out.find("Fitted to the disc (7.96 Gb): video 9300 kbit/s (the most"),
+              std::string::npos)
+        << estimate.out;
+
+    CliRun create =
+        Cli({"create", "--output", work_ / "out", "--preset", "Fit to DVD", "--jobs", "1", clip});
+    ASSERT_EQ(create.exitCode, 0) << create.err;
+    EXPECT_NE(create.out.find("Fitted to the disc (4.38 Gb): video 9300 kbit/s"), std::string::npos)
+        << create.out;
+    EXPECT_TRUE(fs::exists(work_ / "out/VIDEO_TS/VTS_01_1.VOB"));
+
+    CliRun presets = Cli({"presets"});
+    EXPECT_NE(
+        presets.out.find("Fit to DVD (PAL)\n      720x576, 25.00 fps, video fitted to 4700 MB"),
+        std::string::npos)
+        << presets.out;
+    CliRun wrongJobs = Cli({"estimate", "--jobs", "3", clip});
+    EXPECT_EQ(wrongJobs.exitCode, 2);
+    EXPECT_NE(wrongJobs.err.find("--jobs takes 1 or 2, not \"3\""), std::string::npos)
+        << wrongJobs.err;
 }
 
 TEST_F(CliTest, NoUsableFileExitsWith3) {

@@ -131,6 +131,74 @@ TEST_F(SessionTest, FileWithoutPlayingTimeIsRefusedLikeADvdPart) {
     EXPECT_TRUE(ProjectFiles().empty());
 }
 
+// Files examined ahead on threads of their own give the very rows, titles
+// and messages, in the given order, as files examined one by one: a batch
+// of good clips with refused files between them, under every setting.
+TEST_F(SessionTest, ABatchExaminedAheadKeepsItsOrder) {
+    user.answer = false;
+    const std::string text = work_.Write("notes.mp4", "not a video at all");
+    const std::string folder = work_ / "holiday";
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        files.push_back(Copy("clip" + std::to_string(i) + ".mp4"));
+        if (i % 4 == 1)
+            files.push_back(text);
+        if (i % 4 == 2)
+            files.push_back(work_ / ("missing" + std::to_string(i) + ".avi"));
+        if (i == 7)
+            files.push_back(Copy("VTS_01_1.VOB"));
+        if (i == 9)
+            files.push_back(folder);
+    }
+    struct Outcome {
+        std::vector<std::string> rows, titles, messageFiles, messageTexts;
+    };
+    auto addWith = [&](int jobs) {
+        ConverterSession fresh;
+        test::RecordingUser listener;
+        listener.answer = false;
+        fresh.SetJobs(jobs);
+        EXPECT_EQ(fresh.Jobs(), jobs);
+        AddFilesResult result = fresh.AddFiles(files, listener);
+        EXPECT_EQ(result.added, 12);
+        Outcome outcome;
+        for (const auto& row : fresh.Titles().Rows())
+            outcome.rows.push_back(row.path);
+        int32_t count = 0;
+        EXPECT_EQ(fresh.Project()->get_MovieCount(&count), S_OK);
+        for (int32_t i = 0; i < count; ++i) {
+            ComPtr<IMovieParams> title;
+            EXPECT_EQ(fresh.Project()->MovieGetAt(i, title.Put()), S_OK);
+            Bstr name;
+            title->get_FileName(name.Out());
+            outcome.titles.push_back(name.Utf8());
+        }
+        for (const shell::Message& message : listener.messages) {
+            outcome.messageFiles.push_back(message.file);
+            outcome.messageTexts.push_back(message.text);
+        }
+        EXPECT_EQ(listener.questions, std::vector<shell::TextId>{texts::kSomeFilesRefused});
+        return outcome;
+    };
+    const Outcome oneByOne = addWith(1);
+    std::vector<std::string> expectedRows;
+    for (const std::string& file : files)
+        if (file.find("clip") != std::string::npos)
+            expectedRows.push_back(file);
+    EXPECT_EQ(oneByOne.rows, expectedRows);
+    EXPECT_EQ(oneByOne.titles, expectedRows);
+    EXPECT_EQ(oneByOne.messageFiles.size(), files.size() - expectedRows.size());
+    for (int jobs : {2, 0}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const Outcome ahead = addWith(jobs);
+        EXPECT_EQ(ahead.rows, oneByOne.rows);
+        EXPECT_EQ(ahead.titles, oneByOne.titles);
+        EXPECT_EQ(ahead.messageFiles, oneByOne.messageFiles);
+        EXPECT_EQ(ahead.messageTexts, oneByOne.messageTexts);
+    }
+}
+
 TEST_F(SessionTest, EveryListEditIsReplayedOnTheProject) {
     std::vector<std::string> files;
     for (const char* name : {"1.mp4", "2.mp4", "3.mp4", "4.mp4", "5.mp4"})
@@ -153,6 +221,44 @@ TEST_F(SessionTest, EveryListEditIsReplayedOnTheProject) {
     session.RemoveAll();
     EXPECT_TRUE(ProjectFiles().empty());
     EXPECT_EQ(session.Estimate().kb, 0);
+}
+
+// A preset's picture shape and its filling of a disc reach the project with
+// the formats: the rate held constant only for a preset that fills a disc.
+TEST_F(SessionTest, ShapeAndRateControlGoWithThePreset) {
+    ASSERT_EQ(session.AddFiles({ClipFile("clip.mp4")}, user).added, 1);
+    ComPtr<IDVDCreaterOptions> options;
+    ASSERT_EQ(ComPtr<IDVDCreater>(session.Project()).As(options), S_OK);
+    struct Case {
+        PresetAspect aspect;
+        int32_t fitToDiscMB;
+        int32_t projectAspect;
+        int32_t rateControl;
+    };
+    for (const Case& c :
+         {Case{PresetAspect::FourThree, 0, VOBRIX_ASPECT_4X3, VOBRIX_RATE_AVERAGE},
+          Case{PresetAspect::Wide, 4700, VOBRIX_ASPECT_16X9, VOBRIX_RATE_CONSTANT},
+          Case{PresetAspect::Automatic, 0, VOBRIX_ASPECT_AUTOMATIC, VOBRIX_RATE_AVERAGE}}) {
+        TPreset preset;
+        preset.frameWidth = 720;
+        preset.frameHeight = 480;
+        preset.frameRate = 29.97;
+        preset.videoBitrate = 9300000;
+        preset.audioBitrate = 192000;
+        preset.audioSampleRate = 48000;
+        preset.audioChannels = 2;
+        preset.aspect = c.aspect;
+        preset.fitToDiscMB = c.fitToDiscMB;
+        session.Presets().Append("p", preset);
+        session.Presets().Select(session.Presets().Count() - 1);
+        ASSERT_TRUE(session.ApplyPreset());
+        int32_t aspect = -1, rate = -1;
+        EXPECT_EQ(options->get_Aspect(&aspect), S_OK);
+        EXPECT_EQ(options->get_RateControl(&rate), S_OK);
+        EXPECT_EQ(aspect, c.projectAspect);
+        EXPECT_EQ(rate, c.rateControl);
+        EXPECT_EQ(session.Fit().has_value(), c.fitToDiscMB > 0);
+    }
 }
 
 TEST_F(SessionTest, PresetIsPushedAndEstimated) {

@@ -82,12 +82,12 @@ TEST_F(WholeDiscTest, NineTitlesGiveTwoMenuPagesThatJumpToTheirTitles) {
     ASSERT_EQ(wizard->Close(), S_OK);
     // Every intermediate file is gone.
     EXPECT_TRUE(temp.Entries().empty()) << testing::PrintToString(temp.Entries());
-    // The menus have the titles' shape (16:9), in the information file as in
-    // their stream.
+    // The menus have the titles' shape (4:3: the clips are 4:3, so the disc
+    // is), in the information file as in their stream.
     const auto attributes = test::ReadTitlesetVideoAttributes(output.File("VIDEO_TS/VTS_01_0.IFO"));
     ASSERT_TRUE(attributes);
-    EXPECT_EQ(attributes->first.aspect, 3);
-    EXPECT_EQ(attributes->second.aspect, 3);
+    EXPECT_EQ(attributes->first.aspect, 0);
+    EXPECT_EQ(attributes->second.aspect, 0);
 
     TempFolder work;
     const std::string xml = Unauthor(output.File("VIDEO_TS"), work);
