@@ -44,6 +44,11 @@ std::optional<std::string> VideoCopyRefusal(const Mpeg2Sequence& s, const DvdFor
     if (s.bitRate + audioBitrate > kDvdMaxVideoPlusAudio)
         return "a stated bitrate of " + std::to_string(s.bitRate / 1000) +
                " kbit/s, too high with the sound";
+    // A disc filled to its size holds each title to the rate it was given;
+    // a copied stream may only stay below it (its stated rate is its peak).
+    if (f.constantRate && s.bitRate > f.videoBitrate)
+        return "a stated bitrate of " + std::to_string(s.bitRate / 1000) + " kbit/s, above the " +
+               std::to_string(f.videoBitrate / 1000) + " kbit/s that fill the disc";
     return std::nullopt;
 }
 

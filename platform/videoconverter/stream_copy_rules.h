@@ -22,7 +22,8 @@ namespace morvane::videoconverter {
 inline constexpr int64_t kDvdMaxVideoPlusAudio = 9800000;
 
 // Why a video stream with this sequence header cannot be copied into a
-// title of `format`; nothing when it can.
+// title of `format`; nothing when it can. A title held at a constant rate
+// (a disc filled to its size) takes only streams stated at or below it.
 [[nodiscard]] std::optional<std::string>
 VideoCopyRefusal(const Mpeg2Sequence& sequence, const DvdFormat& format, int64_t audioBitrate);
 
