@@ -134,6 +134,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
     progressView_ = std::make_unique<TBurnerProgressView>(*process_);
 
     toolbar_ = new shell::qt::TfrToolBar(this, shell_.Languages(), shell_.Title());
+    toolbar_->setObjectName("frToolBar1");
     toolbar_->setGeometry(0, 0, kClientWidth, kToolBarHeight);
 
     if (!startOptions_.burner.runBlocking)
