@@ -32,6 +32,7 @@
 #include "shell/qt/action_guard.h"
 #include "shell/qt/event_pump.h"
 #include "shell/qt/message_dialog.h"
+#include "shell/qt/open_document.h"
 #include "shell/qt/pictures.h"
 #include "shell/qt/preferences_window.h"
 #include "shell/qt/process_window.h"
@@ -315,6 +316,9 @@ void TfrmMain::StartUpdateCheck() {
     shell::net::UpdateCheckSettings settings = startOptions_.updates;
     settings.settingsKey = shell_.UserKey();
     settings.programNumber = kBurnerProgramNumber;
+    // The download page opens through the windows' opener.
+    if (!settings.openDocument)
+        settings.openDocument = [](const std::string& page) { shell::qt::OpenDocument(page); };
     asker_ = std::make_unique<TPostingUpdateAsker>(this);
     updates_ = std::make_unique<shell::net::TCheckingUpdates>(settings, asker_.get());
 }
