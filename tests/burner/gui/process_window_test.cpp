@@ -162,8 +162,7 @@ TEST_F(ProcessWindow, PlaysTheChosenAnimationOnEveryShow) {
     const int frames = movie->frameCount();
     int seen = 0;
     QObject::connect(movie, &QMovie::frameChanged, [&](int) { ++seen; });
-    QTest::qWaitFor([&] { return seen > frames + 3; }, 10000);
-    EXPECT_GT(seen, frames + 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen > frames + 3; }, 10000)) << seen;
     EXPECT_TRUE(window.Animation()->Playing());
     window.HideWindow();
 }
