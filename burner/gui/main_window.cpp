@@ -199,6 +199,13 @@ void TfrmMain::BuildControls() {
     lblSize_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblSize_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
+    // A line above the buttons along the bottom.
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName("bvlBottom");
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(kMargin, kClientHeight - 48, kClientWidth - 2 * kMargin, 2);
+
     acOptions_ = new QAction(OptionsGlyph(), "Burning options...", this);
     acOptions_->setObjectName("acOptions");
     acOptions_->setToolTip("Burning options...");

@@ -18,7 +18,6 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtGui/QMovie>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -29,6 +28,7 @@
 #include "platform/burnengine/scripted_device.h"
 #include "platform/version/version.h"
 #include "shell/qt/animation_view.h"
+#include "shell/qt/message_dialog.h"
 #include "shell/qt/process_window.h"
 #include "shell/qt/shell_application.h"
 #include "shell/translation/language_dispatcher.h"
@@ -101,11 +101,14 @@ int main(int argc, char** argv) {
         FirstPaint paint(clock);
         main.installEventFilter(&paint);
         main.show();
-        // As started by the converter: no welcome window in the picture.
-        QStringList arguments;
+        // The engine starts and the folder loads as at a start from the
+        // converter, without the start's dialogs; a message is not shown.
+        shell::qt::ScopedMessagePresenter quiet(
+            [](QWidget*, const shell::Message&) { return shell::MessageButton::No; });
+        main.Core().Initialize();
         if (!folder.empty())
-            arguments << QString::fromStdString(folder) << "fromapp";
-        main.Start(arguments);
+            main.Core().LoadDvdFolder(folder, false);
+        main.Core().LoadEjectOption();
 
         QWidget* target = &main;
         if (window == "frmMain.Folder") {
@@ -124,10 +127,6 @@ int main(int argc, char** argv) {
             progress.SetCloseEnabled(true);
             progress.SetPosition(47);
             progress.SetCaption("47% " + shell::Text(burner::texts::kProgressCaption));
-            if (QMovie* movie = process.Animation()->Movie()) {
-                movie->setPaused(true);
-                movie->jumpToFrame(9);
-            }
             target = &process;
         }
         int result = 0;
