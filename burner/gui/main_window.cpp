@@ -197,7 +197,6 @@ void TfrmMain::BuildControls() {
     lblDLDVD_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblSize_ = SmallLabel(this, "lblSize", "0.00 Mb");
     lblSize_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblSize_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
     // A line above the buttons along the bottom.
     auto* bevel = new QFrame(this);
