@@ -222,10 +222,12 @@ class StartRules : public BurnerWindowTest, public ::testing::WithParamInterface
 TEST_P(StartRules, ShowTheRightDialogAndCheckForUpdates) {
     User().WriteBool("FirstRun", GetParam().firstRun);
     QString shown;
-    OnNextModal([&](QWidget* modal) {
-        shown = modal->objectName();
-        modal->close();
-    });
+    // Waits for a dialog only where one is due (the wait would outlive the test).
+    if (*GetParam().dialog)
+        OnNextModal([&](QWidget* modal) {
+            shown = modal->objectName();
+            modal->close();
+        });
     QStringList arguments{QString::fromStdString(dvd)};
     if (GetParam().fromApp)
         arguments << "fromapp";
