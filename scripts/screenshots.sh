@@ -1,22 +1,25 @@
 #!/bin/sh
-# scripts/screenshots.sh [BUILD] [FOLDER]: shows every window of the shell in
-# every language of the translation file on a virtual X display (Xvfb) and
-# writes one PNG per window and language into FOLDER (default: a new folder
-# under /tmp), then prints the folder. Needs a build with the windows
-#   cmake --build BUILD --target morvane-shell-preview morvane-download-preview
-# and xvfb-run (Debian package xvfb).
+# scripts/screenshots.sh [BUILD] [FOLDER]: shows every window of the shell, of
+# the download windows and of the burner (torvesk) in every language of the
+# translation file on a virtual X display (Xvfb) and writes one PNG per window
+# and language into FOLDER (default: a new folder under /tmp), then prints the
+# folder. Needs a build with the windows
+#   cmake --build BUILD --target morvane-shell-preview morvane-download-preview torvesk-preview
+# and xvfb-run (Debian package xvfb); the burner's pictures with a DVD folder
+# also need ffmpeg and dvdauthor, which make a small one.
 set -eu
 
 build=${1:-build}
 out=${2:-}
 preview="$build/bin/morvane-shell-preview"
 download_preview="$build/bin/morvane-download-preview"
+burner="$build/bin/torvesk-preview"
 translations="$build/share/morvane/Translate.sib"
 
-for program in "$preview" "$download_preview"; do
+for program in "$preview" "$download_preview" "$burner"; do
     if [ ! -x "$program" ]; then
         echo "screenshots: $program is missing; build it first:" >&2
-        echo "  cmake --build $build --target morvane-shell-preview morvane-download-preview" >&2
+        echo "  cmake --build $build --target morvane-shell-preview morvane-download-preview torvesk-preview" >&2
         exit 2
     fi
 done
@@ -31,8 +34,21 @@ mkdir -p "$out"
 
 # A registry of its own, so no stored language or setting of the user counts.
 registry=$(mktemp -d /tmp/morvane-screenshots-registry-XXXXXX)
-trap 'rm -rf "$registry"' EXIT INT TERM
+dvd=$(mktemp -d /tmp/morvane-screenshots-dvd-XXXXXX)
+trap 'rm -rf "$registry" "$dvd"' EXIT INT TERM
 
+# A small DVD-Video folder for the burner's main window.
+folder="$dvd/My Holiday"
+if command -v ffmpeg >/dev/null 2>&1 && command -v dvdauthor >/dev/null 2>&1; then
+    ffmpeg -hide_banner -loglevel error -nostdin -f lavfi \
+           -i testsrc2=size=720x480:rate=30000/1001:d=1 -f lavfi -i sine=d=1 \
+           -target ntsc-dvd -y "$dvd/title.mpg" &&
+        VIDEO_FORMAT=NTSC dvdauthor -o "$folder" -t "$dvd/title.mpg" >/dev/null 2>&1 &&
+        VIDEO_FORMAT=NTSC dvdauthor -o "$folder" -T >/dev/null 2>&1 ||
+        echo "screenshots: no DVD folder could be made; the burner shows none" >&2
+fi
+
+burnerWindows="frmMain frmMain.Folder frmBurningOptions frmProcess"
 windows="frmPreferences.Language frmPreferences.Subscription frmPreferences.About \
 frToolBar frToolBar.pmPrograms frToolBar.pmHowTo frmWelcome MessageDialog HrCheck"
 # Shown by the download preview.
@@ -47,7 +63,8 @@ names=$(awk '/^[[:space:]]*\[[Ll][Aa][Nn][Gg][Uu][Aa][Gg][Ee]\]/ { n++; name[n] 
 
 export MORVANE_REGISTRY_DIR="$registry" PREVIEW="$preview" OUT="$out" WINDOWS="$windows" \
        NAMES="$names" TRANSLATIONS="$translations" DOWNLOAD_PREVIEW="$download_preview" \
-       DOWNLOAD_WINDOWS="$download_windows"
+       DOWNLOAD_WINDOWS="$download_windows" BURNER="$burner" \
+       BURNER_WINDOWS="$burnerWindows" FOLDER="$folder"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
     status=0
     number=0
@@ -64,6 +81,13 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
             file="$OUT/$window-$number-$name.png"
             "$DOWNLOAD_PREVIEW" "$window" "$number" "$file" "$TRANSLATIONS" 2>/dev/null || {
                 echo "screenshots: $window in language $number failed" >&2
+                status=1
+            }
+        done
+        for window in $BURNER_WINDOWS; do
+            file="$OUT/torvesk-$window-$number-$name.png"
+            "$BURNER" "$window" "$number" "$file" "$TRANSLATIONS" "$FOLDER" >/dev/null 2>&1 || {
+                echo "screenshots: torvesk $window in language $number failed" >&2
                 status=1
             }
         done
