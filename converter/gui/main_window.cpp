@@ -653,7 +653,9 @@ void TfrmMain::btnConvertClick() {
         ActivityScope running(*this, Activity::Running);
         lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, runOptions_);
         int32_t choice = frmLaunchBurner_->LaunchChoice();
+        lastOutcome_.reset();
         const RunOutcome outcome = lastRun_->Run(OutputFolder(), choice);
+        lastOutcome_ = outcome;
         frmLaunchBurner_->SetLaunchChoice(choice);
         if (std::optional<process::Child> burner = lastRun_->TakeBurner())
             burners_->Keep(std::move(*burner));

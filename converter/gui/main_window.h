@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ public:
     // the optical-drive test).
     RunOptions& Options() { return runOptions_; }
     const CreateDvdRun* LastRun() const { return lastRun_.get(); }
+    std::optional<RunOutcome> LastOutcome() const { return lastOutcome_; }
     ProgressPresenter& Presenter() { return *presenter_; }
     TfrmLaunchBurner& LaunchDialog() const { return *frmLaunchBurner_; }
     shell::qt::TfrmProcess& ProcessWindow() const { return *frmProcess_; }
@@ -203,6 +205,7 @@ private:
     std::unique_ptr<ProgressWindowView> progressView_;
     std::unique_ptr<ProgressPresenter> presenter_;
     std::unique_ptr<CreateDvdRun> lastRun_;
+    std::optional<RunOutcome> lastOutcome_;
     BurnerKeeper* burners_ = nullptr;
     shell::qt::WindowTranslator* translator_ = nullptr;
 
