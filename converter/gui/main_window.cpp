@@ -138,6 +138,10 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
     presenter_ =
         std::make_unique<ProgressPresenter>(*progressView_, shell_.MainCaption().toStdString());
     progressView_->SetPresenter(presenter_.get());
+    progressView_->SetShownHandler([this] {
+        runShown_ = true;
+        UpdateControls();
+    });
     burners_ = new BurnerKeeper(this);
     updateAsker_ = new QueuedUpdateAsker(this);
 
@@ -451,6 +455,7 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::EndActivity() {
     activity_ = Activity::Idle;
+    runShown_ = false;
     stopAdding_ = false;
     user_->ArmBatchStop(nullptr);
     UpdateControls();
@@ -650,16 +655,12 @@ void TfrmMain::btnConvertClick() {
     if (Busy())
         return;
     GuardAction(this, [&] {
-        ActivityScope running(*this, Activity::Running);
-        lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, runOptions_);
-        int32_t choice = frmLaunchBurner_->LaunchChoice();
-        lastOutcome_.reset();
-        const RunOutcome outcome = lastRun_->Run(OutputFolder(), choice);
-        lastOutcome_ = outcome;
-        frmLaunchBurner_->SetLaunchChoice(choice);
-        if (std::optional<process::Child> burner = lastRun_->TakeBurner())
-            burners_->Keep(std::move(*burner));
-        switch (outcome) {
+        {
+            ActivityScope running(*this, Activity::Running);
+            RunOnce();
+        }
+        // Where the user mends what the checks found.
+        switch (lastOutcome_.value_or(RunOutcome::Created)) {
         case RunOutcome::NoTitles:
             btnInputBatch_->setFocus();
             break;
@@ -672,6 +673,18 @@ void TfrmMain::btnConvertClick() {
             break;
         }
     });
+}
+
+// One Create-DVD run; the launch dialog keeps the choice the user made
+// (also when cancelled), and a burner started at the end runs on by itself.
+void TfrmMain::RunOnce() {
+    lastOutcome_.reset();
+    lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, runOptions_);
+    int32_t choice = frmLaunchBurner_->LaunchChoice();
+    lastOutcome_ = lastRun_->Run(OutputFolder(), choice);
+    frmLaunchBurner_->SetLaunchChoice(choice);
+    if (std::optional<process::Child> burner = lastRun_->TakeBurner())
+        burners_->Keep(std::move(*burner));
 }
 
 // --- State of the controls -------------------------------------------------
@@ -697,8 +710,11 @@ void TfrmMain::ShowEstimate(int64_t kb) {
         widget->setToolTip(text);
 }
 
+// Every slot that edits ignores its work while busy; the controls also
+// show it during a batch of files and once a run has shown its progress
+// window (before that, the run's questions are modal).
 void TfrmMain::UpdateControls() {
-    const bool idle = !Busy();
+    const bool idle = activity_ == Activity::Idle || (activity_ == Activity::Running && !runShown_);
     for (QAction* action : {acBrowse_, acRemove_, acRemoveAll_, acSelectAll_})
         action->setEnabled(idle);
     const bool canMove = idle && session_.Titles().CanMove();

@@ -145,6 +145,7 @@ private:
     void SuspendShortcuts(bool suspend);
     void SetCapacityHints();
     void EndActivity();
+    void RunOnce();
 
     shell::qt::ShellApplication& shell_;
     std::vector<std::string> commandLineFiles_;
@@ -159,6 +160,7 @@ private:
     bool closeWanted_ = false; // close once the work has returned
     bool stopAdding_ = false;  // end the batch of files at the next file
     bool shownOnce_ = false;
+    bool runShown_ = false; // the run has shown its progress window
 
     // Controls, all on one panel.
     QWidget* client_ = nullptr;

@@ -29,6 +29,8 @@ ProgressWindowView::~ProgressWindowView() {
 void ProgressWindowView::ShowProgressWindow() {
     if (window_)
         window_->ShowWindow();
+    if (shown_)
+        shown_();
 }
 
 void ProgressWindowView::HideProgressWindow() {

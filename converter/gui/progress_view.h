@@ -6,6 +6,8 @@
 // holds the rules. "Output folder..." opens the run's output folder.
 #pragma once
 
+#include <functional>
+
 #include <QtCore/QPointer>
 
 #include "converter/progress_presenter.h"
@@ -26,6 +28,8 @@ public:
 
     // The presenter that gets the window's requests (set once it exists).
     void SetPresenter(ProgressPresenter* presenter) { presenter_ = presenter; }
+    // Called when a run shows the progress window.
+    void SetShownHandler(std::function<void()> shown) { shown_ = std::move(shown); }
 
     // ProgressView.
     void ShowProgressWindow() override;
@@ -47,6 +51,7 @@ private:
     QPointer<QWidget> controls_;
     QPointer<shell::qt::TfrmProcess> window_;
     ProgressPresenter* presenter_ = nullptr;
+    std::function<void()> shown_;
 };
 
 } // namespace morvane::converter::gui
