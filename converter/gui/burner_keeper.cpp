@@ -38,6 +38,14 @@ int BurnerKeeper::Running() {
     return static_cast<int>(children_.size());
 }
 
+std::vector<pid_t> BurnerKeeper::RunningIds() {
+    Collect();
+    std::vector<pid_t> ids;
+    for (const process::Child& child : children_)
+        ids.push_back(child.Pid());
+    return ids;
+}
+
 void BurnerKeeper::Collect() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](process::Child& child) { return child.Poll().has_value(); }),

@@ -20,8 +20,9 @@ public:
     ~BurnerKeeper() override;
 
     void Keep(process::Child child);
-    // The burners still running.
+    // The burners still running, and their process ids.
     int Running();
+    std::vector<pid_t> RunningIds();
 
 private:
     void Collect();

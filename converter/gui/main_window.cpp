@@ -13,6 +13,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFrame>
@@ -148,6 +149,9 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
     toolbar_->SetGuideLink(
         Qs(settings_.Stores().application.ReadString("GuideLink", shell::kMakerHomePage)));
     LoadPresets();
+    // The list of presets is as wide as their names, the field keeps its
+    // size; the whole name of the chosen one is its hint.
+    cbPresets_->view()->setMinimumWidth(cbPresets_->view()->sizeHintForColumn(0) + 24);
     SetCapacityHints();
 
     tmShow_ = new QTimer(this);
@@ -292,8 +296,10 @@ void TfrmMain::BuildControls() {
     cbPresets_->setEditable(false);
     Place(cbPresets_, 414, 230, 189, 23);
     connect(cbPresets_, &QComboBox::activated, this, &TfrmMain::cbPresetsClick);
-    connect(presetModel_.get(), &PresetListModel::selectionMoved, cbPresets_,
-            [this](int index) { cbPresets_->setCurrentIndex(index); });
+    connect(presetModel_.get(), &PresetListModel::selectionMoved, cbPresets_, [this](int index) {
+        cbPresets_->setCurrentIndex(index);
+        cbPresets_->setToolTip(cbPresets_->currentText());
+    });
 
     lblEstimation_ = new QLabel("Maximum estimation of the output size:", client_);
     lblEstimation_->setObjectName("lblEstimation");
@@ -408,6 +414,7 @@ void TfrmMain::FormShow() {
 void TfrmMain::LoadSettings() {
     frmLaunchBurner_->SetLaunchChoice(settings_.LaunchBurner());
     edOutputFolder_->setText(Qs(settings_.InitialOutputFolder()));
+    edOutputFolder_->home(false); // a long path shows from its start
 }
 
 void TfrmMain::tmShowTimer() {
@@ -613,6 +620,7 @@ void TfrmMain::btnOutputClick() {
         while (folder.size() > 1 && folder.endsWith('/'))
             folder.chop(1);
         edOutputFolder_->setText(folder);
+        edOutputFolder_->home(false);
         const std::string error = settings_.StoreLastOutputFolder(folder.toStdString());
         if (!error.empty())
             throw std::runtime_error(error);

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     std::printf("ambrel start-up, %d runs (median; best)\n", runs);
     std::printf("  first start (registers components, preferences):  %.3f s to the main window\n",
                 first.mainWindow);
-    std::printf("  later starts: first window (welcome)           %.3f s; %.3f s\n",
-                Median(before), *std::min_element(before.begin(), before.end()));
+    std::printf("  later starts: first window (welcome)           %.3f s; %.3f s\n", Median(before),
+                *std::min_element(before.begin(), before.end()));
     std::printf("  later starts: main window drawn                %.3f s; %.3f s\n", ambrel,
                 *std::min_element(main.begin(), main.end()));
     std::printf("  bare Qt program, one empty window              %.3f s; %.3f s\n", bare,

@@ -3,7 +3,7 @@
 // translation file and saves a picture of it (scripts/screenshots.sh).
 //
 // WINDOWS: frmMain (with the VIDEOs as titles, when given), frmLaunchBurner,
-// frmProcess (a run at 42 %, over the main window).
+// frmProcess (a run at 42 %).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -49,12 +49,11 @@ void DismissFirstModal() {
     timer->start(20);
 }
 
-QImage ScreenArea(QWidget* a, QWidget* b) {
-    QRect area = a->frameGeometry();
-    if (b)
-        area = area.united(b->frameGeometry());
-    area.adjust(-2, -2, 2, 2);
-    return a->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+QImage ScreenArea(QWidget* widget) {
+    const QRect area = widget->frameGeometry().adjusted(-2, -2, 2, 2);
+    return widget->screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
 }
 
 } // namespace
@@ -88,7 +87,6 @@ int main(int argc, char** argv) {
         TfrmMain main(shell);
         main.show();
         QWidget* target = &main;
-        QWidget* second = nullptr;
         int result = 0;
         QTimer::singleShot(300, [&] {
             if (!videos.empty()) {
@@ -100,7 +98,7 @@ int main(int argc, char** argv) {
             if (window == "frmLaunchBurner") {
                 QTimer::singleShot(400, [&] {
                     TfrmLaunchBurner& dialog = main.LaunchDialog();
-                    if (!ScreenArea(&dialog, nullptr).save(output, "PNG"))
+                    if (!ScreenArea(&dialog).save(output, "PNG"))
                         result = 1;
                     dialog.reject();
                     QApplication::quit();
@@ -112,20 +110,18 @@ int main(int argc, char** argv) {
             if (window == "frmProcess") {
                 main.Presenter().BeginRun(main.OutputFolder());
                 main.Presenter().SetProgress(42);
-                second = &main.ProcessWindow();
+                target = &main.ProcessWindow();
             } else if (window != "frmMain") {
                 result = 2;
                 QApplication::quit();
                 return;
             }
             QTimer::singleShot(500, [&] {
-                const QImage picture =
-                    second ? ScreenArea(target, second) : target->grab().toImage();
-                if (!picture.save(output, "PNG")) {
+                if (!target->grab().save(output, "PNG")) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
                     result = 1;
                 }
-                if (second)
+                if (target != &main)
                     main.Presenter().EndRun(true);
                 QApplication::quit();
             });

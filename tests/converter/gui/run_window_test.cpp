@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <csignal>
+
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
@@ -296,13 +298,14 @@ TEST_F(RunWindowTest, ACreatedDvdEndsWithTheMessageAndReadsBack) {
 
 // With "start the burner and begin recording", the burner the installation
 // names is started on the new folder with "fromapp" and "autostart" as
-// separate arguments, the progress window closes and nothing is said.
+// separate arguments, the progress window closes and nothing is said. The
+// burner runs on after the converter's window has gone.
 TEST_F(RunWindowTest, TheBurnerIsStartedOnTheNewFolder) {
     const std::string arguments = work_ / "burner-arguments";
     const std::string burner =
         work_.Write("burner/torvesk",
                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments +
-                        ".part'\nmv '" + arguments + ".part' '" + arguments + "'\n");
+                        ".part'\nmv '" + arguments + ".part' '" + arguments + "'\nexec sleep 30\n");
     fs::permissions(burner, fs::perms::owner_all);
     SetMachineString("SOFTWARE\\Morvane\\AppPaths", "Torvesk", burner);
     TfrmMain& window = ShowWith(1);
@@ -316,7 +319,12 @@ TEST_F(RunWindowTest, TheBurnerIsStartedOnTheNewFolder) {
     EXPECT_FALSE(window.ProcessWindow().isVisible());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(arguments); }, 10000));
     EXPECT_EQ(morvane::test::ReadFile(arguments), output + "\nfromapp\nautostart\n");
-    EXPECT_TRUE(WaitUntil([&] { return window.Burners().Running() == 0; }, 5000));
+    const std::vector<pid_t> burners = window.Burners().RunningIds();
+    ASSERT_EQ(burners.size(), 1u);
+    window_.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(::kill(burners[0], 0), 0); // still running
+    ::kill(burners[0], SIGKILL);
 }
 
 } // namespace
