@@ -480,6 +480,13 @@ void TfrmMain::AddFiles(const std::vector<std::string>& paths) {
     if (!paths.empty()) {
         ActivityScope adding(*this, Activity::Adding);
         user_->ArmBatchStop(&stopAdding_);
+        // The rows appear one by one as the files are taken; the pointer
+        // says the window is at work meanwhile.
+        client_->setCursor(Qt::BusyCursor);
+        struct RestoreCursor {
+            QWidget* widget;
+            ~RestoreCursor() { widget->unsetCursor(); }
+        } restore{client_};
         GuardAction(this, [&] {
             try {
                 session_.AddFiles(paths, *user_);

@@ -4,6 +4,7 @@
 // languages switched in every window at once; the settings written on
 // close; and the program entry failing with a status that says so.
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <QtCore/QThread>
@@ -15,6 +16,7 @@
 #include "converter/gui/launch_dialog.h"
 #include "converter/gui/program.h"
 #include "platform/maker/addresses.h"
+#include "platform/registry/registry.h"
 #include "shell/net/net_texts.h"
 #include "shell/qt/instance_marker.h"
 #include "shell/qt/process_window.h"
@@ -161,6 +163,25 @@ TEST_F(StartupTest, TheProgramEndsWithAStatusThatSaysHowItWent) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, shell::MessageKind::Error);
     EXPECT_NE(messages[0].text.find("LanguageIndex"), std::string::npos) << messages[0].text;
+
+    // A damaged settings file is kept aside with a warning, and the program
+    // starts with the default settings.
+    messages.clear();
+    const std::string settings = registry::HiveFolder(registry::Root::CurrentUser) + "/user.db";
+    registry::CloseHives();
+    ASSERT_TRUE(fs::is_regular_file(settings));
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    fs::remove(settings + "-wal");
+    fs::remove(settings + "-shm");
+    closeWhenShown();
+    EXPECT_EQ(RunConverterProgram(*qApp, setup), 0);
+    ASSERT_EQ(MessageIds(), std::vector<shell::TextId>{texts::kSettingsDamaged})
+        << messages[0].text;
+    EXPECT_EQ(messages[0].kind, shell::MessageKind::Warning);
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(settings).parent_path()))
+        kept += entry.path().filename().string().rfind("user.db.damaged-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(kept, 1);
 }
 
 } // namespace
