@@ -321,20 +321,22 @@ void TfrmMain::BuildControls() {
     Place(shDLDVD_, kDualLayerMarkLeft, kBarTop, 1, kBarHeight);
 
     QFont small = font();
-    small.setPixelSize(9);
+    small.setPixelSize(8);
     lblSize_ = new QLabel(kSizeInitialText, client_);
     lblSize_->setObjectName("lblSize");
     lblSize_->setFont(small);
     lblSize_->setAttribute(Qt::WA_TranslucentBackground);
-    Place(lblSize_, 16, kBarTop + 4, 120, 13);
+    // The texts are centred on the bar's height, as the design's 10-pixel
+    // labels at 6 pixels below its top are.
+    Place(lblSize_, 16, kBarTop + 1, 120, kBarHeight - 2);
     lblDVD_ = new QLabel("DVD", client_);
     lblDVD_->setObjectName("lblDVD");
     lblDVD_->setFont(small);
-    Place(lblDVD_, kSingleLayerMarkLeft + 5, kBarTop + 4, 80, 13);
+    Place(lblDVD_, kSingleLayerMarkLeft + 5, kBarTop + 1, 80, kBarHeight - 2);
     lblDLDVD_ = new QLabel("DVD DL", client_);
     lblDLDVD_->setObjectName("lblDLDVD");
     lblDLDVD_->setFont(small);
-    Place(lblDLDVD_, kDualLayerMarkLeft + 5, kBarTop + 4, 64, 13);
+    Place(lblDLDVD_, kDualLayerMarkLeft + 5, kBarTop + 1, 64, kBarHeight - 2);
 
     Separator(client_, kBottomPanelTop - 2);
     btnPreferences_ = new QPushButton(client_);
@@ -719,7 +721,7 @@ void TfrmMain::ShowEstimate(int64_t kb) {
     const QString text = Qs(SizeText(kb, UserDecimalSeparator()));
     shSize_->resize(SizeBarWidth(kb, shTotal_->width()), shSize_->height());
     lblSize_->setText(text);
-    lblSize_->adjustSize();
+    lblSize_->resize(lblSize_->sizeHint().width(), lblSize_->height());
     for (QWidget* widget : {static_cast<QWidget*>(lblSize_), static_cast<QWidget*>(shSize_),
                             static_cast<QWidget*>(shTotal_)})
         widget->setToolTip(text);
