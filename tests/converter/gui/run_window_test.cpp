@@ -243,10 +243,16 @@ TEST_F(RunWindowTest, TheLaunchChoiceIsKeptAfterCancel) {
 // A whole DVD of two clips: the progress captions count up on the progress
 // window and the main window, the chime and "IDS_6" come at the end, the
 // progress window stays with "Close" and opens the output folder; lsdvd
-// reads two titles.
+// reads two titles. Minimising the progress window minimises the
+// application, which comes back for the message at the end.
 TEST_F(RunWindowTest, ACreatedDvdEndsWithTheMessageAndReadsBack) {
     TfrmMain& window = ShowWith(2);
     AnswerLaunchDialog("rbWait", "rbNothing");
+    bool minimised = false;
+    WhenBuilding(window, [&] {
+        window.ProcessWindow().showMinimized();
+        minimised = window.isMinimized();
+    });
     std::vector<QString> captions;
     std::vector<QString> titles;
     auto* watcher = new QTimer(&window);
@@ -264,6 +270,9 @@ TEST_F(RunWindowTest, ACreatedDvdEndsWithTheMessageAndReadsBack) {
 
     EXPECT_EQ(window.LastOutcome(), RunOutcome::Created);
     EXPECT_EQ(window.LastRun()->WizardType(), 1);
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.ProcessWindow().isMinimized());
     ASSERT_EQ(MessageIds(), std::vector<shell::TextId>{texts::kDvdCreated});
     EXPECT_EQ(messages[0].kind, shell::MessageKind::Information);
     EXPECT_EQ(chimes, 1);
