@@ -116,7 +116,9 @@ bool TBurnJob::CheckDisc() {
     auto& image = main_.Image();
     // A recorder that cannot be reached, or a file that cannot be written,
     // says why rather than showing an empty disc.
-    if (!device->Refresh(true)) {
+    bool reachable = false;
+    main_.RunBlocking([&] { reachable = device->Refresh(true); });
+    if (!reachable) {
         Tell(texts::kRecorderUnusable, device->LastError(), device->GetDriveLetter());
         return false;
     }
@@ -179,7 +181,7 @@ void TBurnJob::StartJob() {
     auto& image = main_.Image();
     image.GetVolumeInfo().SetVolumeLabel(main_.Options().DiscTitle());
     image.SetUnderrunProtection(device->IsFeatureSupported(be::kFeatureUnderrunProtection));
-    device->LockDevice();
+    main_.RunBlocking([&] { device->LockDevice(); });
     if (device->GetDiscInfo().GetDiscStatus() != DiscInfo::kBlank)
         StartErase();
     else
@@ -283,7 +285,7 @@ void TBurnJob::BurnCompleted() {
     UpdateTitles();
     device->UnlockDevice();
     if (main_.Options().EjectAfterBurning())
-        device->Eject();
+        main_.RunBlocking([&] { device->Eject(); });
     main_.RememberRecorder(*device);
     main_.View().PlayCompletionSound();
     // An image file is written, not burned; a title that had to change says

@@ -46,7 +46,8 @@ bool TBurnerMain::Initialize() {
     engineOptions.scanDrives = burnerOptions_.scanDrives;
     engineOptions.pseudoDrives = ReadPseudoDrives();
     engineOptions.genisoimage = burnerOptions_.genisoimage;
-    bool started = engine_.Initialize(false, engineOptions);
+    bool started = false;
+    RunBlocking([&] { started = engine_.Initialize(false, engineOptions); });
     if (started) {
         for (const auto& device : burnerOptions_.extraDevices)
             engine_.AddDevice(device);
@@ -63,6 +64,13 @@ bool TBurnerMain::Initialize() {
     autostart_ = false;
     UpdateSizeBar();
     return started;
+}
+
+void TBurnerMain::RunBlocking(const std::function<void()>& call) {
+    if (burnerOptions_.runBlocking)
+        burnerOptions_.runBlocking(call);
+    else
+        call();
 }
 
 bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {

@@ -4,6 +4,7 @@
 // The desktop window and the command line connect their controls to it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct TBurnerOptions {
     std::vector<std::shared_ptr<burnengine::DeviceBase>> extraDevices;
     std::string genisoimage;      // empty: found on PATH
     std::string decimalSeparator; // empty: the user's locale's
+    // Runs a call that may take a while with a real drive (the drive scan,
+    // reading the disc, locking and ejecting) and returns when it is done.
+    // A window runs it on another thread and keeps painting meanwhile; the
+    // call touches no window. Empty: called directly.
+    std::function<void(const std::function<void()>&)> runBlocking;
 };
 
 class TBurnerMain {
@@ -77,6 +83,9 @@ public:
     void SelectDevice(std::shared_ptr<burnengine::IDeviceX> device) { device_ = std::move(device); }
     // The path last accepted by LoadDvdFolder (empty when the image is empty).
     const std::string& LoadedFolder() const { return loadedFolder_; }
+
+    // Runs CALL through the options' runBlocking (directly without one).
+    void RunBlocking(const std::function<void()>& call);
 
     // The decimal separator of sizes shown to the user.
     const std::string& DecimalSeparator() const { return decimalSeparator_; }

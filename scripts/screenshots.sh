@@ -1,23 +1,32 @@
 #!/bin/sh
-# scripts/screenshots.sh [BUILD] [FOLDER]: shows every window of the shell in
-# every language of the translation file on a virtual X display (Xvfb) and
-# writes one PNG per window and language into FOLDER (default: a new folder
-# under /tmp), then prints the folder. Needs a build with the windows
-#   cmake --build BUILD --target morvane-shell-preview
-# and xvfb-run (Debian package xvfb). When the converter's preview is built
-# too (--target ambrel-preview), its windows follow: the main window empty
-# and with five titles, the launch dialog and the progress window of a run
-# (files named ambrel-WINDOW-N-LANGUAGE.png); it needs ffmpeg for the titles.
+# scripts/screenshots.sh [BUILD] [FOLDER]: shows every window of the shell and
+# of the burner (torvesk) in every language of the translation file on a
+# virtual X display (Xvfb) and writes one PNG per window and language into
+# FOLDER (default: a new folder under /tmp), then prints the folder. Needs a
+# build with the windows
+#   cmake --build BUILD --target morvane-shell-preview torvesk-preview
+# and xvfb-run (Debian package xvfb); the burner's pictures with a DVD folder
+# also need ffmpeg and dvdauthor, which make a small one. When the
+# converter's preview is built too (--target ambrel-preview), its windows
+# follow: the main window empty and with five titles, the launch dialog and
+# the progress window of a run (files named ambrel-WINDOW-N-LANGUAGE.png);
+# it needs ffmpeg for the titles.
 set -eu
 
 build=${1:-build}
 out=${2:-}
 preview="$build/bin/morvane-shell-preview"
+burner="$build/bin/torvesk-preview"
 translations="$build/share/morvane/Translate.sib"
 
 if [ ! -x "$preview" ]; then
     echo "screenshots: $preview is missing; build it first:" >&2
     echo "  cmake --build $build --target morvane-shell-preview" >&2
+    exit 2
+fi
+if [ ! -x "$burner" ]; then
+    echo "screenshots: $burner is missing; build it first:" >&2
+    echo "  cmake --build $build --target torvesk-preview" >&2
     exit 2
 fi
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -31,8 +40,21 @@ mkdir -p "$out"
 
 # A registry of its own, so no stored language or setting of the user counts.
 registry=$(mktemp -d /tmp/morvane-screenshots-registry-XXXXXX)
-trap 'rm -rf "$registry"' EXIT INT TERM
+dvd=$(mktemp -d /tmp/morvane-screenshots-dvd-XXXXXX)
+trap 'rm -rf "$registry" "$dvd"' EXIT INT TERM
 
+# A small DVD-Video folder for the burner's main window.
+folder="$dvd/My Holiday"
+if command -v ffmpeg >/dev/null 2>&1 && command -v dvdauthor >/dev/null 2>&1; then
+    ffmpeg -hide_banner -loglevel error -nostdin -f lavfi \
+           -i testsrc2=size=720x480:rate=30000/1001:d=1 -f lavfi -i sine=d=1 \
+           -target ntsc-dvd -y "$dvd/title.mpg" &&
+        VIDEO_FORMAT=NTSC dvdauthor -o "$folder" -t "$dvd/title.mpg" >/dev/null 2>&1 &&
+        VIDEO_FORMAT=NTSC dvdauthor -o "$folder" -T >/dev/null 2>&1 ||
+        echo "screenshots: no DVD folder could be made; the burner shows none" >&2
+fi
+
+burnerWindows="frmMain frmMain.Folder frmBurningOptions frmProcess"
 windows="frmPreferences.Language frmPreferences.Subscription frmPreferences.About \
 frToolBar frToolBar.pmPrograms frToolBar.pmHowTo frmWelcome MessageDialog HrCheck"
 
@@ -44,7 +66,8 @@ names=$(awk '/^[[:space:]]*\[[Ll][Aa][Nn][Gg][Uu][Aa][Gg][Ee]\]/ { n++; name[n] 
         iconv -f UTF-8 -t ASCII//TRANSLIT | tr -c 'A-Za-z0-9\n' '_')
 
 export MORVANE_REGISTRY_DIR="$registry" PREVIEW="$preview" OUT="$out" WINDOWS="$windows" \
-       NAMES="$names" TRANSLATIONS="$translations"
+       NAMES="$names" TRANSLATIONS="$translations" BURNER="$burner" \
+       BURNER_WINDOWS="$burnerWindows" FOLDER="$folder"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
     status=0
     number=0
@@ -57,6 +80,13 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
                 status=1
             }
         done
+        for window in $BURNER_WINDOWS; do
+            file="$OUT/torvesk-$window-$number-$name.png"
+            "$BURNER" "$window" "$number" "$file" "$TRANSLATIONS" "$FOLDER" >/dev/null 2>&1 || {
+                echo "screenshots: torvesk $window in language $number failed" >&2
+                status=1
+            }
+        done
     done
     exit $status'
 
@@ -66,7 +96,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
 ambrel_preview="$build/bin/ambrel-preview"
 if [ -x "$ambrel_preview" ]; then
     clips=$(mktemp -d /tmp/morvane-screenshots-clips-XXXXXX)
-    trap 'rm -rf "$registry" "$clips"' EXIT INT TERM
+    trap 'rm -rf "$registry" "$dvd" "$clips"' EXIT INT TERM
     minutes=0
     for name in "Summer holiday" "Birthday party" "School concert" "Garden 2024" "Wedding"; do
         minutes=$((minutes + 7))

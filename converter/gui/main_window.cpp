@@ -132,10 +132,11 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
 
     frmWelcome_ = new shell::qt::TfrmWelcome(this, shell_.Languages(), shell_.Title());
     frmLaunchBurner_ = new TfrmLaunchBurner(this, shell_.Languages());
-    frmProcess_ = new shell::qt::TfrmProcess(this, shell_.Languages(), shell_.Title());
+    frmProcess_ =
+        std::make_unique<shell::qt::TfrmProcess>(this, shell_.Languages(), shell_.Title());
 
     user_ = std::make_unique<WindowUser>(this, *frmLaunchBurner_);
-    progressView_ = std::make_unique<ProgressWindowView>(this, client_, frmProcess_);
+    progressView_ = std::make_unique<ProgressWindowView>(this, client_, frmProcess_.get());
     presenter_ =
         std::make_unique<ProgressPresenter>(*progressView_, shell_.MainCaption().toStdString());
     progressView_->SetPresenter(presenter_.get());

@@ -201,7 +201,8 @@ private:
     // Owned windows.
     shell::qt::TfrmWelcome* frmWelcome_ = nullptr;
     TfrmLaunchBurner* frmLaunchBurner_ = nullptr;
-    shell::qt::TfrmProcess* frmProcess_ = nullptr;
+    // A window of its own (kept above this one), deleted with this one.
+    std::unique_ptr<shell::qt::TfrmProcess> frmProcess_;
 
     std::unique_ptr<WindowUser> user_;
     std::unique_ptr<ProgressWindowView> progressView_;

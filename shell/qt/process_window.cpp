@@ -4,6 +4,7 @@
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -27,8 +28,9 @@ constexpr int kButtonMinWidth = 100;
 } // namespace
 
 TfrmProcess::TfrmProcess(QWidget* owner, LanguageHub& languages, const QString& application)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    owner_ = owner;
     setObjectName("frmProcess");
     setWindowTitle("Conversion process");
     setModal(false);
@@ -86,6 +88,17 @@ void TfrmProcess::LayoutButtons() {
 }
 
 void TfrmProcess::ShowWindow() {
+    if (owner_) {
+        QWidget* ownerWindow = owner_->window();
+        if (!placed_) {
+            placed_ = true;
+            move(ownerWindow->frameGeometry().center() - rect().center());
+        }
+        // Kept above the owner by the desktop, as a dialog of it.
+        create();
+        if (QWindow* mine = windowHandle())
+            mine->setTransientParent(ownerWindow->windowHandle());
+    }
     show();
     raise();
     activateWindow();

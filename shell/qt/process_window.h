@@ -3,7 +3,9 @@
 // and below it btnOutput ("Output folder...") and btnClose, whose caption
 // the application sets ("Stop" while busy, "Close" otherwise, from its own
 // string table). 344 x 184 client pixels, fixed border, minimise box,
-// centred on its owner; not modal.
+// centred on its owner; not modal. It is a window of its own kept above its
+// owner (not the owner's child), so it stays usable while the application
+// disables the owner for the time of a run; the owner deletes it.
 //
 // The window draws what it is told and hands every user request to its
 // handler, which holds the rules: the close button, the close box and Esc.
@@ -16,6 +18,7 @@
 
 #include <functional>
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
@@ -86,6 +89,7 @@ private:
     void LayoutButtons();
     void FormShow();
 
+    QPointer<QWidget> owner_;
     ProcessWindowHandler* handler_ = nullptr;
     TAnimationView* animation_ = nullptr;
     QProgressBar* pbProgress_ = nullptr;

@@ -80,7 +80,7 @@ void DrawDisc(QPainter& p, QPointF centre, qreal radius, qreal angle, qreal writ
         ring.addEllipse(QPointF(0, 0), outer, outer);
         ring.addEllipse(QPointF(0, 0), inner, inner);
         QColor burnt = kBlue;
-        burnt.setAlpha(150);
+        burnt.setAlpha(190);
         p.setPen(Qt::NoPen);
         p.setBrush(burnt);
         p.drawPath(ring);

@@ -1,0 +1,146 @@
+// frmMain of the burner: the DVD folder (lblInput, edInput, btnInput), the
+// size bar (shTotal, shSize, the marks shDVD and shDLDVD with lblDVD and
+// lblDLDVD, the size text lblSize), the toolbar frame along the top, and
+// along the bottom btnPreferences, btnOptions (acOptions, Ctrl+O, Esc) and
+// btnBurn. Client area 503 x 209, fixed, centred on the screen.
+//
+// The window is the core's main view; its slots hand each user action to
+// the core (TBurnerMain, TBurnJob). The engine's events reach the core on
+// this window's thread; the 50 ms timers tmShow and tmErasingComplete run
+// the start and the erase-to-write hand-over.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+
+#include "burner/burner_main.h"
+#include "burner/views.h"
+#include "shell/net/checking_updates.h"
+#include "shell/qt/shell_application.h"
+#include "shell/qt/window_translator.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace morvane::shell::qt {
+class TfrToolBar;
+class TfrmProcess;
+} // namespace morvane::shell::qt
+
+namespace morvane::burner::gui {
+
+class TBurnerProgressView;
+class TEngineEventRelay;
+class TfrmBurningOptions;
+class TPostingUpdateAsker;
+
+struct TMainWindowOptions {
+    TBurnerOptions burner;
+    // The update check's settings beyond the key and the program number.
+    shell::net::UpdateCheckSettings updates;
+};
+
+class TfrmMain : public QWidget, public IMainView {
+    Q_OBJECT
+public:
+    TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions options = {});
+    ~TfrmMain() override;
+
+    // After the window is shown: the engine starts and lists the recorders,
+    // then the show steps run with the program's arguments (the command
+    // line, the first-run preferences or the welcome window, the eject
+    // option, tmShow).
+    void Start(const QStringList& arguments);
+
+    // IMainView.
+    void ShowMessage(const shell::Message& message) override;
+    shell::MessageButton Ask(const shell::Message& question) override;
+    std::string FolderText() const override;
+    void SetFolderText(const std::string& text) override;
+    void ShowSize(const TSizeBar& bar) override;
+    std::string Caption() const override;
+    void SetApplicationTitle(const std::string& title) override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void ProcessMessages() override;
+    void ScheduleContinueAfterErase() override;
+    void PlayCompletionSound() override;
+
+    TBurnerMain& Core() { return *core_; }
+    TfrmBurningOptions& Options() const { return *options_; }
+    shell::qt::TfrmProcess& ProgressWindow() const { return *process_; }
+    shell::qt::TfrToolBar& ToolBar() const { return *toolbar_; }
+    // The text the task bar shows for the application (the main window's
+    // title during a burn).
+    const std::string& ApplicationTitle() const { return applicationTitle_; }
+    // Whether the start ran the update check.
+    bool UpdateCheckStarted() const { return updates_ != nullptr; }
+    // Waits for the update check to end by itself (for tests).
+    void WaitForUpdateCheck();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    void btnInputClick();
+    void edInputChange(const QString& text);
+    void btnBurnClick();
+    void acOptionsExecute();
+    void btnPreferencesClick();
+    void cbRecorderClick();
+    void tmShowTimer();
+    void tmErasingCompleteTimer();
+    void Retranslate();
+
+private:
+    void BuildControls();
+    void Layout();
+    void FormShow(const std::vector<std::string>& arguments);
+    void StartUpdateCheck();
+    QWidget* MessageParent();
+
+    shell::qt::ShellApplication& shell_;
+    TMainWindowOptions startOptions_;
+    std::string mainCaption_;
+    std::string applicationTitle_;
+
+    shell::qt::TfrToolBar* toolbar_ = nullptr;
+    QLabel* lblInput_ = nullptr;
+    QLineEdit* edInput_ = nullptr;
+    QPushButton* btnInput_ = nullptr;
+    QLabel* lblEstimation_ = nullptr;
+    QFrame* shTotal_ = nullptr;
+    QFrame* shSize_ = nullptr;
+    QFrame* shDVD_ = nullptr;
+    QFrame* shDLDVD_ = nullptr;
+    QLabel* lblDVD_ = nullptr;
+    QLabel* lblDLDVD_ = nullptr;
+    QLabel* lblSize_ = nullptr;
+    QToolButton* btnPreferences_ = nullptr;
+    QToolButton* btnOptions_ = nullptr;
+    QPushButton* btnBurn_ = nullptr;
+    QAction* acOptions_ = nullptr;
+    QTimer* tmShow_ = nullptr;
+    QTimer* tmErasingComplete_ = nullptr;
+    shell::qt::WindowTranslator* translator_ = nullptr;
+
+    TfrmBurningOptions* options_ = nullptr;
+    std::unique_ptr<shell::qt::TfrmProcess> process_;
+    std::unique_ptr<TBurnerProgressView> progressView_;
+    std::unique_ptr<TBurnerMain> core_;
+    std::unique_ptr<TEngineEventRelay> events_;
+    std::unique_ptr<TPostingUpdateAsker> asker_;
+    std::unique_ptr<shell::net::TCheckingUpdates> updates_;
+};
+
+} // namespace morvane::burner::gui

@@ -1,0 +1,145 @@
+// torvesk-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS [FOLDER]]: shows
+// one of the burner's windows in language number LANGUAGE of the
+// translation file and saves a picture of it (scripts/screenshots.sh). It
+// runs the real windows on the real core, with one scripted recorder and a
+// registry of the caller's (MORVANE_REGISTRY_DIR).
+//
+// WINDOWS:
+//   frmMain            the main window, empty
+//   frmMain.Folder     with the DVD-Video folder FOLDER loaded; the size bar
+//                      as for a disc of 3.1 GB, so the picture shows a fill
+//   frmBurningOptions  the burning options
+//   frmProcess         the progress window in the middle of a write
+// It also prints how long the main window took to appear ("visible after
+// N ms", from the start of main()).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include "burner/gui/burning_options.h"
+#include "burner/gui/main_window.h"
+#include "burner/texts.h"
+#include "platform/burnengine/scripted_device.h"
+#include "platform/version/version.h"
+#include "shell/qt/animation_view.h"
+#include "shell/qt/message_dialog.h"
+#include "shell/qt/process_window.h"
+#include "shell/qt/shell_application.h"
+#include "shell/translation/language_dispatcher.h"
+
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
+
+using namespace morvane;
+using namespace morvane::burner::gui;
+
+namespace {
+
+void Usage() {
+    std::fputs("usage: torvesk-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS [FOLDER]]\n"
+               "  WINDOW: frmMain, frmMain.Folder, frmBurningOptions, frmProcess\n",
+               stderr);
+}
+
+// Reports when the window is first painted.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QElapsedTimer& clock) : clock_(clock) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            std::printf("visible after %lld ms\n", static_cast<long long>(clock_.elapsed()));
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer& clock_;
+    bool seen_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+    if (argc < 4 || argc > 6) {
+        Usage();
+        return 2;
+    }
+    const QString window = QString::fromLocal8Bit(argv[1]);
+    const int language = std::atoi(argv[2]);
+    const QString output = QString::fromLocal8Bit(argv[3]);
+    const QString translations = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const std::string folder = argc >= 6 ? argv[5] : "";
+    if (window != "frmMain" && window != "frmMain.Folder" && window != "frmBurningOptions" &&
+        window != "frmProcess") {
+        Usage();
+        return 2;
+    }
+    return shell::qt::RunProgram(nullptr, [&]() -> int {
+        shell::qt::ShellApplication shell({"Torvesk", "SOFTWARE\\Morvane\\Torvesk",
+                                           std::string(shell::translation::kBurnerBuiltInLanguage),
+                                           translations});
+        if (!shell.Languages().SetActiveLanguage(language)) {
+            std::fprintf(stderr, "no language %d\n", language);
+            return 1;
+        }
+        TMainWindowOptions options;
+        options.burner.scanDrives = false;
+        burnengine::DeviceScript script;
+        script.name = "HL-DT-ST DVDRAM GH24NSD1";
+        options.burner.extraDevices.push_back(std::make_shared<burnengine::ScriptedDevice>(script));
+        TfrmMain main(shell, options);
+        FirstPaint paint(clock);
+        main.installEventFilter(&paint);
+        main.show();
+        // The engine starts and the folder loads as at a start from the
+        // converter, without the start's dialogs; a message is not shown.
+        shell::qt::ScopedMessagePresenter quiet(
+            [](QWidget*, const shell::Message&) { return shell::MessageButton::No; });
+        main.Core().Initialize();
+        if (!folder.empty())
+            main.Core().LoadDvdFolder(folder, false);
+        main.Core().LoadEjectOption();
+
+        QWidget* target = &main;
+        if (window == "frmMain.Folder") {
+            main.ShowSize(burner::ComputeSizeBar(3.1e9, "."));
+        } else if (window == "frmMain") {
+            main.SetFolderText("");
+            main.ShowSize(burner::ComputeSizeBar(0, "."));
+        } else if (window == "frmBurningOptions") {
+            target = &main.Options();
+            QTimer::singleShot(0, [&] { main.Options().ShowOptions(); });
+        } else if (window == "frmProcess") {
+            auto& process = main.ProgressWindow();
+            process.SetRandomSource([] { return 0; });
+            auto& progress = main.Core().Progress();
+            progress.StartProgress("/dev/sr0");
+            progress.SetCloseEnabled(true);
+            progress.SetPosition(47);
+            progress.SetCaption("47% " + shell::Text(burner::texts::kProgressCaption));
+            target = &process;
+        }
+        int result = 0;
+        QTimer::singleShot(700, [&] {
+            if (!target->grab().toImage().save(output, "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+                result = 1;
+            }
+            main.Core().Progress().EndProgress();
+            QApplication::closeAllWindows();
+            QApplication::exit(0);
+        });
+        app.exec();
+        return result;
+    });
+}
