@@ -149,6 +149,31 @@ TEST_F(MainWindowTest, CancellingTheDialogSelectsTheLastRowOnlyWhenNoneIs) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Closing the window while a batch of files is being added ends the batch
+// after the file at hand (the titles added so far stay whole, in the list
+// and the project alike) and closes the window once the batch has returned;
+// meanwhile nothing else is taken.
+TEST_F(MainWindowTest, ClosingDuringABatchEndsItAfterTheFileAtHand) {
+    const std::vector<std::string> clips = Clips(6);
+    TfrmMain& window = Show();
+    bool closedAtOnce = true;
+    bool convertTaken = true;
+    QObject::connect(List()->model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (window.Session().Titles().Count() != 1)
+            return;
+        window.close();
+        closedAtOnce = !window.isVisible();
+        convertTaken = Find<QPushButton>("btnConvert")->isEnabled();
+    });
+    window.AddFiles(clips);
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_FALSE(convertTaken);
+    EXPECT_EQ(RowFiles(), std::vector<std::string>{clips[0]});
+    EXPECT_EQ(ProjectFiles(), RowFiles());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }, 3000));
+}
+
 // The size text turns from megabytes to gigabytes above 1,048,576 KB; the
 // bar is 285 pixels for 4.32 GB and never wider than its frame less its
 // border; the text is also the hint of the bar and its frame.
