@@ -8,7 +8,7 @@
 
 namespace morvane::converter::gui {
 
-QueuedUpdateAsker::QueuedUpdateAsker(QWidget* window) : window_(window) {}
+QueuedUpdateAsker::QueuedUpdateAsker(QWidget* window) : QObject(window), window_(window) {}
 
 void QueuedUpdateAsker::Ask(const shell::Message& question,
                             std::shared_ptr<shell::net::UpdateAnswer> answer) {

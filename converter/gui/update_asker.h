@@ -17,7 +17,7 @@ namespace morvane::converter::gui {
 class QueuedUpdateAsker : public QObject, public shell::net::UpdateAsker {
     Q_OBJECT
 public:
-    // WINDOW: the window the question is shown over (may go before this).
+    // WINDOW: the window the question is shown over, which owns the asker.
     explicit QueuedUpdateAsker(QWidget* window);
 
     void Ask(const shell::Message& question,
