@@ -1,5 +1,6 @@
 // ambrel: the converter's window program. Every argument is a video file to
 // add as a DVD title once the main window is up.
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
 #include "converter/gui/program.h"
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     morvane::converter::gui::InstallStartupProbe(application);
     morvane::converter::gui::ProgramSetup setup;
     const QStringList arguments = QApplication::arguments();
+    // Each argument is one file; a relative one is taken from the folder the
+    // program was started in, so the title's row shows its whole path.
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        setup.files.push_back(arguments[i].toStdString());
+        setup.files.push_back(QFileInfo(arguments[i]).absoluteFilePath().toStdString());
     return morvane::converter::gui::RunConverterProgram(application, setup);
 }

@@ -37,6 +37,7 @@
 #include "converter/gui/window_user.h"
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
+#include "shell/folders.h"
 #include "shell/qt/action_guard.h"
 #include "shell/qt/component_check.h"
 #include "shell/qt/message_dialog.h"
@@ -642,9 +643,12 @@ void TfrmMain::edOutputFolderChange(const QString& text) {
 }
 
 std::string TfrmMain::OutputFolder() const {
-    const std::string text = edOutputFolder_->text().trimmed().toStdString();
+    std::string text = edOutputFolder_->text().trimmed().toStdString();
     if (text.empty())
         return text;
+    // "~" stands for the home folder, as in a terminal.
+    if (text == "~" || text.rfind("~/", 0) == 0)
+        text = shell::HomeFolder() + text.substr(1);
     std::error_code ec;
     fs::path path = fs::absolute(fs::path(text), ec);
     if (ec)

@@ -101,8 +101,8 @@ public:
     // The size bar and its text for an estimate of KB kilobytes.
     void ShowEstimate(int64_t kb);
 
-    // The output folder as the run takes it: absolute, without a trailing
-    // separator (empty when the field is empty).
+    // The output folder as the run takes it: absolute ("~" is the home
+    // folder), without a trailing separator (empty when the field is empty).
     std::string OutputFolder() const;
 
 protected:

@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "converter/size_estimate.h"
+#include "shell/folders.h"
 #include "tests/converter/gui/window_fixture.h"
 
 namespace morvane::converter::gui::test {
@@ -331,6 +332,27 @@ TEST_F(MainWindowTest, AChosenPresetIsPushedAndRemembered) {
 
     window.close();
     EXPECT_EQ(shell::TRegedit(kConverterKey).ReadInteger("Preset", -9), 2);
+}
+
+// The output folder the run is given: absolute, "~" for the home folder, no
+// trailing separator; an empty field stays empty (the run says so).
+TEST_F(MainWindowTest, TheRunGetsTheOutputFolderWhole) {
+    TfrmMain& window = Show();
+    const std::string home = shell::HomeFolder();
+    const std::string here = fs::current_path().string();
+    auto* field = Find<QLineEdit>("edOutputFolder");
+    for (const auto& [typed, taken] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""},
+             {"  ", ""},
+             {"~", home},
+             {"~/My DVD/", home + "/My DVD"},
+             {"/videos/holiday/../dvd//", "/videos/dvd"},
+             {"dvd", here + "/dvd"},
+             {"/", "/"}}) {
+        SCOPED_TRACE(typed);
+        field->setText(QString::fromStdString(typed));
+        EXPECT_EQ(window.OutputFolder(), taken);
+    }
 }
 
 // The output folder is stored when the window closes only when it names an
