@@ -214,6 +214,7 @@ void TfrmMain::BuildControls() {
     client_->setObjectName("pnlClient");
     client_->setGeometry(0, 0, kClientWidth, kClientHeight);
     toolbar_ = new shell::qt::TfrToolBar(client_, shell_.Languages(), shell_.Title());
+    toolbar_->setObjectName("frToolBar1"); // its texts stay those of frToolBar
     toolbar_->setGeometry(0, 0, kClientWidth, kToolBarHeight);
     Separator(client_, kToolBarHeight);
 

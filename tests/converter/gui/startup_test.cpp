@@ -20,6 +20,7 @@
 #include "shell/net/net_texts.h"
 #include "shell/qt/instance_marker.h"
 #include "shell/qt/process_window.h"
+#include "shell/qt/toolbar_frame.h"
 #include "tests/converter/gui/window_fixture.h"
 #include "tests/shell/net/test_server.h"
 
@@ -120,6 +121,8 @@ TEST_F(StartupTest, AnotherLanguageChangesEveryWindowAtOnce) {
     EXPECT_EQ(window.LaunchDialog().findChild<QRadioButton*>("rbNothing")->text(),
               "Nichts weiter tun");
     EXPECT_EQ(window.ProcessWindow().OutputButton()->text(), "Zielordner...");
+    EXPECT_EQ(window.ToolBar().objectName(), "frToolBar1");
+    EXPECT_EQ(window.ToolBar().Button("tbtnNews")->toolTip(), "Neuigkeiten");
     EXPECT_EQ(shell::Text(texts::kStop), "Anhalten");
     for (const shell::TextId& id : {texts::kInputMissing, texts::kTooManyTitles,
                                     texts::kPresetsFileFaulty, texts::kBurnerFailed}) {
