@@ -6,7 +6,11 @@
 # folder. Needs a build with the windows
 #   cmake --build BUILD --target morvane-shell-preview morvane-download-preview torvesk-preview
 # and xvfb-run (Debian package xvfb); the burner's pictures with a DVD folder
-# also need ffmpeg and dvdauthor, which make a small one.
+# also need ffmpeg and dvdauthor, which make a small one. When the
+# converter's preview is built too (--target ambrel-preview), its windows
+# follow: the main window empty and with five titles, the launch dialog and
+# the progress window of a run (files named ambrel-WINDOW-N-LANGUAGE.png);
+# it needs ffmpeg for the titles.
 set -eu
 
 build=${1:-build}
@@ -93,4 +97,45 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
         done
     done
     exit $status'
+
+# The converter's windows: five titles made by ffmpeg (long, but one frame a
+# second and no sound, so they are made at once), with the components
+# registered in the private registry.
+ambrel_preview="$build/bin/ambrel-preview"
+if [ -x "$ambrel_preview" ]; then
+    clips=$(mktemp -d /tmp/morvane-screenshots-clips-XXXXXX)
+    trap 'rm -rf "$registry" "$dvd" "$clips"' EXIT INT TERM
+    minutes=0
+    for name in "Summer holiday" "Birthday party" "School concert" "Garden 2024" "Wedding"; do
+        minutes=$((minutes + 7))
+        ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc=size=320x240:rate=1" \
+            -t $((minutes * 60)) -c:v mpeg4 -an "$clips/$name.mp4" || {
+            echo "screenshots: ffmpeg could not make the titles" >&2
+            exit 1
+        }
+    done
+    # A home of its own too: the output folder shown is made there.
+    mkdir -p "$clips/home/Documents"
+    export AMBREL_PREVIEW="$ambrel_preview" CLIPS="$clips" HOME="$clips/home" \
+           XDG_CONFIG_HOME="$clips/home/.config" XDG_DOCUMENTS_DIR="$clips/home/Documents"
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
+        status=0
+        number=0
+        for name in $NAMES; do
+            number=$((number + 1))
+            for shot in frmMain.Empty frmMain.Titles frmLaunchBurner frmProcess; do
+                window=${shot%%.*}
+                set --
+                case $shot in
+                    *.Titles|frmProcess) set -- "$CLIPS"/*.mp4 ;;
+                esac
+                "$AMBREL_PREVIEW" "$window" "$number" "$OUT/ambrel-$shot-$number-$name.png" \
+                    "$TRANSLATIONS" "$@" 2>/dev/null || {
+                    echo "screenshots: ambrel $shot in language $number failed" >&2
+                    status=1
+                }
+            done
+        done
+        exit $status'
+fi
 echo "$out"

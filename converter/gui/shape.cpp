@@ -1,0 +1,25 @@
+#include "converter/gui/shape.h"
+
+#include <QtGui/QPainter>
+
+namespace morvane::converter::gui {
+
+TShape::TShape(QWidget* parent, QColor fill, QColor outline)
+    : QWidget(parent), fill_(fill), outline_(outline) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TShape::SetColours(QColor fill, QColor outline) {
+    fill_ = fill;
+    outline_ = outline;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), outline_);
+    if (width() > 2 && height() > 2)
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
+}
+
+} // namespace morvane::converter::gui

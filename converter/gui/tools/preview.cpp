@@ -1,0 +1,134 @@
+// ambrel-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS] [VIDEO...]: shows
+// one of the converter's windows in language number LANGUAGE of the
+// translation file and saves a picture of it (scripts/screenshots.sh).
+//
+// WINDOWS: frmMain (with the VIDEOs as titles, when given), frmLaunchBurner,
+// frmProcess (a run at 42 %).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeView>
+
+#include "converter/components.h"
+#include "converter/gui/launch_dialog.h"
+#include "converter/gui/main_window.h"
+#include "converter/settings.h"
+#include "platform/version/version.h"
+#include "shell/qt/process_window.h"
+#include "shell/qt/shell_application.h"
+#include "shell/translation/language_dispatcher.h"
+
+MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
+
+using namespace morvane;
+using namespace morvane::converter::gui;
+
+namespace {
+
+void Usage() {
+    std::fputs("usage: ambrel-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS] [VIDEO...]\n"
+               "  WINDOW: frmMain, frmLaunchBurner, frmProcess\n",
+               stderr);
+}
+
+// Closes the first modal window that comes up (the welcome window at start).
+void DismissFirstModal() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            timer->stop();
+        }
+    });
+    timer->start(20);
+}
+
+QImage ScreenArea(QWidget* widget) {
+    const QRect area = widget->frameGeometry().adjusted(-2, -2, 2, 2);
+    return widget->screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        Usage();
+        return 2;
+    }
+    const QString window = QString::fromLocal8Bit(argv[1]);
+    const int language = std::atoi(argv[2]);
+    const QString output = QString::fromLocal8Bit(argv[3]);
+    const QString translations = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    std::vector<std::string> videos(argv + std::min(argc, 5), argv + argc);
+
+    return shell::qt::RunProgram(nullptr, [&]() -> int {
+        shell::qt::ShellApplication shell(
+            {"Ambrel", converter::kConverterKey,
+             std::string(shell::translation::kConverterBuiltInLanguage), translations});
+        if (!shell.Languages().SetActiveLanguage(language)) {
+            std::fprintf(stderr, "no language %d\n", language);
+            return 1;
+        }
+        std::string error;
+        if (!converter::EnsureComponentsRegistered(converter::LibraryFolder(), &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        DismissFirstModal();
+        TfrmMain main(shell);
+        main.show();
+        QWidget* target = &main;
+        int result = 0;
+        QTimer::singleShot(300, [&] {
+            if (!videos.empty()) {
+                main.AddFiles(videos);
+                main.Session().Titles().ClearSelection();
+                main.Session().Titles().Select(1);
+                main.Session().Titles().Select(2);
+            }
+            if (window == "frmLaunchBurner") {
+                QTimer::singleShot(400, [&] {
+                    TfrmLaunchBurner& dialog = main.LaunchDialog();
+                    if (!ScreenArea(&dialog).save(output, "PNG"))
+                        result = 1;
+                    dialog.reject();
+                    QApplication::quit();
+                });
+                int32_t choice = 0;
+                main.LaunchDialog().Choose(choice);
+                return;
+            }
+            if (window == "frmProcess") {
+                main.Presenter().BeginRun(main.OutputFolder());
+                main.Presenter().SetProgress(42);
+                target = &main.ProcessWindow();
+            } else if (window != "frmMain") {
+                result = 2;
+                QApplication::quit();
+                return;
+            }
+            QTimer::singleShot(500, [&] {
+                if (!target->grab().save(output, "PNG")) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+                    result = 1;
+                }
+                if (target != &main)
+                    main.Presenter().EndRun(true);
+                QApplication::quit();
+            });
+        });
+        app.exec();
+        if (result == 2)
+            Usage();
+        return result;
+    });
+}

@@ -1,0 +1,48 @@
+#include "converter/gui/window_user.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "converter/gui/launch_dialog.h"
+#include "shell/qt/event_pump.h"
+#include "shell/qt/message_dialog.h"
+
+namespace morvane::converter::gui {
+
+namespace {
+
+// A message is for the user to read: an application minimised meanwhile (a
+// long build) comes back first.
+void RestoreApplication() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isMinimized())
+            window->showNormal();
+    }
+}
+
+} // namespace
+
+WindowUser::WindowUser(QWidget* window, TfrmLaunchBurner& launchDialog)
+    : window_(window), launchDialog_(launchDialog) {}
+
+void WindowUser::ShowMessage(const shell::Message& message) {
+    RestoreApplication();
+    shell::qt::ShowMessage(window_, message);
+}
+
+bool WindowUser::Ask(const shell::Message& question) {
+    RestoreApplication();
+    return shell::qt::ShowMessage(window_, question) == shell::MessageButton::Yes;
+}
+
+bool WindowUser::ChooseLaunch(int32_t& choice) {
+    return launchDialog_.Choose(choice);
+}
+
+void WindowUser::ProcessPendingMessages() {
+    shell::qt::ProcessPendingEvents();
+    if (batchStop_ && *batchStop_)
+        throw BatchStopped{};
+}
+
+} // namespace morvane::converter::gui
