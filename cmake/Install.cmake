@@ -4,8 +4,8 @@
 # folders each part installs for itself (the converter installs ambrel-cli
 # and the presets) are not repeated here.
 #
-# Installing registers nothing and writes no settings: the components are
-# registered afterwards with P/bin/morvane-regsvr (see README.md).
+# Installing registers nothing and writes no settings: P/bin/morvane-register
+# registers the components and names the burner afterwards (see README.md).
 set(morvane_installed_targets
   morvane_registry morvane_com morvane-regsvr morvane-reg
   pellimore pellimore-convert
@@ -16,6 +16,12 @@ foreach(target IN LISTS morvane_installed_targets)
     morvane_install(${target})
   endif()
 endforeach()
+
+# The step after installing, also beside the build's programs.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/morvane-register.sh
+  ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/morvane-register COPYONLY)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/cmake/morvane-register.sh DESTINATION bin
+  RENAME morvane-register)
 
 # The installation's own test (a deferred call may not add folders).
 if(MORVANE_TESTS)

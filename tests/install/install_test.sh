@@ -22,6 +22,14 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
 
 programs=(ambrel-cli pellimore-convert morvane-reg morvane-regsvr)
 [ -e "$build/bin/torvesk-cli" ] && programs+=(torvesk-cli)
+# The windows, where this build has them, with their menu entries and icons.
+for window in ambrel torvesk; do
+  [ -e "$build/bin/$window" ] || continue
+  programs+=("$window")
+  [ -f "$prefix/share/applications/$window.desktop" ] || fail "$window.desktop is not installed"
+  [ -f "$prefix/share/icons/hicolor/48x48/apps/$window.png" ] || fail "the icon of $window is not installed"
+done
+[ -x "$prefix/bin/morvane-register" ] || fail "bin/morvane-register is not installed"
 libraries=(libvobrix.so libpellimore.so libmorvane_com.so libmorvane_registry.so)
 for p in "${programs[@]}"; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p is not installed"
@@ -65,11 +73,13 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DOCUMENTS_DIR=$wor
 export PATH=/usr/local/bin:/usr/bin:/bin
 mkdir -p "$XDG_DOCUMENTS_DIR"
 
-echo "== Registering the components (with a registry folder of the test's own)"
+echo "== Registering the components and the burner (with a registry folder of the test's own)"
 export MORVANE_REGISTRY_DIR=$work/registry
-for l in libpellimore.so libvobrix.so; do
-  "$prefix/bin/morvane-regsvr" "$prefix/lib/$l" || fail "morvane-regsvr $l"
-done
+"$prefix/bin/morvane-register" || fail "morvane-register"
+burner=$prefix/bin/torvesk
+[ -x "$burner" ] || burner=$prefix/bin/torvesk-cli
+[ "$("$prefix/bin/morvane-reg" get 'HKLM\SOFTWARE\Morvane\AppPaths' Torvesk)" = "$burner" ] ||
+  fail "AppPaths Torvesk is not $burner"
 # Every registered server is the installed library.
 servers=$("$prefix/bin/morvane-reg" export 'HKCR\CLSID' | grep -A1 '\\InprocServer32\]$' |
   sed -n 's/^@="\(.*\)"$/\1/p' | sort -u)
@@ -95,6 +105,13 @@ codec=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of
 titles=$(lsdvd "$work/dvd" 2>/dev/null | grep -cE '^Title: [0-9]+') || true
 [ "$titles" = 2 ] || { lsdvd "$work/dvd" >&2 || true; fail "expected 2 titles, lsdvd shows $titles"; }
 echo "  lsdvd: $titles titles"
+
+echo "== morvane-register -u takes the registration back"
+"$prefix/bin/morvane-register" -u || fail "morvane-register -u"
+! "$prefix/bin/morvane-reg" get 'HKLM\SOFTWARE\Morvane\AppPaths' Torvesk >/dev/null 2>&1 ||
+  fail "AppPaths Torvesk is still set"
+[ -z "$("$prefix/bin/morvane-reg" export 'HKCR\CLSID' | grep InprocServer32)" ] ||
+  fail "a server is still registered"
 
 echo "== Without MORVANE_REGISTRY_DIR the hives are the user's and the prefix's"
 unset MORVANE_REGISTRY_DIR
