@@ -49,7 +49,7 @@ TfrmBurningOptions::TfrmBurningOptions(QWidget* owner, shell::qt::LanguageHub& l
     connect(btnDownload_, &QPushButton::clicked, this, &TfrmBurningOptions::btnDownloadClick);
 
     translator_ = new shell::qt::WindowTranslator(this, languages, "Torvesk");
-    connect(translator_, &shell::qt::WindowTranslator::translated, this,
+    connect(translator_, &shell::qt::WindowTranslator::Translated, this,
             &TfrmBurningOptions::Retranslate);
     Layout();
 }

@@ -147,7 +147,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
         core_->Settings().machine.ReadString("GuideLink", std::string(maker::kHomePage))));
 
     translator_ = new shell::qt::WindowTranslator(this, shell_.Languages(), "Torvesk");
-    connect(translator_, &shell::qt::WindowTranslator::translated, this, &TfrmMain::Retranslate);
+    connect(translator_, &shell::qt::WindowTranslator::Translated, this, &TfrmMain::Retranslate);
     Layout();
 
     if (QScreen* screen = this->screen())

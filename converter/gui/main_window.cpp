@@ -163,7 +163,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
     connect(tmShow_, &QTimer::timeout, this, &TfrmMain::tmShowTimer);
 
     translator_ = new shell::qt::WindowTranslator(this, shell_.Languages(), shell_.Title());
-    connect(translator_, &shell::qt::WindowTranslator::translated, this, &TfrmMain::Retranslate);
+    connect(translator_, &shell::qt::WindowTranslator::Translated, this, &TfrmMain::Retranslate);
     Retranslate();
     UpdateControls();
 

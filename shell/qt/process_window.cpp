@@ -60,7 +60,7 @@ TfrmProcess::TfrmProcess(QWidget* owner, LanguageHub& languages, const QString& 
     animationFolder_ = AnimationFolder();
 
     translator_ = new WindowTranslator(this, languages, application);
-    connect(translator_, &WindowTranslator::translated, this, &TfrmProcess::Retranslate);
+    connect(translator_, &WindowTranslator::Translated, this, &TfrmProcess::Retranslate);
     LayoutButtons();
 }
 

@@ -111,7 +111,7 @@ TEST_F(StartupTest, AnotherLanguageChangesEveryWindowAtOnce) {
     TfrmMain& window = Show();
     ASSERT_GE(shell_->Languages().LanguageCount(), 2);
     ASSERT_TRUE(shell_->Languages().SetActiveLanguage(2)); // Deutsch
-    emit shell_->Languages().languageChanged();
+    emit shell_->Languages().LanguageChanged();
 
     EXPECT_EQ(Find<QPushButton>("btnConvert")->text(), "DVD erstellen");
     EXPECT_EQ(Find<QLabel>("lblDVDTitles")->text(), "DVD-Titel:");
