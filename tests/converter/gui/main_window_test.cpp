@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, AChosenPresetIsPushedAndRemembered) {
     TfrmMain& window = Show(Clips(1));
     ASSERT_TRUE(WaitUntil([&] { return window.Session().Titles().Count() == 1; }));
     auto* presets = Find<QComboBox>("cbPresets");
-    ASSERT_EQ(presets->count(), 6);
+    ASSERT_EQ(presets->count(), 10);       // the shipped presets file
     EXPECT_EQ(presets->currentIndex(), 1); // the stored default
     const QString before = Find<QLabel>("lblSize")->text();
 

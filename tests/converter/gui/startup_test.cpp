@@ -160,12 +160,13 @@ TEST_F(StartupTest, TheProgramEndsWithAStatusThatSaysHowItWent) {
     EXPECT_TRUE(marked);
     EXPECT_TRUE(messages.empty());
 
-    // A stored language that is no number stops the start.
-    shell::TRegedit(kConverterKey).WriteString("LanguageIndex", "German");
-    EXPECT_EQ(RunConverterProgram(*qApp, setup), kExitStartFailed);
+    // Component libraries that are not there stop the start.
+    ProgramSetup broken = setup;
+    broken.libraryFolder = "/nonexistent/ambrel-libraries";
+    EXPECT_EQ(RunConverterProgram(*qApp, broken), kExitStartFailed);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, shell::MessageKind::Error);
-    EXPECT_NE(messages[0].text.find("LanguageIndex"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("is missing"), std::string::npos) << messages[0].text;
 
     // A damaged settings file is kept aside with a warning, and the program
     // starts with the default settings.
