@@ -23,7 +23,7 @@ inline constexpr double kDualLayerKB = 7.9 * 1048576.0; // 7.9 GB in KB
 int SizeBarWidth(int64_t kb, int frameWidth = kSizeBarFrameWidth);
 
 // The filled part as a fraction of the whole bar (the frame's inner width,
-// 590 pixels at the design's size): 0 for nothing, 1 for a full bar.
+// 590 pixels at the window's own size): 0 for nothing, 1 for a full bar.
 // kSingleLayerFraction and kDualLayerFraction are where the marks sit.
 double SizeBarFraction(int64_t kb);
 inline constexpr int kSizeBarFullWidth = kSizeBarFrameWidth - 2;

@@ -329,7 +329,7 @@ void TfrmMain::BuildControls() {
     lblSize_->setObjectName("lblSize");
     lblSize_->setFont(small);
     lblSize_->setAttribute(Qt::WA_TranslucentBackground);
-    // The texts are centred on the bar's height, as the design's 10-pixel
+    // The texts are centred on the bar's height, as the window's 10-pixel
     // labels at 6 pixels below its top are.
     Place(lblSize_, 16, kBarTop + 1, 120, kBarHeight - 2);
     lblDVD_ = new QLabel("DVD", client_);
