@@ -27,11 +27,11 @@ TfrmLaunchBurner::TfrmLaunchBurner(QWidget* owner, shell::qt::LanguageHub& langu
     setWindowTitle(Built(texts::kLaunchCaption));
     setModal(true);
 
-    lblWhenCreated_ = new QLabel(Built(texts::kLaunchTitle), this);
-    lblWhenCreated_->setObjectName("lblWhenCreated");
-    QFont bold = lblWhenCreated_->font();
+    lblTitle_ = new QLabel(Built(texts::kLaunchTitle), this);
+    lblTitle_->setObjectName("lblTitle");
+    QFont bold = lblTitle_->font();
     bold.setBold(true);
-    lblWhenCreated_->setFont(bold);
+    lblTitle_->setFont(bold);
 
     rbWait_ = new QRadioButton(Built(texts::kLaunchWait), this);
     rbWait_->setObjectName("rbWait");
@@ -68,7 +68,7 @@ TfrmLaunchBurner::TfrmLaunchBurner(QWidget* owner, shell::qt::LanguageHub& langu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
-    layout->addWidget(lblWhenCreated_);
+    layout->addWidget(lblTitle_);
     layout->addLayout(choices);
     layout->addSpacing(4);
     layout->addWidget(line);

@@ -38,7 +38,7 @@ protected:
 
 private:
     int32_t launchChoice_ = 0;
-    QLabel* lblWhenCreated_ = nullptr;
+    QLabel* lblTitle_ = nullptr;
     QRadioButton* rbWait_ = nullptr;
     QRadioButton* rbAutoStart_ = nullptr;
     QRadioButton* rbNothing_ = nullptr;

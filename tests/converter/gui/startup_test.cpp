@@ -120,12 +120,15 @@ TEST_F(StartupTest, AnotherLanguageChangesEveryWindowAtOnce) {
     EXPECT_EQ(window.LaunchDialog().windowTitle(), "Aktion wählen");
     EXPECT_EQ(window.LaunchDialog().findChild<QRadioButton*>("rbNothing")->text(),
               "Nichts weiter tun");
+    EXPECT_EQ(window.LaunchDialog().findChild<QLabel*>("lblTitle")->text(),
+              "Wenn die DVD fertig ist:");
     EXPECT_EQ(window.ProcessWindow().OutputButton()->text(), "Zielordner...");
     EXPECT_EQ(window.ToolBar().objectName(), "frToolBar1");
     EXPECT_EQ(window.ToolBar().Button("tbtnNews")->toolTip(), "Neuigkeiten");
     EXPECT_EQ(shell::Text(texts::kStop), "Anhalten");
-    for (const shell::TextId& id : {texts::kInputMissing, texts::kTooManyTitles,
-                                    texts::kPresetsFileFaulty, texts::kBurnerFailed}) {
+    for (const shell::TextId& id :
+         {texts::kInputMissing, texts::kTooManyTitles, texts::kPresetsFileFaulty,
+          texts::kBurnerFailed, texts::kTooLongToFit}) {
         SCOPED_TRACE(std::string(id.key));
         EXPECT_NE(shell::Text(id), std::string(id.english));
     }
