@@ -2,6 +2,9 @@
 // from, its two layouts (the converter's with the output-folder button, the
 // burner's with the close button alone and centred), and how it hands the
 // user's requests to its handler.
+#include <ostream>
+#include <string>
+
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QMovie>
@@ -23,6 +26,10 @@ struct ChoiceCase {
     int number;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.random << " -> " << c.number;
+}
+
 class AnimationChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(AnimationChoice, FollowsTheShares) {
@@ -33,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimationChoice,
                          ::testing::Values(ChoiceCase{0, 1}, ChoiceCase{39, 1}, ChoiceCase{40, 2},
                                            ChoiceCase{79, 2}, ChoiceCase{80, 3}, ChoiceCase{89, 3},
                                            ChoiceCase{90, 4}, ChoiceCase{99, 4}, ChoiceCase{-5, 1},
-                                           ChoiceCase{250, 4}));
+                                           ChoiceCase{250, 4}),
+                         [](const auto& info) {
+                             const int r = info.param.random;
+                             return (r < 0 ? "Minus" + std::to_string(-r) : std::to_string(r)) +
+                                    "Plays" + std::to_string(info.param.number);
+                         });
 
 TEST(AnimationChoiceTest, RandomNumbersStayWithin0To99) {
     for (int i = 0; i < 500; ++i) {
