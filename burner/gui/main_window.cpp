@@ -25,7 +25,6 @@
 #include "burner/gui/engine_events.h"
 #include "burner/gui/progress_view.h"
 #include "burner/gui/start_rules.h"
-#include "burner/gui/update_asker.h"
 #include "burner/texts.h"
 #include "platform/maker/addresses.h"
 #include "shell/opendocument.h"
@@ -157,9 +156,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
 TfrmMain::~TfrmMain() {
     // No question of the update check and no engine event reaches a window
     // that is going.
-    if (updates_)
-        updates_->DetachAsker();
-    updates_.reset();
+    delete updates_.data();
     if (events_)
         events_->Detach();
 }
@@ -322,16 +319,12 @@ void TfrmMain::StartUpdateCheck() {
     shell::net::UpdateCheckSettings settings = startOptions_.updates;
     settings.settingsKey = shell_.UserKey();
     settings.programNumber = kBurnerProgramNumber;
-    // The download page opens through the windows' opener.
-    if (!settings.openDocument)
-        settings.openDocument = [](const std::string& page) { shell::qt::OpenDocument(page); };
-    asker_ = std::make_unique<TPostingUpdateAsker>(this);
-    updates_ = std::make_unique<shell::net::TCheckingUpdates>(settings, asker_.get());
+    updates_ = shell::qt::StartUpdateCheck(this, std::move(settings));
 }
 
 void TfrmMain::WaitForUpdateCheck() {
     if (updates_)
-        updates_->Wait();
+        updates_->Checker().Wait();
 }
 
 QWidget* TfrmMain::MessageParent() {

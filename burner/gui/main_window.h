@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
@@ -21,6 +22,7 @@
 #include "burner/views.h"
 #include "shell/net/checking_updates.h"
 #include "shell/qt/shell_application.h"
+#include "shell/qt/update_check_start.h"
 #include "shell/qt/window_translator.h"
 
 class QAction;
@@ -41,7 +43,6 @@ namespace morvane::burner::gui {
 class TBurnerProgressView;
 class TEngineEventRelay;
 class TfrmBurningOptions;
-class TPostingUpdateAsker;
 
 struct TMainWindowOptions {
     TBurnerOptions burner;
@@ -139,8 +140,8 @@ private:
     std::unique_ptr<TBurnerProgressView> progressView_;
     std::unique_ptr<TBurnerMain> core_;
     std::unique_ptr<TEngineEventRelay> events_;
-    std::unique_ptr<TPostingUpdateAsker> asker_;
-    std::unique_ptr<shell::net::TCheckingUpdates> updates_;
+    // The update check of this start; a child, so it ends with the window.
+    QPointer<shell::qt::UpdateCheckRun> updates_;
 };
 
 } // namespace morvane::burner::gui

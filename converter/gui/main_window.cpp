@@ -33,7 +33,6 @@
 #include "converter/gui/progress_view.h"
 #include "converter/gui/shape.h"
 #include "converter/gui/title_list_model.h"
-#include "converter/gui/update_asker.h"
 #include "converter/gui/window_user.h"
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
@@ -146,7 +145,6 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
         UpdateControls();
     });
     burners_ = new BurnerKeeper(this);
-    updateAsker_ = new QueuedUpdateAsker(this);
 
     toolbar_->SetGuideLink(
         Qs(settings_.Stores().application.ReadString("GuideLink", shell::kMakerHomePage)));
@@ -176,7 +174,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
 }
 
 TfrmMain::~TfrmMain() {
-    updates_.reset();
+    delete updates_.data();
 }
 
 void TfrmMain::BuildActions() {
@@ -432,7 +430,7 @@ void TfrmMain::StartUpdateCheck() {
     shell::net::UpdateCheckSettings check;
     check.settingsKey = kConverterKey;
     check.programNumber = 10;
-    updates_ = std::make_unique<shell::net::TCheckingUpdates>(std::move(check), updateAsker_);
+    updates_ = shell::qt::StartUpdateCheck(this, std::move(check));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -448,7 +446,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (updates_)
-        updates_->DetachAsker();
+        updates_->Checker().DetachAsker();
     GuardAction(this, [&] { SaveSettings(); });
     frmProcess_->HideWindow();
     event->accept();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QWidget>
 
@@ -26,6 +27,7 @@
 #include "converter/progress_presenter.h"
 #include "converter/settings.h"
 #include "shell/net/checking_updates.h"
+#include "shell/qt/update_check_start.h"
 
 class QAction;
 class QComboBox;
@@ -50,7 +52,6 @@ namespace morvane::converter::gui {
 class BurnerKeeper;
 class PresetListModel;
 class ProgressWindowView;
-class QueuedUpdateAsker;
 class TShape;
 class TfrmLaunchBurner;
 class TitleListModel;
@@ -83,7 +84,9 @@ public:
     shell::qt::TfrToolBar& ToolBar() const { return *toolbar_; }
     shell::qt::WindowTranslator& Translator() const { return *translator_; }
     BurnerKeeper& Burners() const { return *burners_; }
-    const shell::net::TCheckingUpdates* UpdateCheck() const { return updates_.get(); }
+    const shell::net::TCheckingUpdates* UpdateCheck() const {
+        return updates_ ? &updates_->Checker() : nullptr;
+    }
 
     // Whether the window's controls take input (not while a run shows its
     // progress window).
@@ -213,8 +216,8 @@ private:
     shell::qt::WindowTranslator* translator_ = nullptr;
 
     // The asker outlives the check that calls it.
-    QueuedUpdateAsker* updateAsker_ = nullptr;
-    std::unique_ptr<shell::net::TCheckingUpdates> updates_;
+    // The update check of this start; a child, so it ends with the window.
+    QPointer<shell::qt::UpdateCheckRun> updates_;
 };
 
 } // namespace morvane::converter::gui

@@ -3,7 +3,6 @@
 // and the answer goes back to the check.
 #include <thread>
 
-#include "burner/gui/update_asker.h"
 #include "platform/maker/addresses.h"
 #include "tests/burner/gui/window_fixture.h"
 #include "tests/shell/net/test_server.h"
@@ -34,6 +33,8 @@ TEST_F(BurnerWindowTest, ANewerVersionIsAskedAboutOnTheWindowsThread) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, shell::MessageKind::Confirmation);
     EXPECT_EQ(askedOn, windowThread);
+    // The page opens on the window's thread too, once it gets to it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 5000));
     EXPECT_EQ(opened, std::vector<std::string>{std::string(maker::kDownloadPage)});
     EXPECT_EQ(server.Requests().front(), "/update/ZEMUpdate.xml");
 }
@@ -48,29 +49,6 @@ TEST_F(BurnerWindowTest, StartedByTheConverterItChecksNothing) {
     EXPECT_FALSE(window->UpdateCheckStarted());
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(messages.empty());
-}
-
-// A question whose answer is no longer wanted (the check has stopped
-// waiting) is not shown.
-TEST_F(BurnerWindowTest, AWithdrawnQuestionIsNotShown) {
-    Make();
-    TPostingUpdateAsker asker(window.get());
-    auto wanted = std::make_shared<shell::net::UpdateAnswer>();
-    auto withdrawn = std::make_shared<shell::net::UpdateAnswer>();
-    withdrawn->Withdraw();
-    shell::Message question =
-        shell::MakeMessage(shell::MessageKind::Confirmation, shell::net::kNewerVersionQuestion);
-    std::thread checker([&] {
-        asker.Ask(question, withdrawn);
-        asker.Ask(question, wanted);
-    });
-    checker.join();
-    std::optional<shell::MessageButton> given;
-    std::thread waiter([&] { given = wanted->Wait(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
-    waiter.join();
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(given, shell::MessageButton::Yes);
 }
 
 } // namespace

@@ -99,7 +99,9 @@ TEST_F(StartupTest, TheUpdateQuestionIsAskedOnTheWindowsThread) {
     ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
     EXPECT_TRUE(messages[0].Is(shell::net::kNewerVersionQuestion));
     EXPECT_EQ(askedOn, QApplication::instance()->thread());
-    EXPECT_EQ(DesktopOpened(1), std::vector<std::string>{std::string(maker::kDownloadPage)});
+    // After Yes the download page opens on the window's thread too.
+    ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(maker::kDownloadPage)});
     EXPECT_NE(window.UpdateCheck(), nullptr);
     EXPECT_EQ(server.Requests().front(), "/update/ZEMUpdate.xml");
 }
