@@ -10,6 +10,16 @@
 #include "authoring/interfaces.h"
 #include "tests/authoring/save_fixture.h"
 
+// Two conversions at once load FFmpeg's libraries with thread-local storage
+// from two threads, and glibc then moves its table of those blocks
+// (_dl_resize_dtv). The leak checker of this toolchain keeps a stale pointer
+// into the old table and at exit crashes reading it ("Tracer caught signal
+// 11") now and then. It reads no thread-local storage in this program;
+// what that leaves unreferenced is suppressed by name in tests/support.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
+}
+
 namespace morvane::authoring {
 namespace {
 
