@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavutil/display.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
@@ -28,6 +27,7 @@ extern "C" {
 #include "platform/videoconverter/file_io.h"
 #include "platform/videoconverter/mpeg2_sequence.h"
 #include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/source_shape.h"
 #include "platform/videoconverter/stream_copy_rules.h"
 #include "platform/videoconverter/timeline.h"
 #include "platform/videoconverter/video_filter.h"
@@ -66,19 +66,6 @@ int ErrnoOf(int averror) {
 void Check(int ret, const std::string& what) {
     if (ret < 0)
         throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
-}
-
-// Clockwise turn, in degrees, that shows the picture upright (a phone's portrait clip).
-int RotationOf(const AVStream* st) {
-    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix)
-        return 0;
-    double theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (!std::isfinite(theta))
-        return 0;
-    theta -= 360.0 * std::floor(theta / 360.0 + 0.9 / 360.0);
-    const int quarter = static_cast<int>(std::lround(theta / 90.0)) % 4;
-    return quarter * 90;
 }
 
 // Frame threads of the video decoder: one per core and one more, as FFmpeg
