@@ -11,6 +11,7 @@
 #include "shell/qt/centre_on_owner.h"
 #include "shell/qt/download_texts.h"
 #include "shell/qt/event_pump.h"
+#include "shell/qt/header_band.h"
 #include "shell/qt/pictures.h"
 #include "shell/qt/window_translator.h"
 #include "shell/translation/shell_texts.h"
@@ -61,23 +62,7 @@ TfrmDownload::TfrmDownload(QWidget* owner, LanguageHub& languages, const QString
     setWindowTitle(caption);
     setFixedSize(kClientSize);
 
-    auto* background = new QLabel(this);
-    background->setObjectName("imgBackground");
-    background->setGeometry(0, 0, kClientSize.width(), kUpperHeight);
-    background->setAutoFillBackground(true);
-    QPalette white = background->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    background->setPalette(white);
-    background->setScaledContents(true);
-    background->setPixmap(
-        Picture("downloadBackground")
-            .pixmap(QSize(kClientSize.width(), kUpperHeight), devicePixelRatio()));
-
-    auto* separator = new QFrame(this);
-    separator->setObjectName("bvlSeparator");
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    separator->setGeometry(0, kUpperHeight, kClientSize.width(), 2);
+    AddHeaderBand(this, "downloadBackground", kUpperHeight);
 
     // Texts from outside (a catalogue's caption, a path) are shown as they
     // are, never taken for markup.

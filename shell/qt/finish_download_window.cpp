@@ -9,6 +9,7 @@
 #include "shell/qt/centre_on_owner.h"
 #include "shell/qt/clickable_label.h"
 #include "shell/qt/download_texts.h"
+#include "shell/qt/header_band.h"
 #include "shell/qt/open_document.h"
 #include "shell/qt/pictures.h"
 #include "shell/qt/window_translator.h"
@@ -38,29 +39,13 @@ TfrmFinishDownload::TfrmFinishDownload(QWidget* owner, LanguageHub& languages)
     setWindowTitle("Thank you for downloading!");
     setFixedSize(kClientSize);
 
-    auto* background = new QLabel(this);
-    background->setObjectName("imgBackground");
-    background->setGeometry(0, 0, kClientSize.width(), kUpperHeight);
-    background->setAutoFillBackground(true);
-    QPalette white = background->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    background->setPalette(white);
-    background->setScaledContents(true);
-    background->setPixmap(
-        Picture("finishDownloadBackground")
-            .pixmap(QSize(kClientSize.width(), kUpperHeight), devicePixelRatio()));
+    AddHeaderBand(this, "finishDownloadBackground", kUpperHeight);
 
     auto* picture = new QLabel(this);
     picture->setObjectName("imgConverter");
     picture->setPixmap(
         ProgramIcon("Ambrel").pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatio()));
     picture->setGeometry(12, (kUpperHeight - kPictureSize) / 2, kPictureSize, kPictureSize);
-
-    auto* separator = new QFrame(this);
-    separator->setObjectName("bvlSeparator");
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    separator->setGeometry(0, kUpperHeight, kClientSize.width(), 2);
 
     const char* const names[] = {"lblAdvert1", "lblAdvert2", "lblAdvert3"};
     const char* const texts[] = {

@@ -9,6 +9,7 @@
 
 #include "platform/maker/addresses.h"
 #include "shell/qt/action_guard.h"
+#include "shell/qt/header_band.h"
 #include "shell/qt/open_document.h"
 #include "shell/qt/pictures.h"
 #include "shell/translation/shell_texts.h"
@@ -40,15 +41,7 @@ TfrmWelcome::TfrmWelcome(QWidget* owner, LanguageHub& languages, const QString& 
     setWindowTitle(applicationTitle);
     setFixedSize(kClientSize);
 
-    auto* background = new QLabel(this);
-    background->setObjectName("imgBackground");
-    background->setGeometry(0, 0, kClientSize.width(), kUpperHeight);
-    background->setAutoFillBackground(true);
-    QPalette white = background->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    background->setPalette(white);
-    background->setScaledContents(true);
-    background->setPixmap(Picture("welcomeBackground").pixmap(QSize(368, 156), devicePixelRatio()));
+    AddHeaderBand(this, "welcomeBackground", kUpperHeight);
 
     AddPair(Pair::News, "imgNews", "lblNews", "welcomeNews", "News");
     AddPair(Pair::Subscribe, "imgSubscribe", "lblSubscribe", "welcomeSubscribe", "Subscribe");
@@ -59,12 +52,6 @@ TfrmWelcome::TfrmWelcome(QWidget* owner, LanguageHub& languages, const QString& 
     safety_->setObjectName("lblSafety");
     safety_->setAlignment(Qt::AlignCenter);
     safety_->setWordWrap(true);
-
-    auto* separator = new QFrame(this);
-    separator->setObjectName("bvlSeparator");
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    separator->setGeometry(0, kUpperHeight, kClientSize.width(), 2);
 
     continue_ = new QPushButton("Continue", this);
     continue_->setObjectName("btnContinue");
