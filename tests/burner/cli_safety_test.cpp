@@ -17,6 +17,7 @@
 
 #include "platform/process/process.h"
 #include "tests/burner/cli_fixture.h"
+#include "tests/support/path_state.h"
 
 namespace morvane::burner {
 namespace {
@@ -27,47 +28,8 @@ using testing::CliResult;
 using testing::CliTest;
 using testing::Has;
 
-// What is at a path, to show that it did not change.
-struct PathState {
-    bool exists = false;
-    mode_t mode = 0;
-    dev_t rdev = 0;
-    ino_t inode = 0;
-    std::string link;
-    std::string contents;
-    std::vector<std::string> entries;
-
-    static PathState Of(const std::string& path) {
-        PathState s;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            return s;
-        s.exists = true;
-        s.mode = st.st_mode;
-        s.rdev = st.st_rdev;
-        s.inode = st.st_ino;
-        std::error_code ec;
-        if (S_ISLNK(st.st_mode))
-            s.link = fs::read_symlink(path, ec).string();
-        if (S_ISREG(st.st_mode))
-            s.contents = testing::FileContents(path);
-        if (S_ISDIR(st.st_mode))
-            for (const auto& e : fs::directory_iterator(path))
-                s.entries.push_back(e.path().filename().string());
-        return s;
-    }
-    bool operator==(const PathState&) const = default;
-};
-
-struct TargetCase {
-    const char* name;
-    std::function<std::string(const std::string& tmp)> make;
-    const char* says;
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using morvane::test::PathState;
+using morvane::test::TargetCase;
 
 // How a target is named to the program: the three ways a file is written.
 enum class Way { BurnFile, Image, PseudoDrive };

@@ -15,6 +15,7 @@
 #include "platform/burnengine/engine.h"
 #include "platform/burnengine/file_target.h"
 #include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/support/path_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::burnengine {
@@ -26,50 +27,8 @@ using testing::EventLog;
 using testing::PumpUntil;
 using testing::TempDir;
 
-// What is at a path, to show that it did not change.
-struct PathState {
-    bool exists = false;
-    mode_t mode = 0;
-    dev_t rdev = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::string link;     // a symbolic link's target
-    std::string contents; // a regular file's bytes
-    std::vector<std::string> entries;
-
-    static PathState Of(const std::string& path) {
-        PathState s;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            return s;
-        s.exists = true;
-        s.mode = st.st_mode;
-        s.rdev = st.st_rdev;
-        s.inode = st.st_ino;
-        s.size = S_ISREG(st.st_mode) ? st.st_size : 0;
-        std::error_code ec;
-        if (S_ISLNK(st.st_mode))
-            s.link = fs::read_symlink(path, ec).string();
-        if (S_ISREG(st.st_mode))
-            s.contents = morvane::test::ReadFile(path);
-        if (S_ISDIR(st.st_mode))
-            for (const auto& e : fs::directory_iterator(path))
-                s.entries.push_back(e.path().filename().string());
-        return s;
-    }
-    bool operator==(const PathState&) const = default;
-};
-
-struct TargetCase {
-    const char* name;
-    // Makes what is at the target (in TMP) and returns the target's path.
-    std::function<std::string(const std::string& tmp)> make;
-    const char* says; // part of the reason given
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using morvane::test::PathState;
+using morvane::test::TargetCase;
 
 const TargetCase kRefusedTargets[] = {
     {"Folder",
