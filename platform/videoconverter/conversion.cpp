@@ -26,6 +26,7 @@ extern "C" {
 #include "platform/videoconverter/bounded_queue.h"
 #include "platform/videoconverter/file_io.h"
 #include "platform/videoconverter/mpeg2_sequence.h"
+#include "platform/videoconverter/segmented_encoder.h"
 #include "platform/videoconverter/source_probe.h"
 #include "platform/videoconverter/source_shape.h"
 #include "platform/videoconverter/stream_copy_rules.h"
@@ -93,7 +94,26 @@ CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
     return ctx;
 }
 
-CodecContextPtr OpenVideoEncoder(const DvdFormat& f) {
+// Pictures in a segment encoded on its own, when the video is encoded on
+// several threads: eight groups of pictures (4.8 s). Shorter segments cost
+// picture quality where each encoder starts afresh (-0.06 dB at 6 s on
+// 480p), longer ones memory: each worker can have a whole segment of
+// pictures waiting for it.
+constexpr int kGroupsPerSegment = 8;
+
+// Whole encoders running side by side, one per core, up to two. Constant
+// rate video stays with one encoder: its rate control must follow the
+// decoder's buffer without a break.
+int VideoEncoderWorkers(const DvdFormat& f) {
+    if (f.constantRate)
+        return 1;
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+// An encoder of the whole sequence (`segmentStart` < 0, with slice threads)
+// or of the segment that starts at picture `segmentStart`, alone on its
+// thread.
+CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         throw std::runtime_error("this FFmpeg has no MPEG-2 video encoder");
@@ -119,9 +139,19 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f) {
     ctx->color_primaries = f.pal ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M;
     ctx->color_trc = f.pal ? AVCOL_TRC_GAMMA28 : AVCOL_TRC_SMPTE170M;
     ctx->colorspace = f.pal ? AVCOL_SPC_BT470BG : AVCOL_SPC_SMPTE170M;
-    ctx->thread_count = 2;
-    ctx->thread_type = FF_THREAD_SLICE;
     Dictionary options;
+    if (segmentStart < 0) {
+        ctx->thread_count = 2;
+        ctx->thread_type = FF_THREAD_SLICE;
+    } else {
+        ctx->thread_count = 1;
+        // The time codes of the groups of pictures run on across segments.
+        options.Set("timecode_frame_start", std::to_string(segmentStart).c_str());
+        // A later segment cannot know what the one before it left in the
+        // decoder's buffer; it counts on half of it.
+        if (segmentStart > 0)
+            ctx->rc_initial_buffer_occupancy = f.vbvBufferBits / 2;
+    }
     options.Set("intra_vlc", "1");
     options.Set("non_linear_quant", "1");
     // B-pictures only where they pay: on smooth motion they add about a
@@ -168,6 +198,10 @@ struct Conversion::Pipeline {
     std::unique_ptr<AudioTrack> audio;
     AVStream* videoOut = nullptr;
     AVStream* audioOut = nullptr;
+
+    // The encoders of segments, while the video is encoded on several threads.
+    std::mutex segmentsMutex;
+    SegmentedEncoder* segments = nullptr;
 
     BoundedQueue<RawItem> raw{kQueueDepth};
     BoundedQueue<FramePtr> filtered{kQueueDepth};
@@ -217,6 +251,9 @@ struct Conversion::Pipeline {
         owner.cancel_ = true;
         raw.Cancel();
         filtered.Cancel();
+        std::lock_guard lock(segmentsMutex);
+        if (segments)
+            segments->Cancel();
     }
     bool Failed() {
         std::lock_guard lock(errorMutex);
@@ -253,7 +290,9 @@ struct Conversion::Pipeline {
     void TakePicture(AVFrame* frame);
     void TakeSound(AVFrame* frame);
     void EndOfSource();
+    void EncodeInSegments(int workers);
     void EncodePicture(AVFrame* frame);
+    void ReportProgress(int64_t pts);
     void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
     void WriteAudioPackets();
 };
@@ -758,6 +797,9 @@ void Conversion::Pipeline::FilterAll() {
 }
 
 void Conversion::Pipeline::EncodeAll() {
+    const int workers = VideoEncoderWorkers(job.format);
+    if (workers > 1)
+        return EncodeInSegments(workers);
     while (auto frame = filtered.Pop()) {
         EncodePicture(frame->get());
         WriteAudioPackets();
@@ -766,6 +808,62 @@ void Conversion::Pipeline::EncodeAll() {
         return;
     EncodePicture(nullptr);
     WriteAudioPackets();
+}
+
+void Conversion::Pipeline::EncodeInSegments(int workers) {
+    const DvdFormat& f = job.format;
+    SegmentedEncoder::Options options;
+    options.segmentPictures = kGroupsPerSegment * f.gopSize;
+    options.workers = workers;
+    options.bufferBits = f.vbvBufferBits;
+    options.maxRate = f.videoMaxRate;
+    options.frameRate = static_cast<double>(f.frameRate.num) / f.frameRate.den;
+    const AVRational tb = videoEncoder->time_base;
+    SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
+                             [this, tb](AVPacket* packet) { WritePacket(packet, tb, videoOut); },
+                             options);
+    {
+        std::lock_guard lock(segmentsMutex);
+        segments = &encoder;
+    }
+    struct Detach {
+        Pipeline& self;
+        ~Detach() {
+            std::lock_guard lock(self.segmentsMutex);
+            self.segments = nullptr;
+        }
+    } detach{*this};
+    if (Stopping())
+        return;
+    auto report = [&] {
+        const int64_t upTo = encoder.CodedUpTo();
+        if (upTo >= 0)
+            ReportProgress(upTo);
+    };
+    while (auto frame = filtered.Pop()) {
+        (*frame)->pict_type = AV_PICTURE_TYPE_NONE;
+        (*frame)->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+        encoder.Push(std::move(*frame));
+        WriteAudioPackets();
+        report();
+    }
+    if (Stopping())
+        return;
+    encoder.Finish();
+    WriteAudioPackets();
+    report();
+    if (encoder.BufferShortfalls() > 0)
+        av_log(nullptr, AV_LOG_WARNING,
+               "%s: %lld pictures larger than the decoder's buffer held where segments join\n",
+               job.output.c_str(), static_cast<long long>(encoder.BufferShortfalls()));
+}
+
+void Conversion::Pipeline::ReportProgress(int64_t pts) {
+    double done = static_cast<double>(pts + 1) * av_q2d(videoEncoder->time_base);
+    if (job.expectedLength > 0.0)
+        done = std::min(done, job.expectedLength);
+    if (done > owner.processed_.load())
+        owner.processed_ = done;
 }
 
 void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
@@ -782,14 +880,8 @@ void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
         Check(ret, "MPEG-2 encoding failed");
         WritePacket(packet.get(), videoEncoder->time_base, videoOut);
     }
-    if (frame) {
-        const AVRational tb = videoEncoder->time_base;
-        double done = static_cast<double>(frame->pts + 1) * av_q2d(tb);
-        if (job.expectedLength > 0.0)
-            done = std::min(done, job.expectedLength);
-        if (done > owner.processed_.load())
-            owner.processed_ = done;
-    }
+    if (frame)
+        ReportProgress(frame->pts);
 }
 
 void Conversion::Pipeline::WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {

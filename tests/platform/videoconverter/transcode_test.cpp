@@ -114,6 +114,10 @@ std::vector<Case> Cases() {
           Generated("landscape_639x359.mp4", Pattern("639x359", "30", "1") + Tone(44100, "1") +
                                                  h264 + std::vector<std::string>{"-c:a", "aac"}),
           "-c", "copy", "-metadata:s:v:0", "rotate=90"}});
+    // Long enough to be encoded in three segments on two threads.
+    t.push_back({"SeveralEncodedSegments", "eleven_seconds.mp4",
+                 Pattern("320x240", "30000/1001", "11") + Tone(48000, "11") + h264 +
+                     std::vector<std::string>{"-c:a", "aac"}});
     t.push_back({"NoAudio", "no_audio.mp4",
                  Pattern("320x240", "30", "2") + h264 + std::vector<std::string>{"-an"}});
     t.push_back({"ShorterThanASecond", "short.mp4",
