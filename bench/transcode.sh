@@ -10,6 +10,8 @@
 #    MPEG-2 encode, each fed raw pictures through a pipe; sound) over the
 #    cores, and the split of our CPU by stage (threads named pm-decode,
 #    pm-scale, pm-encode, pm-read; the rest is the program's own thread).
+#    PSNR: each output against the source scaled the same way, ours with
+#    the SD colours it writes; ffm_sd_dB is ffmpeg given those colours too.
 # 2. Stream copy: a DVD-ready MPEG-2 clip copied against encoded, and
 #    against `ffmpeg -c copy -f dvd`; whether the video stream is identical.
 # 3. Looking at sources: adding 30 clips (every look afresh against one
@@ -91,8 +93,8 @@ gen short 1920x1080 0.5 3 -preset veryfast -crf 23
 
 echo
 echo "1. Conversions (medians of 3; limit = CPU of ffmpeg's stages one at a time / $cores cores)"
-printf '%-10s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s  %s\n' clip limit_s ours_s /limit ffmpeg_s /ffm \
-    ours_cpu ffm_cpu our_MB ffm_MB ours_dB ffm_dB "our CPU by stage (decode scale encode read other)"
+printf '%-10s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s %8s  %s\n' clip limit_s ours_s /limit ffmpeg_s /ffm \
+    ours_cpu ffm_cpu our_MB ffm_MB ours_dB ffm_dB ffm_sd_dB "our CPU by stage (decode scale encode read other)"
 for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
     [[ $clip == none ]] && continue
     src=$work/$clip.mp4
@@ -146,14 +148,23 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
     [[ $clip == hd* || $clip == grainy* ]] && colours=$SD_COLOURS
     op=$(psnr "$ours" "$src" "$colours")
     rp=$(psnr "$ref" "$src" "")
+    # ffmpeg keeps HD colours as they are, which a DVD player shows wrong,
+    # and the untouched pictures are a little easier to encode: given the
+    # same SD colours first, its figure compares like with like.
+    sp=-
+    if [[ -n $colours ]]; then
+        "${ff[@]}" -i "$src" -vf "scale=720:480:flags=bicubic$colours" -target ntsc-dvd -aspect 16:9 \
+            -b:v $VIDEO_BPS -b:a $AUDIO_BPS "$ref"
+        sp=$(psnr "$ref" "$src" "$colours")
+    fi
     split=$(awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); s[kv[1]] += kv[2]; t += kv[2] } }
         END { o = t - s["pm-decode"] - s["pm-scale"] - s["pm-encode"] - s["pm-read"];
               printf "%2.0f%% %2.0f%% %2.0f%% %2.0f%% %2.0f%%", 100 * s["pm-decode"] / t, 100 * s["pm-scale"] / t,
                   100 * s["pm-encode"] / t, 100 * s["pm-read"] / t, 100 * o / t }' "$work/threads.txt")
-    printf '%-10s %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s  %s\n' "$clip" "$limit" "$ow" \
+    printf '%-10s %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s %8s  %s\n' "$clip" "$limit" "$ow" \
         "$(awk -v a="$ow" -v b="$limit" 'BEGIN { print a / b }')" "$rw" "$(awk -v a="$ow" -v b="$rw" 'BEGIN { print a / b }')" \
         "$oc" "$rc" "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rm_" 'BEGIN { print k / 1024 }')" \
-        "$op" "$rp" "$split"
+        "$op" "$rp" "$sp" "$split"
     printf '%-10s stages alone (CPU s): decode %.2f  scale %.2f  encode %.2f  sound %.2f\n' "" "$decode" "$scale" "$encode" "$sound"
     rm -f "$ours" "$ref"
 done
