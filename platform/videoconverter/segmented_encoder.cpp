@@ -8,7 +8,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/error.h>
 }
 
 namespace morvane::videoconverter {
@@ -18,11 +17,8 @@ using namespace morvane::ffmpeg;
 namespace {
 
 void ThrowOnError(int ret, const char* what) {
-    if (ret >= 0)
-        return;
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(ret, text, sizeof text);
-    throw std::runtime_error(std::string(what) + ": " + text);
+    if (ret < 0)
+        throw std::runtime_error(std::string(what) + ": " + ErrorText(ret));
 }
 
 } // namespace
