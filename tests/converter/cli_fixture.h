@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ struct CliRun {
     std::string out;
     std::string err;
 };
+
+// Whether a run's standard error shows it under way and not yet at its end:
+// a progress line from 10 % to 90 %. Progress is shown in tenths, and a fast
+// run may pass a tenth between two looks, so any of them counts.
+inline bool UnderWay(const std::string& err) {
+    for (int tenth = 10; tenth <= 90; tenth += 10)
+        if (err.find("Progress: " + std::to_string(tenth) + "%") != std::string::npos)
+            return true;
+    return false;
+}
 
 // A program started in the background; its standard error is read while
 // waiting, so it never blocks on a full pipe.
@@ -52,8 +63,14 @@ public:
     // Reads standard error until `text` shows (true) or the program closes
     // it or `limit` passes (false).
     bool WaitFor(const std::string& text, std::chrono::seconds limit = std::chrono::minutes(3)) {
+        return WaitUntil(
+            [&](const std::string& err) { return err.find(text) != std::string::npos; }, limit);
+    }
+    // The same for a condition on everything read so far.
+    bool WaitUntil(const std::function<bool(const std::string&)>& shown,
+                   std::chrono::seconds limit = std::chrono::minutes(3)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (err_.find(text) == std::string::npos) {
+        while (!shown(err_)) {
             if (std::chrono::steady_clock::now() > deadline || !ReadSome())
                 return false;
         }

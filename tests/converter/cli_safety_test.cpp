@@ -50,7 +50,7 @@ TEST_P(CliSignalTest, StopsCleanly) {
     const std::string out = work_ / "out";
     BackgroundCli cli({"create", "--output", out, clip, clip});
     ASSERT_TRUE(cli.Started());
-    ASSERT_TRUE(cli.WaitFor("Progress: 10%")) << cli.Err();
+    ASSERT_TRUE(cli.WaitUntil(test::UnderWay)) << cli.Err();
     ASSERT_EQ(::kill(-cli.Group(), GetParam().signal), 0);
     const morvane::process::ExitStatus status = cli.Finish();
     EXPECT_TRUE(status.exited) << status.Describe() << "\n" << cli.Err();
@@ -74,7 +74,7 @@ TEST_F(CliTest, SecondRunIntoTheSameFolderIsRefused) {
     const std::string out = work_ / "out";
     BackgroundCli first({"create", "--output", out, clip, ClipFile("clip.mp4")});
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(first.WaitFor("Progress: 10%")) << first.Err();
+    ASSERT_TRUE(first.WaitUntil(test::UnderWay)) << first.Err();
 
     CliRun second = Cli({"create", "--yes", "--output", out, ClipFile("clip.mp4")});
     EXPECT_EQ(second.exitCode, 1) << second.err;
@@ -97,7 +97,7 @@ TEST_F(CliTest, KilledRunsLeftoversGoWithTheNextRun) {
     const std::string out = work_ / "out";
     BackgroundCli killed({"create", "--output", out, clip});
     ASSERT_TRUE(killed.Started());
-    ASSERT_TRUE(killed.WaitFor("Progress: 10%")) << killed.Err();
+    ASSERT_TRUE(killed.WaitUntil(test::UnderWay)) << killed.Err();
     ASSERT_EQ(::kill(-killed.Group(), SIGKILL), 0);
     killed.Finish();
     int runFolders = 0;
