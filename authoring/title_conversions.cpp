@@ -13,8 +13,9 @@ namespace {
 constexpr auto kPollPeriod = std::chrono::milliseconds(50);
 // How long one conversion is watched before its use of the cores counts,
 // and how long a window of measurement lasts before it starts afresh (so it
-// tells how the conversion runs now, not how it started).
-constexpr auto kFirstLook = std::chrono::milliseconds(250);
+// tells how the conversion runs now, not how it started). The first look is
+// short: a short clip's whole conversion may take a quarter of a second.
+constexpr auto kFirstLook = std::chrono::milliseconds(100);
 constexpr auto kWindow = std::chrono::seconds(2);
 // While one conversion runs, this much of a core standing idle on average
 // leaves room for a second.
