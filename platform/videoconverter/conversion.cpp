@@ -818,6 +818,9 @@ void Conversion::Pipeline::EncodeInSegments(int workers) {
     options.bufferBits = f.vbvBufferBits;
     options.maxRate = f.videoMaxRate;
     options.frameRate = static_cast<double>(f.frameRate.num) / f.frameRate.den;
+    // Reported from the encoders' threads too: the caller may be waiting for
+    // a segment while the encoders move on.
+    options.progress = [this](int64_t upTo) { ReportProgress(upTo); };
     const AVRational tb = videoEncoder->time_base;
     SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
                              [this, tb](AVPacket* packet) { WritePacket(packet, tb, videoOut); },
@@ -835,23 +838,16 @@ void Conversion::Pipeline::EncodeInSegments(int workers) {
     } detach{*this};
     if (Stopping())
         return;
-    auto report = [&] {
-        const int64_t upTo = encoder.CodedUpTo();
-        if (upTo >= 0)
-            ReportProgress(upTo);
-    };
     while (auto frame = filtered.Pop()) {
         (*frame)->pict_type = AV_PICTURE_TYPE_NONE;
         (*frame)->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
         encoder.Push(std::move(*frame));
         WriteAudioPackets();
-        report();
     }
     if (Stopping())
         return;
     encoder.Finish();
     WriteAudioPackets();
-    report();
     if (encoder.BufferShortfalls() > 0)
         av_log(nullptr, AV_LOG_WARNING,
                "%s: %lld pictures larger than the decoder's buffer held where segments join\n",
@@ -862,8 +858,10 @@ void Conversion::Pipeline::ReportProgress(int64_t pts) {
     double done = static_cast<double>(pts + 1) * av_q2d(videoEncoder->time_base);
     if (job.expectedLength > 0.0)
         done = std::min(done, job.expectedLength);
-    if (done > owner.processed_.load())
-        owner.processed_ = done;
+    // Several threads report; the figure only grows.
+    double seen = owner.processed_.load();
+    while (done > seen && !owner.processed_.compare_exchange_weak(seen, done)) {
+    }
 }
 
 void Conversion::Pipeline::EncodePicture(AVFrame* frame) {

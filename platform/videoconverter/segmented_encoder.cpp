@@ -128,8 +128,12 @@ bool SegmentedEncoder::HandOut(bool wait) {
             std::rethrow_exception(oldest->error);
         for (PacketPtr& packet : oldest->packets)
             Deliver(packet.get());
-        std::lock_guard lock(mutex_);
-        codedUpTo_ = std::max(codedUpTo_, oldest->lastCoded);
+        {
+            std::lock_guard lock(mutex_);
+            codedUpTo_ = std::max(codedUpTo_, oldest->lastCoded);
+        }
+        if (options_.progress)
+            options_.progress(CodedUpTo());
         wait = false; // the next one only if it is done already
     }
 }
@@ -205,8 +209,15 @@ void SegmentedEncoder::Encode(Segment& segment) {
         ThrowOnError(avcodec_send_frame(encoder.get(), picture->get()), "MPEG-2 encoding failed");
         picture->reset();
         drain();
-        std::lock_guard lock(mutex_);
-        segment.lastCoded = pts;
+        bool oldest = false;
+        {
+            std::lock_guard lock(mutex_);
+            segment.lastCoded = pts;
+            oldest = !inFlight_.empty() && inFlight_.front().get() == &segment;
+        }
+        // Only the oldest segment moves the sequence on.
+        if (oldest && options_.progress)
+            options_.progress(pts);
     }
     {
         std::lock_guard lock(mutex_);

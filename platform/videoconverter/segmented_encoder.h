@@ -38,6 +38,10 @@ public:
     // Takes each coded picture, in decoding order, on the thread that calls
     // Push or Finish.
     using PacketSink = std::function<void(AVPacket*)>;
+    // Told how far the sequence has come (see CodedUpTo), from any thread,
+    // as often as it moves on. Two threads may tell it at once, so a figure
+    // may arrive after a greater one: keep the greatest.
+    using ProgressSink = std::function<void(int64_t codedUpTo)>;
 
     struct Options {
         int segmentPictures = 144; // whole groups of pictures
@@ -46,6 +50,7 @@ public:
         int64_t bufferBits = 0;
         int64_t maxRate = 0;
         double frameRate = 30000.0 / 1001.0;
+        ProgressSink progress; // may be empty
     };
 
     SegmentedEncoder(OpenEncoder open, PacketSink sink, Options options);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -84,6 +85,12 @@ SegmentedEncoder::Options TestOptions(int groupsPerSegment) {
 
 Coded EncodeAll(int pictures, SegmentedEncoder::Options options) {
     Coded coded;
+    std::mutex progressMutex;
+    int64_t furthest = -1;
+    options.progress = [&](int64_t upTo) {
+        std::lock_guard lock(progressMutex);
+        furthest = std::max(furthest, upTo);
+    };
     SegmentedEncoder encoder(
         OpenTestEncoder,
         [&](AVPacket* p) {
@@ -97,6 +104,7 @@ Coded EncodeAll(int pictures, SegmentedEncoder::Options options) {
         encoder.Push(Picture(n));
     encoder.Finish();
     EXPECT_EQ(encoder.CodedUpTo(), pictures - 1);
+    EXPECT_EQ(furthest, pictures - 1);
     EXPECT_EQ(encoder.BufferShortfalls(), 0);
     return coded;
 }
