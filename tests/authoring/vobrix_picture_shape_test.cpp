@@ -14,6 +14,7 @@
 #include "authoring/interfaces.h"
 #include "platform/process/process.h"
 #include "tests/authoring/save_fixture.h"
+#include "tests/authoring/test_media.h"
 
 namespace morvane::authoring {
 namespace {
@@ -27,32 +28,10 @@ namespace fs = std::filesystem;
 // A light grey clip of the given size (so black bars stand out), with a tone.
 bool MakePlainClip(const std::string& path, const std::string& size, double seconds) {
     const std::string duration = std::to_string(seconds);
-    morvane::process::SpawnOptions o;
-    o.argv = {"ffmpeg",
-              "-nostdin",
-              "-hide_banner",
-              "-loglevel",
-              "error",
-              "-y",
-              "-f",
-              "lavfi",
-              "-i",
-              "color=c=0xC0C0C0:size=" + size + ":rate=25:duration=" + duration,
-              "-f",
-              "lavfi",
-              "-i",
-              "sine=frequency=440:sample_rate=48000:duration=" + duration,
-              "-c:v",
-              "mpeg4",
-              "-q:v",
-              "3",
-              "-c:a",
-              "aac",
-              "-b:a",
-              "64k",
-              path};
-    auto r = morvane::process::RunAndCapture(o);
-    return r && r->status.Success();
+    return test::RunFfmpeg(
+        {"-f", "lavfi", "-i", "color=c=0xC0C0C0:size=" + size + ":rate=25:duration=" + duration,
+         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-c:v",
+         "mpeg4", "-q:v", "3", "-c:a", "aac", "-b:a", "64k", path});
 }
 
 // The shape each title of the disc has in its IFO, as lsdvd reads it.
@@ -155,7 +134,8 @@ TEST_P(DiscAspectTest, TheDiscTakesTheShapeOfItsTitles) {
         EXPECT_EQ(StreamAspect(out + "/VIDEO_TS/VTS_01_0.VOB"), c.wide ? "16:9" : "4:3")
             << "the menu follows the disc";
     }
-    const std::optional<Edges> edges = FirstPictureEdges(out + "/VIDEO_TS/VTS_01_1.VOB", root.Path());
+    const std::optional<Edges> edges =
+        FirstPictureEdges(out + "/VIDEO_TS/VTS_01_1.VOB", root.Path());
     ASSERT_TRUE(edges);
     // Black is 16, the picture 0xC0 = 192 (less at the edges of the bars).
     EXPECT_EQ(edges->sides < 40, c.barsAtTheSides) << edges->sides;
