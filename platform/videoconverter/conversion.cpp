@@ -53,6 +53,26 @@ constexpr int64_t kAudioLagFill = 1 * kAudioRate;
 // Seconds added to twice the source's stated length to bound the output.
 constexpr double kLengthMargin = 60.0;
 
+// Makes an object that lives on a thread's stack reachable from other
+// threads through `slot`, guarded by `mutex`, for as long as this lives.
+template <typename T> class Published {
+public:
+    Published(std::mutex& mutex, T*& slot, T* object) : mutex_(mutex), slot_(slot) {
+        std::lock_guard lock(mutex_);
+        slot_ = object;
+    }
+    ~Published() {
+        std::lock_guard lock(mutex_);
+        slot_ = nullptr;
+    }
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+
+private:
+    std::mutex& mutex_;
+    T*& slot_;
+};
+
 // Names the calling thread (and the threads it starts from now on, which
 // inherit the name), so that the work of each stage can be told apart.
 void NameThisThread(const char* name) {
@@ -292,6 +312,7 @@ struct Conversion::Pipeline {
     void EndOfSource();
     void EncodeInSegments(int workers);
     void EncodePicture(AVFrame* frame);
+    void PrepareForEncoder(AVFrame* frame) const;
     void ReportProgress(int64_t pts);
     void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
     void WriteAudioPackets();
@@ -825,22 +846,11 @@ void Conversion::Pipeline::EncodeInSegments(int workers) {
     SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
                              [this, tb](AVPacket* packet) { WritePacket(packet, tb, videoOut); },
                              options);
-    {
-        std::lock_guard lock(segmentsMutex);
-        segments = &encoder;
-    }
-    struct Detach {
-        Pipeline& self;
-        ~Detach() {
-            std::lock_guard lock(self.segmentsMutex);
-            self.segments = nullptr;
-        }
-    } detach{*this};
+    const Published<SegmentedEncoder> published(segmentsMutex, segments, &encoder);
     if (Stopping())
         return;
     while (auto frame = filtered.Pop()) {
-        (*frame)->pict_type = AV_PICTURE_TYPE_NONE;
-        (*frame)->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+        PrepareForEncoder(frame->get());
         encoder.Push(std::move(*frame));
         WriteAudioPackets();
     }
@@ -850,8 +860,14 @@ void Conversion::Pipeline::EncodeInSegments(int workers) {
     WriteAudioPackets();
     if (encoder.BufferShortfalls() > 0)
         av_log(nullptr, AV_LOG_WARNING,
-               "%s: %lld pictures larger than the decoder's buffer held where segments join\n",
+               "%s: %lld pictures larger than what the decoder's buffer held for them\n",
                job.output.c_str(), static_cast<long long>(encoder.BufferShortfalls()));
+}
+
+// The encoder chooses each picture's type, and every picture has the DVD's pixel shape.
+void Conversion::Pipeline::PrepareForEncoder(AVFrame* frame) const {
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
 }
 
 void Conversion::Pipeline::ReportProgress(int64_t pts) {
@@ -865,10 +881,8 @@ void Conversion::Pipeline::ReportProgress(int64_t pts) {
 }
 
 void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
-    if (frame) {
-        frame->pict_type = AV_PICTURE_TYPE_NONE;
-        frame->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
-    }
+    if (frame)
+        PrepareForEncoder(frame);
     Check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
     PacketPtr packet = AllocPacket();
     for (;;) {
@@ -969,17 +983,7 @@ std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::str
         }
     }
     Pipeline pipeline(*this, file);
-    {
-        std::lock_guard lock(mutex_);
-        active_ = &pipeline;
-    }
-    struct Detach {
-        Conversion& self;
-        ~Detach() {
-            std::lock_guard lock(self.mutex_);
-            self.active_ = nullptr;
-        }
-    } detach{*this};
+    const Published<Pipeline> published(mutex_, active_, &pipeline);
     std::optional<std::string> refusal;
     if (copy) {
         pipeline.Guarded([&] { refusal = pipeline.CopyAll(); });
