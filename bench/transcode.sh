@@ -10,6 +10,9 @@
 #    MPEG-2 encode, each fed raw pictures through a pipe; sound) over the
 #    cores, and the split of our CPU by stage (threads named pm-decode,
 #    pm-scale, pm-encode, pm-read; the rest is the program's own thread).
+#    Each stage's figure is the better of two runs, so /limit sets our best
+#    run (best_s) against it: like against like, as a busy neighbour on a
+#    shared machine only ever adds time.
 #    PSNR: each output against the source scaled the same way, ours with
 #    the SD colours it writes; ffm_sd_dB is ffmpeg given those colours too.
 # 2. Stream copy: a DVD-ready MPEG-2 clip copied against encoded, and
@@ -92,8 +95,8 @@ gen short 1920x1080 0.5 3 -preset veryfast -crf 23
     -g 18 -bf 2 -c:a ac3 -b:a 192000 -f dvd "$work/dvdready.mpg"
 
 echo
-echo "1. Conversions (medians of 3; limit = CPU of ffmpeg's stages one at a time / $cores cores)"
-printf '%-10s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s %8s  %s\n' clip limit_s ours_s /limit ffmpeg_s /ffm \
+echo "1. Conversions (medians of 3, best_s the best of ours; limit = CPU of ffmpeg's stages one at a time / $cores cores; /limit = best_s / limit)"
+printf '%-10s %7s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s %8s  %s\n' clip limit_s ours_s best_s /limit ffmpeg_s /ffm \
     ours_cpu ffm_cpu our_MB ffm_MB ours_dB ffm_dB ffm_sd_dB "our CPU by stage (decode scale encode read other)"
 for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
     [[ $clip == none ]] && continue
@@ -141,6 +144,7 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
         if ((pair % 2)); then run_ours; run_ref; else run_ref; run_ours; fi
     done
     ow=$(field 1 "$work/ours.txt"); rw=$(field 1 "$work/ref.txt")
+    ob=$(cut -d' ' -f1 "$work/ours.txt" | sort -g | head -1)
     oc=$(field 2 "$work/ours.txt"); rc=$(field 2 "$work/ref.txt")
     om=$(field 3 "$work/ours.txt"); rm_=$(field 3 "$work/ref.txt")
     # Ours turns HD colours into SD colours; its reference is scaled the same way.
@@ -161,8 +165,8 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
         END { o = t - s["pm-decode"] - s["pm-scale"] - s["pm-encode"] - s["pm-read"];
               printf "%2.0f%% %2.0f%% %2.0f%% %2.0f%% %2.0f%%", 100 * s["pm-decode"] / t, 100 * s["pm-scale"] / t,
                   100 * s["pm-encode"] / t, 100 * s["pm-read"] / t, 100 * o / t }' "$work/threads.txt")
-    printf '%-10s %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s %8s  %s\n' "$clip" "$limit" "$ow" \
-        "$(awk -v a="$ow" -v b="$limit" 'BEGIN { print a / b }')" "$rw" "$(awk -v a="$ow" -v b="$rw" 'BEGIN { print a / b }')" \
+    printf '%-10s %7.2f %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s %8s  %s\n' "$clip" "$limit" "$ow" "$ob" \
+        "$(awk -v a="$ob" -v b="$limit" 'BEGIN { print a / b }')" "$rw" "$(awk -v a="$ow" -v b="$rw" 'BEGIN { print a / b }')" \
         "$oc" "$rc" "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rm_" 'BEGIN { print k / 1024 }')" \
         "$op" "$rp" "$sp" "$split"
     printf '%-10s stages alone (CPU s): decode %.2f  scale %.2f  encode %.2f  sound %.2f\n' "" "$decode" "$scale" "$encode" "$sound"
