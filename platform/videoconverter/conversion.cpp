@@ -153,8 +153,14 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     ctx->rc_buffer_size = f.vbvBufferBits;
     ctx->gop_size = f.gopSize;
     ctx->max_b_frames = 2;
-    ctx->qmax = 28;              // the non-linear quantiser scale stops there
-    ctx->intra_dc_precision = 2; // 10-bit DC: smoother gradients at DVD rates
+    // The linear quantiser, down to its finest step. FFmpeg stops it one
+    // step short by default, which leaves a third of the bitrate unspent on
+    // clean pictures (4-5 dB). The non-linear scale reaches as far, but
+    // FFmpeg weighs its mode and motion decisions as if its steps were
+    // twice as coarse: 0.1-0.3 dB lost on grainy pictures. 10-bit DC and
+    // the intra VLC table measured nothing on clean pictures and cost
+    // 0.1 dB on grainy ones.
+    ctx->qmin = 1;
     ctx->color_range = AVCOL_RANGE_MPEG;
     ctx->color_primaries = f.pal ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M;
     ctx->color_trc = f.pal ? AVCOL_TRC_GAMMA28 : AVCOL_TRC_SMPTE170M;
@@ -172,8 +178,8 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
         if (segmentStart > 0)
             ctx->rc_initial_buffer_occupancy = f.vbvBufferBits / 2;
     }
-    options.Set("intra_vlc", "1");
-    options.Set("non_linear_quant", "1");
+    // The rate control's own floor, in its units, at the same finest step.
+    options.Set("lmin", std::to_string(FF_QP2LAMBDA).c_str());
     // B-pictures only where they pay: on smooth motion they add about a
     // decibel, on grainy pictures they lose one and cost encoding time.
     options.Set("b_strategy", "1");
