@@ -313,22 +313,53 @@ std::string GrainyCameraClip(const std::string& name, int grain, int crf) {
                                    "b-pyramid=normal", "-pix_fmt", "yuv420p"});
 }
 
+// A clean full-HD clip: H.264 with referenced B-pictures, light grain.
+std::string FullHdClip() {
+    return Generated("fullhd_bpyramid.mp4",
+                     Pattern("1920x1080", "30000/1001", "3") +
+                         std::vector<std::string>{"-vf", "noise=alls=2:allf=t", "-c:v", "libx264",
+                                                  "-preset", "medium", "-crf", "24", "-x264-params",
+                                                  "keyint=120:bframes=3:b-pyramid=normal:ref=4",
+                                                  "-pix_fmt", "yuv420p"});
+}
+
+// Bytes of the video stream of an MPEG program stream.
+double VideoStreamBytes(const std::string& mpeg, const std::string& dir) {
+    const std::string video = dir + "/video.m2v";
+    const testing::ToolResult r = testing::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i",
+                                                    mpeg, "-map", "0:v", "-c", "copy", video});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::error_code ec;
+    const auto bytes = fs::file_size(video, ec);
+    return ec ? 0.0 : static_cast<double>(bytes);
+}
+
 // A full-HD camera clip (H.264 with referenced B-pictures) keeps its detail:
 // the DVD picture is compared with the source shrunk by the same bicubic
 // scaler and given SD colours. Anything that damages the decoded pictures,
 // their colours or their scaling shows up as a far lower figure.
 TEST(Picture, FullHdClipKeepsItsDetail) {
-    const std::string input =
-        Generated("fullhd_bpyramid.mp4",
-                  Pattern("1920x1080", "30000/1001", "3") +
-                      std::vector<std::string>{"-vf", "noise=alls=2:allf=t", "-c:v", "libx264",
-                                               "-preset", "medium", "-crf", "24", "-x264-params",
-                                               "keyint=120:bframes=3:b-pyramid=normal:ref=4",
-                                               "-pix_fmt", "yuv420p"});
+    const std::string input = FullHdClip();
     const std::string dir = FreshFolder("fullhd");
     const std::string output = ConvertedNtsc(input, dir + "/out.mpg");
     // 55 dB here; a softer scaler gives 46, wrong colours 24.
     EXPECT_GT(Psnr(output, input, kSdColours), 50.0);
+    fs::remove_all(dir);
+}
+
+// Clean pictures get the bitrate asked for. Shrunk to DVD size, this clip is
+// so clean that an encoder stopped one step short of its finest quantiser
+// (FFmpeg's default) spends only about 60 % of it and loses 4-5 dB.
+TEST(Picture, CleanPicturesSpendTheBitrateAskedFor) {
+    const std::string input = FullHdClip();
+    const std::string dir = FreshFolder("clean");
+    const std::string output = ConvertedNtsc(input, dir + "/out.mpg");
+    const testing::FileFacts facts = ReadFacts(output);
+    ASSERT_EQ(facts.video.size(), 1u);
+    const double seconds = facts.video[0].length;
+    ASSERT_GT(seconds, 2.9);
+    const double bitsPerSecond = 8.0 * VideoStreamBytes(output, dir) / seconds;
+    EXPECT_GT(bitsPerSecond, 0.9 * 6000000) << bitsPerSecond << " bit/s of 6000000 asked";
     fs::remove_all(dir);
 }
 
