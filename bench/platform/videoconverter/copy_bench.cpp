@@ -1,5 +1,7 @@
-// A DVD-ready source converted twice: its video stream copied untouched,
-// and encoded as any other source is. Prints "wall cpu" of each and the route.
+// A DVD-ready source converted both ways: its video stream copied untouched,
+// and encoded as any other source is; three times each, alternating. Prints
+// "wall cpu route" of the best run of each (the copy first): a run of a
+// twentieth of a second is easily slowed by anything else on the machine.
 //
 // usage: copy_bench SOURCE OUTPUT_FOLDER [pal]
 #include <chrono>
@@ -22,7 +24,13 @@ double CpuSeconds() {
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-bool Convert(const std::string& source, const std::string& output, bool pal, bool copy) {
+struct Run {
+    double wall = 0.0;
+    double cpu = 0.0;
+    std::string route;
+};
+
+bool Convert(const std::string& source, const std::string& output, bool pal, bool copy, Run& best) {
     Transcoder t;
     if (!t.Open(source)) {
         std::fprintf(stderr, "copy_bench: %s: %s\n", source.c_str(), t.Refusal().c_str());
@@ -46,9 +54,10 @@ bool Convert(const std::string& source, const std::string& output, bool pal, boo
         std::fprintf(stderr, "copy_bench: %s\n", p.error.c_str());
         return false;
     }
-    std::printf("%.3f %.3f %s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                CpuSeconds() - cpu, p.route.c_str());
+    const Run run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  CpuSeconds() - cpu, p.route};
+    if (best.route.empty() || run.wall < best.wall)
+        best = run;
     return true;
 }
 
@@ -61,8 +70,14 @@ int main(int argc, char** argv) {
     }
     const bool pal = argc > 3 && std::string(argv[3]) == "pal";
     const std::string folder = argv[2];
-    return Convert(argv[1], folder + "/copied.mpg", pal, true) &&
-                   Convert(argv[1], folder + "/encoded.mpg", pal, false)
-               ? 0
-               : 1;
+    Run copied;
+    Run encoded;
+    for (int round = 0; round < 3; ++round) {
+        if (!Convert(argv[1], folder + "/copied.mpg", pal, true, copied) ||
+            !Convert(argv[1], folder + "/encoded.mpg", pal, false, encoded))
+            return 1;
+    }
+    for (const Run* run : {&copied, &encoded})
+        std::printf("%.3f %.3f %s\n", run->wall, run->cpu, run->route.c_str());
+    return 0;
 }
