@@ -4,19 +4,20 @@
 # 1. Conversions: pellimore-convert against `ffmpeg -target ntsc-dvd` at the
 #    same bitrates on four clips (a 1080p synthetic clip, a grainy 1080p
 #    camera-like clip with B-pictures, a 720p clip and a ten-minute 480p
-#    clip). Runs alternate (ours, reference, reference, ours, ...); figures
-#    are medians of three pairs. Beside them the machine's limit: the CPU of
-#    the stages done one at a time by ffmpeg (decode; scale to 720x480 and
-#    MPEG-2 encode, each fed raw pictures through a pipe; sound) over the
-#    cores, and the split of our CPU by stage (threads named pm-decode,
-#    pm-scale, pm-encode, pm-read; the rest is the program's own thread).
-#    Each stage's figure is the better of two runs, so /limit sets our best
-#    run (best_s) against it: like against like, as a busy neighbour on a
-#    shared machine only ever adds time.
+#    clip). Runs alternate (ours, reference, reference, ours, ...), five
+#    pairs; each side's figures are its best (least wall time, least CPU
+#    time; memory the median), as a neighbour on a shared machine only ever
+#    adds time. Beside them the machine's limit: the CPU of the stages done
+#    one at a time by ffmpeg (decode; scale to 720x480 and MPEG-2 encode,
+#    each fed raw pictures through a pipe; sound; each the better of two
+#    runs) over the cores, and the split of our CPU by stage (threads named
+#    pm-decode, pm-scale, pm-encode, pm-read; the rest is the program's own
+#    thread).
 #    PSNR: each output against the source scaled the same way, ours with
 #    the SD colours it writes; ffm_sd_dB is ffmpeg given those colours too.
 # 2. Stream copy: a DVD-ready MPEG-2 clip copied against encoded, and
-#    against `ffmpeg -c copy -f dvd`; whether the video stream is identical.
+#    against `ffmpeg -c copy -f dvd` (best of three runs each); whether the
+#    video stream is identical.
 # 3. Looking at sources: adding 30 clips (every look afresh against one
 #    look kept per file), and a lone conversion of a 0.5 s clip against ffmpeg.
 #
@@ -54,6 +55,7 @@ ff=(ffmpeg -nostdin -v error -y)
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { cut -d' ' -f"$1" "$2" | median; }
+best() { cut -d' ' -f"$1" "$2" | sort -g | head -1; }
 
 # PSNR (average of the frames' averages over all planes) of a DVD output
 # against the source scaled to 720x480 by the same method; $3 is what follows
@@ -95,8 +97,8 @@ gen short 1920x1080 0.5 3 -preset veryfast -crf 23
     -g 18 -bf 2 -c:a ac3 -b:a 192000 -f dvd "$work/dvdready.mpg"
 
 echo
-echo "1. Conversions (medians of 3, best_s the best of ours; limit = CPU of ffmpeg's stages one at a time / $cores cores; /limit = best_s / limit)"
-printf '%-10s %7s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s %8s  %s\n' clip limit_s ours_s best_s /limit ffmpeg_s /ffm \
+echo "1. Conversions (best of 5 runs each; limit = CPU of ffmpeg's stages one at a time / $cores cores)"
+printf '%-10s %7s %7s %6s %8s %6s %8s %8s %6s %6s %7s %7s %8s  %s\n' clip limit_s ours_s /limit ffmpeg_s /ffm \
     ours_cpu ffm_cpu our_MB ffm_MB ours_dB ffm_dB ffm_sd_dB "our CPU by stage (decode scale encode read other)"
 for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
     [[ $clip == none ]] && continue
@@ -139,13 +141,12 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
             -b:v $VIDEO_BPS -b:a $AUDIO_BPS "$ref" >>"$work/ref.txt"
     }
     : >"$work/threads.txt"
-    for pair in 1 2 3; do
+    for pair in 1 2 3 4 5; do
         echo "  $clip: pair $pair" >&2
         if ((pair % 2)); then run_ours; run_ref; else run_ref; run_ours; fi
     done
-    ow=$(field 1 "$work/ours.txt"); rw=$(field 1 "$work/ref.txt")
-    ob=$(cut -d' ' -f1 "$work/ours.txt" | sort -g | head -1)
-    oc=$(field 2 "$work/ours.txt"); rc=$(field 2 "$work/ref.txt")
+    ow=$(best 1 "$work/ours.txt"); rw=$(best 1 "$work/ref.txt")
+    oc=$(best 2 "$work/ours.txt"); rc=$(best 2 "$work/ref.txt")
     om=$(field 3 "$work/ours.txt"); rm_=$(field 3 "$work/ref.txt")
     # Ours turns HD colours into SD colours; its reference is scaled the same way.
     colours=""
@@ -165,8 +166,8 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
         END { o = t - s["pm-decode"] - s["pm-scale"] - s["pm-encode"] - s["pm-read"];
               printf "%2.0f%% %2.0f%% %2.0f%% %2.0f%% %2.0f%%", 100 * s["pm-decode"] / t, 100 * s["pm-scale"] / t,
                   100 * s["pm-encode"] / t, 100 * s["pm-read"] / t, 100 * o / t }' "$work/threads.txt")
-    printf '%-10s %7.2f %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s %8s  %s\n' "$clip" "$limit" "$ow" "$ob" \
-        "$(awk -v a="$ob" -v b="$limit" 'BEGIN { print a / b }')" "$rw" "$(awk -v a="$ow" -v b="$rw" 'BEGIN { print a / b }')" \
+    printf '%-10s %7.2f %7.2f %6.2f %8.2f %6.2f %8.2f %8.2f %6.0f %6.0f %7s %7s %8s  %s\n' "$clip" "$limit" "$ow" \
+        "$(awk -v a="$ow" -v b="$limit" 'BEGIN { print a / b }')" "$rw" "$(awk -v a="$ow" -v b="$rw" 'BEGIN { print a / b }')" \
         "$oc" "$rc" "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rm_" 'BEGIN { print k / 1024 }')" \
         "$op" "$rp" "$sp" "$split"
     printf '%-10s stages alone (CPU s): decode %.2f  scale %.2f  encode %.2f  sound %.2f\n' "" "$decode" "$scale" "$encode" "$sound"
@@ -178,7 +179,10 @@ echo "2. Stream copy of a DVD-ready 30 s MPEG-2 clip"
 "$copy_bench" "$work/dvdready.mpg" "$work" >"$work/copy.txt"
 copied=$(sed -n 1p "$work/copy.txt")
 encoded=$(sed -n 2p "$work/copy.txt")
-ffcopy=$(python3 "$measure" run ffmpeg -nostdin -v error -y -i "$work/dvdready.mpg" -c copy -f dvd "$work/ffcopy.mpg")
+for round in 1 2 3; do
+    python3 "$measure" run ffmpeg -nostdin -v error -y -i "$work/dvdready.mpg" -c copy -f dvd "$work/ffcopy.mpg"
+done >"$work/ffcopy.txt"
+ffcopy=$(sort -g "$work/ffcopy.txt" | head -1)
 digest() { ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -f md5 -; }
 same=no
 [[ $(digest "$work/dvdready.mpg") == "$(digest "$work/copied.mpg")" ]] && same=yes
@@ -198,5 +202,5 @@ for pair in 1 2 3; do
     python3 "$measure" run ffmpeg -nostdin -v error -y -i "$work/short.mp4" -target ntsc-dvd -aspect 16:9 \
         -b:v $VIDEO_BPS -b:a $AUDIO_BPS "$work/short.ffmpeg.mpg" >>"$work/ref.txt"
 done
-printf 'lone 0.5 s conversion: ours %.3f s (%.3f CPU s), ffmpeg %.3f s (%.3f CPU s)\n' \
-    "$(field 1 "$work/ours.txt")" "$(field 2 "$work/ours.txt")" "$(field 1 "$work/ref.txt")" "$(field 2 "$work/ref.txt")"
+printf 'lone 0.5 s conversion (best of 3): ours %.3f s (%.3f CPU s), ffmpeg %.3f s (%.3f CPU s)\n' \
+    "$(best 1 "$work/ours.txt")" "$(best 2 "$work/ours.txt")" "$(best 1 "$work/ref.txt")" "$(best 2 "$work/ref.txt")"
