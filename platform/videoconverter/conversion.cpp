@@ -152,7 +152,11 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     ctx->rc_min_rate = f.constantRate ? f.videoBitrate : 0;
     ctx->rc_buffer_size = f.vbvBufferBits;
     ctx->gop_size = f.gopSize;
-    ctx->max_b_frames = 2;
+    // No B-pictures. FFmpeg's own choice of them (b_strategy 1) took none on
+    // any camera-like clip, not even on a smooth pan, for 6-9 % more
+    // encoding time; always two of them lost 0.1-0.4 dB on grainy and clean
+    // clips for 0.4 dB on the pan.
+    ctx->max_b_frames = 0;
     // The linear quantiser, down to its finest step. FFmpeg stops it one
     // step short by default, which leaves a third of the bitrate unspent on
     // clean pictures (4-5 dB). The non-linear scale reaches as far, but
@@ -180,9 +184,6 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     }
     // The rate control's own floor, in its units, at the same finest step.
     options.Set("lmin", std::to_string(FF_QP2LAMBDA).c_str());
-    // B-pictures only where they pay: on smooth motion they add about a
-    // decibel, on grainy pictures they lose one and cost encoding time.
-    options.Set("b_strategy", "1");
     Check(avcodec_open2(ctx.get(), codec, options.Out()), "cannot open the MPEG-2 encoder");
     return ctx;
 }
