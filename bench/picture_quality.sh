@@ -19,27 +19,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 build=$(cd "$build" && pwd)
-convert=$build/bin/pellimore-convert
-regsvr=$build/bin/morvane-regsvr
-library=$build/lib/libpellimore.so
-for f in "$convert" "$regsvr" "$library"; do
-    [[ -e $f ]] || { echo "picture_quality.sh: $f is missing; build first" >&2; exit 1; }
-done
-command -v ffmpeg >/dev/null || { echo "picture_quality.sh: ffmpeg is needed" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/picture-quality.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export MORVANE_REGISTRY_DIR=$work/registry
-mkdir -p "$MORVANE_REGISTRY_DIR"
-"$regsvr" "$library" >/dev/null
+source "$here/platform/videoconverter/converter_bench.sh"
+converter_bench_setup picture_quality.sh "$build"
 ff=(ffmpeg -nostdin -v error -y)
 
 psnr() {
     ffmpeg -nostdin -v error -i "$1" -i "$2" -lavfi \
         "[0:v]setsar=1,settb=1001/30000,setpts=N[out];[1:v]setsar=1,settb=1001/30000,setpts=N[ref];[out][ref]psnr=stats_file=-" \
-        -f null - 2>/dev/null |
-        awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^psnr_avg:/) { split($i, a, ":"); if (a[2] != "inf") { s += a[2]; n++ } } }
-             END { if (n) printf "%.2f", s / n; else print "n/a" }'
+        -f null - 2>/dev/null | mean_psnr
 }
 video_kb() { ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -f mpeg2video - | wc -c | awk '{ printf "%.0f", $1 / 1024 }'; }
 

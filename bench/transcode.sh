@@ -30,23 +30,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 build=$(cd "$build" && pwd)
-convert=$build/bin/pellimore-convert
-regsvr=$build/bin/morvane-regsvr
-library=$build/lib/libpellimore.so
 probe_bench=$build/bin/probe_bench
 copy_bench=$build/bin/copy_bench
 measure=$here/platform/videoconverter/measure.py
-for f in "$convert" "$regsvr" "$library" "$probe_bench" "$copy_bench"; do
-    [[ -e $f ]] || { echo "transcode.sh: $f is missing; build first" >&2; exit 1; }
-done
-command -v ffmpeg >/dev/null || { echo "transcode.sh: ffmpeg is needed" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/transcode-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# A registry of its own: the benchmark registers the component there.
-export MORVANE_REGISTRY_DIR=$work/registry
-mkdir -p "$MORVANE_REGISTRY_DIR"
-"$regsvr" "$library" >/dev/null
+source "$here/platform/videoconverter/converter_bench.sh"
+converter_bench_setup transcode.sh "$build" probe_bench copy_bench
 
 VIDEO_BPS=6000000
 AUDIO_BPS=192000
@@ -63,9 +51,7 @@ best() { cut -d' ' -f"$1" "$2" | sort -g | head -1; }
 psnr() {
     ffmpeg -nostdin -v error -i "$1" -i "$2" -lavfi \
         "[1:v]scale=720:480:flags=bicubic$3,setsar=1,setpts=PTS-STARTPTS[ref];[0:v]setsar=1,setpts=PTS-STARTPTS[out];[out][ref]psnr=stats_file=-" \
-        -f null - 2>/dev/null |
-        awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^psnr_avg:/) { split($i, a, ":"); if (a[2] != "inf") { s += a[2]; n++ } } }
-             END { if (n) printf "%.2f", s / n; else print "n/a" }'
+        -f null - 2>/dev/null | mean_psnr
 }
 SD_COLOURS=",colorspace=ispace=bt709:space=bt470bg:iprimaries=bt709:primaries=bt709:itrc=bt709:trc=bt709:irange=tv:range=tv:fast=1"
 
