@@ -158,7 +158,7 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     // clips for 0.4 dB on the pan.
     ctx->max_b_frames = 0;
     // The linear quantiser, down to its finest step. FFmpeg stops it one
-    // step short by default, which leaves a third of the bitrate unspent on
+    // step short by default, which leaves about 40 % of the bitrate unspent on
     // clean pictures (4-5 dB). The non-linear scale reaches as far, but
     // FFmpeg weighs its mode and motion decisions as if its steps were
     // twice as coarse: 0.1-0.3 dB lost on grainy pictures. 10-bit DC and
