@@ -89,14 +89,16 @@ void Check(int ret, const std::string& what) {
         throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
 }
 
-// Frame threads of the video decoder: one per core and one more, as FFmpeg
-// itself chooses. More (two per core) measured the same CPU time within the
-// noise, with more frames in flight and more memory; the scaling and
-// encoding stages keep the cores busy while decoder threads wait on each
-// other's reference rows.
+// Frame threads of the video decoder: one per core and two more. With
+// FFmpeg's own choice (one more) the decoder threads often all wait on each
+// other's reference rows while the scaling and encoding stages have nothing
+// to do: on two cores, a grainy 1080p clip with B-pictures left 4 % of the
+// cores' time idle (0.95 core-seconds in 11.5 s). One more thread cut that
+// by a third (0.64) and the wall time by 3-4 %, at the same CPU time and
+// with the same pictures, for 15 MB more; another one measured no better.
 int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min(cores + 1, 16u));
+    return static_cast<int>(std::min(cores + 2, 16u));
 }
 
 CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
