@@ -66,6 +66,12 @@ int FileIo::Attach(bool writing) {
         av_free(buffer);
         return AVERROR(ENOMEM);
     }
+    // The program stream muxer marks a flush point after every 2 KiB pack;
+    // the file is written in whole buffers all the same, as nothing reads it
+    // before it is finished. A write per pack cost 0.2 CPU-seconds more per
+    // 450 MB written, some 2 s on a full disc.
+    if (writing)
+        context_->min_packet_size = kBufferSize;
     return 0;
 }
 

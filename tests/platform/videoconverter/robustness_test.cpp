@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,6 +305,47 @@ TEST(BrokenInputs, AnUnwritableOutputFailsAndLeavesNothing) {
     }
     EXPECT_EQ(EntriesIn(dir), 1u); // only the folder made above
     EXPECT_TRUE(fs::is_directory(dir + "/existing-folder"));
+    fs::remove_all(dir);
+}
+
+// Holds this process's files to `bytes` (writes beyond fail with EFBIG, as
+// on a full disk) for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// The output is written in large blocks; a write that fails in the middle
+// still fails the conversion, however late it shows.
+TEST(BrokenInputs, AnOutputThatCannotGrowFailsAndLeavesNothing) {
+    const std::string input = SmallClip();
+    const std::string dir = FreshFolder("full");
+    Transcoder t;
+    ASSERT_TRUE(t.Open(input));
+    {
+        const FileSizeLimit limit(300 * 1024);
+        (void)t.Save(dir + "/out.mpg");
+        const Transcoder::Progress p = WaitForEnd(t);
+        EXPECT_EQ(p.state, Transcoder::State::Failed);
+        EXPECT_FALSE(p.error.empty());
+    }
+    EXPECT_EQ(EntriesIn(dir), 0u);
     fs::remove_all(dir);
 }
 
