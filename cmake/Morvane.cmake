@@ -65,8 +65,12 @@ endfunction()
 
 # Installed programs and libraries find the libraries of the installation
 # relative to themselves, wherever the prefix is: bin/../lib and lib/../lib.
-# (The build tree keeps CMake's own absolute RUNPATH into build/lib.)
+# The build tree has the same shape and the same RUNPATH. CMake's own build
+# RUNPATH is padded with empty entries for rewriting at install, and an empty
+# entry makes the loader look in the current folder first: a program run
+# from a folder of videos would take a libavutil.so.57 found there.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 
 # morvane_install(TARGET...): installs programs into bin/ and shared
 # libraries into lib/ of the prefix, the shape the build tree already has.

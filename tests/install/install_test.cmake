@@ -8,3 +8,8 @@ if(TARGET ambrel-cli AND TARGET vobrix AND TARGET pellimore AND TARGET morvane-r
             ${PROJECT_VERSION})
   set_tests_properties(Installation PROPERTIES TIMEOUT 600)
 endif()
+
+# The build's own programs and libraries never load libraries from the folder
+# they are run in.
+add_test(NAME BuildRunpath
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/runpath_test.sh ${PROJECT_BINARY_DIR})
