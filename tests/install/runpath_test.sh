@@ -19,9 +19,10 @@ while IFS= read -r -d '' f; do
   runpath=$(readelf -d "$f" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
   checked=$((checked + 1))
   [ -z "$runpath" ] && continue
-  IFS=: read -r -a entries <<<"$runpath:"
-  # A trailing ':' after the last entry is an empty entry too.
-  [[ $runpath == *: || $runpath == :* || $runpath == *::* ]] && fail "$f has an empty RUNPATH entry: '$runpath'"
+  # An empty entry (leading, trailing or doubled ':') means the current folder.
+  [[ $runpath == *: || $runpath == :* || $runpath == *::* ]] &&
+    fail "$f has an empty RUNPATH entry: '$runpath'"
+  IFS=: read -r -a entries <<<"$runpath"
   for e in "${entries[@]}"; do
     case "$e" in
     /* | '$ORIGIN' | '$ORIGIN'/*) ;;
