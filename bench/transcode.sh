@@ -7,7 +7,7 @@
 #    clip). Runs alternate (ours, reference, reference, ours, ...), five
 #    pairs; each side's figures are its best (least wall time, least CPU
 #    time; memory the median), as a neighbour on a shared machine only ever
-#    adds time. Beside them the machine's limit: the CPU of the stages done
+#    adds time. Below them, the median of the five pairs' ratios. Beside them the machine's limit: the CPU of the stages done
 #    one at a time by ffmpeg (decode; scale to 720x480 and MPEG-2 encode,
 #    each fed raw pictures through a pipe; sound; each the better of two
 #    runs) over the cores, and the split of our CPU by stage (threads named
@@ -157,6 +157,10 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
         "$oc" "$rc" "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rm_" 'BEGIN { print k / 1024 }')" \
         "$op" "$rp" "$sp" "$split"
     printf '%-10s stages alone (CPU s): decode %.2f  scale %.2f  encode %.2f  sound %.2f\n' "" "$decode" "$scale" "$encode" "$sound"
+    # Each pair's two runs met the same neighbours on the machine: the
+    # median of the pairs' ratios is steadier than the ratio of best runs.
+    pair_ratio() { paste -d' ' "$work/ours.txt" "$work/ref.txt" | awk -v f="$1" -v n=3 '{ print $f / $(f + n) }' | median; }
+    printf '%-10s pairs, ours/ffmpeg (median of 5): wall %.3f  CPU %.3f\n' "" "$(pair_ratio 1)" "$(pair_ratio 2)"
     rm -f "$ours" "$ref"
 done
 
