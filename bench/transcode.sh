@@ -7,12 +7,12 @@
 #    clip). Runs alternate (ours, reference, reference, ours, ...), five
 #    pairs; each side's figures are its best (least wall time, least CPU
 #    time; memory the median), as a neighbour on a shared machine only ever
-#    adds time. Below them, the median of the five pairs' ratios. Beside them the machine's limit: the CPU of the stages done
+#    adds time. Beside them the machine's limit: the CPU of the stages done
 #    one at a time by ffmpeg (decode; scale to 720x480 and MPEG-2 encode,
 #    each fed raw pictures through a pipe; sound; each the better of two
 #    runs) over the cores, and the split of our CPU by stage (threads named
 #    pm-decode, pm-scale, pm-encode, pm-read; the rest is the program's own
-#    thread).
+#    thread). Below them the median of the five pairs' ratios.
 #    PSNR: each output against the source scaled the same way, ours with
 #    the SD colours it writes; ffm_sd_dB is ffmpeg given those colours too.
 # 2. Stream copy: a DVD-ready MPEG-2 clip copied against encoded, and
@@ -44,6 +44,10 @@ ff=(ffmpeg -nostdin -v error -y)
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { cut -d' ' -f"$1" "$2" | median; }
 best() { cut -d' ' -f"$1" "$2" | sort -g | head -1; }
+# Median over the pairs of ours / ffmpeg for field $1 ("wall cpu rss" lines,
+# pair by pair in ours.txt and ref.txt). Both runs of a pair met the same
+# neighbours on the machine, so this is steadier than the best runs' ratio.
+pair_ratio() { paste -d' ' "$work/ours.txt" "$work/ref.txt" | awk -v f="$1" '{ print $f / $(f + 3) }' | median; }
 
 # PSNR (average of the frames' averages over all planes) of a DVD output
 # against the source scaled to 720x480 by the same method; $3 is what follows
@@ -157,9 +161,6 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
         "$oc" "$rc" "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rm_" 'BEGIN { print k / 1024 }')" \
         "$op" "$rp" "$sp" "$split"
     printf '%-10s stages alone (CPU s): decode %.2f  scale %.2f  encode %.2f  sound %.2f\n' "" "$decode" "$scale" "$encode" "$sound"
-    # Each pair's two runs met the same neighbours on the machine: the
-    # median of the pairs' ratios is steadier than the ratio of best runs.
-    pair_ratio() { paste -d' ' "$work/ours.txt" "$work/ref.txt" | awk -v f="$1" -v n=3 '{ print $f / $(f + n) }' | median; }
     printf '%-10s pairs, ours/ffmpeg (median of 5): wall %.3f  CPU %.3f\n' "" "$(pair_ratio 1)" "$(pair_ratio 2)"
     rm -f "$ours" "$ref"
 done
