@@ -94,7 +94,7 @@ void Check(int ret, const std::string& what) {
 // other's reference rows while the scaling and encoding stages have nothing
 // to do: on two cores, a grainy 1080p clip with B-pictures left 4 % of the
 // cores' time idle (0.95 core-seconds in 11.5 s). One more thread cut that
-// by a third (0.64) and the wall time by 3-4 %, at the same CPU time and
+// by a third (0.64) and the wall time by 2-4 %, at the same CPU time and
 // with the same pictures, for 15 MB more; another one measured no better.
 int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
