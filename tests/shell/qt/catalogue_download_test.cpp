@@ -135,8 +135,11 @@ TEST_P(CatalogueDownload, RunsOnlyTheVerifiedInstaller) {
         EXPECT_FALSE(ranBeforeThanks);
     }
     if (c.runs) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(mark); }, 10000));
-        EXPECT_EQ(morvane::test::ReadFile(mark), "installed in " + Installations() + "\n");
+        // The shell creates the mark before it writes to it: wait for the words.
+        const std::string expected = "installed in " + Installations() + "\n";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return fs::exists(mark) && morvane::test::ReadFile(mark) == expected; }, 10000));
+        EXPECT_EQ(morvane::test::ReadFile(mark), expected);
     } else {
         // Never started, nor made runnable.
         EXPECT_FALSE(fs::exists(mark));
