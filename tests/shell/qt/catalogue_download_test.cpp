@@ -137,8 +137,8 @@ TEST_P(CatalogueDownload, RunsOnlyTheVerifiedInstaller) {
     if (c.runs) {
         // The shell creates the mark before it writes to it: wait for the words.
         const std::string expected = "installed in " + Installations() + "\n";
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return fs::exists(mark) && morvane::test::ReadFile(mark) == expected; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return morvane::test::ReadFile(mark) == expected; }, 10000));
         EXPECT_EQ(morvane::test::ReadFile(mark), expected);
     } else {
         // Never started, nor made runnable.
