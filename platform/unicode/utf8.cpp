@@ -84,4 +84,29 @@ std::string DisplayUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string TerminalText(std::string_view bytes) {
+    const std::string display = DisplayUtf8(bytes);
+    std::string out;
+    out.reserve(display.size());
+    char32_t c = 0;
+    for (size_t at = 0; at < display.size();) {
+        const size_t length = DecodeUtf8(display, at, c);
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+        if (!control) {
+            out.append(display, at, length);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        }
+        at += length;
+    }
+    return out;
+}
+
 } // namespace morvane::unicode

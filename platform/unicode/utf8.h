@@ -28,4 +28,10 @@ bool IsValidUtf8(std::string_view text);
 // goes through here.
 std::string DisplayUtf8(std::string_view bytes);
 
+// The text for a terminal: as DisplayUtf8, with every control character (C0,
+// DEL and C1: ESC, BEL, CR, line breaks, tabs...) written as a visible escape
+// ("\x1B", "\n", "\t"), so that a file name can neither move the cursor,
+// retitle or clear the user's terminal, nor split a line in two.
+std::string TerminalText(std::string_view bytes);
+
 } // namespace morvane::unicode

@@ -91,5 +91,25 @@ TEST(Utf16, LoneSurrogatesOutsideTheByteRangeBecomeReplacementCharacters) {
     }
 }
 
+TEST(TerminalTextTest, ControlCharactersAreShownAsEscapes) {
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    } const cases[] = {
+        {"clip.mp4", "clip.mp4"},
+        {"\x1B]0;owned\x07"
+         "a.mp4",
+         "\\x1B]0;owned\\x07a.mp4"},
+        {"two\nlines\tand\rcr", "two\\nlines\\tand\\x0Dcr"},
+        {"del\x7F", "del\\x7F"},
+        {"c1_\xC2\x9B"
+         "2J",
+         "c1_\\x9B2J"},
+        {"caf\xE9 \xC3\xA9t\xC3\xA9", "caf\xEF\xBF\xBD \xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalText(c.bytes), c.shown) << c.shown;
+}
+
 } // namespace
 } // namespace morvane::unicode
