@@ -79,6 +79,8 @@ std::u16string AuthoringScriptText(const ScriptProject& project, const ScriptNam
     s.Add("\t</vmgm>\n");
     s.Add("\t<titleset>\n");
     s.Add("\t\t<menus>\n");
+    if (project.wide && !project.pages.empty())
+        s.Add("\t\t\t<video widescreen=\"nopanscan\" />\n");
     for (size_t page = 0; page < project.pages.size(); ++page) {
         s.Add("\t\t\t<pgc pause=\"inf\">\n");
         for (const ScriptButton& b : project.pages[page]) {
@@ -111,7 +113,8 @@ std::u16string AuthoringScriptText(const ScriptProject& project, const ScriptNam
     s.Add("\t\t</menus>\n");
     s.Add("\t\t<titles>\n");
     bool pal = !project.titles.empty() && project.titles.front().isPal;
-    s.Format("\t\t\t<video format=\"%s\" />\n", pal ? "pal" : "ntsc");
+    s.Format("\t\t\t<video format=\"%s\"%s />\n", pal ? "pal" : "ntsc",
+             project.wide ? " widescreen=\"nopanscan\"" : "");
     for (size_t title = 0; title < project.titles.size(); ++title) {
         const ScriptTitle& t = project.titles[title];
         s.Add("\t\t\t<pgc>\n");

@@ -41,6 +41,9 @@ struct ScriptProject {
     std::string tempFolder;   // UTF-8; file names are "<tempFolder>/menu_N.mpg" etc.
     int32_t firstPlayKind = kFirstPlayNone;
     int32_t firstPlayOperand = 0;
+    // 16:9 titles and menus: shown letterboxed on a 4:3 screen, never cropped
+    // to a pan-scan window (the streams carry none).
+    bool wide = false;
     std::vector<std::vector<ScriptButton>> pages; // buttons of each menu page
     std::vector<ScriptTitle> titles;
 };

@@ -269,6 +269,7 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat&
     job.script.tempFolder = tempFolder_.Utf8();
     job.script.firstPlayKind = firstPlayKind_;
     job.script.firstPlayOperand = firstPlayOperand_;
+    job.script.wide = DiscIsWide();
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
     if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
         error = "the menus cannot be read";

@@ -117,6 +117,38 @@ TEST(AuthoringScript, FirstPlayKindsAndTheDiscStandardOfTheFirstTitle) {
     }
 }
 
+// A 16:9 disc lets players show its titles and menus letterboxed only: the
+// streams carry no pan-scan window. A 4:3 disc says nothing of it.
+TEST(AuthoringScript, WideDiscsAreLetterboxOnly) {
+    struct Case {
+        bool wide;
+        bool menus;
+        std::string menusHead; // from <menus> of the titleset to its first <pgc>
+        std::string video;     // the titles' video element
+    };
+    const std::string noPanScan = " widescreen=\"nopanscan\"";
+    const Case cases[] = {
+        {true, true, "\t\t<menus>\n\t\t\t<video" + noPanScan + " />\n\t\t\t<pgc pause=",
+         "\t\t\t<video format=\"pal\"" + noPanScan + " />\n"},
+        {true, false, "\t\t<menus>\n\t\t</menus>\n",
+         "\t\t\t<video format=\"pal\"" + noPanScan + " />\n"},
+        {false, true, "\t\t<menus>\n\t\t\t<pgc pause=", "\t\t\t<video format=\"pal\" />\n"},
+    };
+    for (const Case& c : cases) {
+        ScriptProject p;
+        p.outputFolder = "/o";
+        p.tempFolder = "/t";
+        p.wide = c.wide;
+        if (c.menus)
+            p.pages = {{ScriptButton{1, 0, 0, -1, -1}}};
+        p.titles = {Title(true, {0.0}, kPostExit)};
+        const std::string text = Utf8(AuthoringScriptText(p));
+        EXPECT_NE(text.find("\t<titleset>\n" + c.menusHead), std::string::npos) << text;
+        EXPECT_NE(text.find("\t\t<titles>\n" + c.video), std::string::npos) << text;
+        EXPECT_EQ(text.find("widescreen") != std::string::npos, c.wide) << text;
+    }
+}
+
 TEST(AuthoringScript, BytesAreUtf16LittleEndianWithoutMarkOrTerminator) {
     ScriptProject p;
     p.outputFolder = "/out/Caf\xC3\xA9 \xF0\x9F\x8E\xAC"; // "Café 🎬"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
 
 #include "authoring/interfaces.h"
@@ -48,6 +50,27 @@ std::vector<std::string> TitleAspects(const std::string& folder) {
         aspects.push_back(r->output.substr(at, r->output.find('<', at) - at));
     }
     return aspects;
+}
+
+// How a 4:3 screen may show the titleset's titles and its menus, as the IFO
+// permits it: 0 pan-scan or letterbox, 1 pan-scan only, 2 letterbox only,
+// 3 neither (what a 4:3 picture gets, needing no change).
+struct DisplayFormats {
+    int titles = -1;
+    int menus = -1;
+};
+DisplayFormats PermittedDisplayFormats(const std::string& folder) {
+    DisplayFormats formats;
+    dvd_reader_t* dvd = DVDOpen(folder.c_str());
+    if (!dvd)
+        return formats;
+    if (ifo_handle_t* ifo = ifoOpen(dvd, 1)) {
+        formats.titles = ifo->vtsi_mat->vts_video_attr.permitted_df;
+        formats.menus = ifo->vtsi_mat->vtsm_video_attr.permitted_df;
+        ifoClose(ifo);
+    }
+    DVDClose(dvd);
+    return formats;
 }
 
 // The display shape written in the first MPEG-2 sequence header of a file:
@@ -130,9 +153,14 @@ TEST_P(DiscAspectTest, TheDiscTakesTheShapeOfItsTitles) {
     ASSERT_EQ(Save(out), S_OK) << lastError;
     const std::string shape = c.wide ? "16/9" : "4/3";
     EXPECT_EQ(TitleAspects(out), std::vector<std::string>(c.sizes.size(), shape));
+    // A 16:9 picture carries no pan-scan window, so a 4:3 screen shows it
+    // letterboxed, never cropped at the sides.
+    const DisplayFormats formats = PermittedDisplayFormats(out);
+    EXPECT_EQ(formats.titles, c.wide ? 2 : 3);
     if (c.sizes.size() > 1) {
         EXPECT_EQ(StreamAspect(out + "/VIDEO_TS/VTS_01_0.VOB"), c.wide ? "16:9" : "4:3")
             << "the menu follows the disc";
+        EXPECT_EQ(formats.menus, c.wide ? 2 : 3);
     }
     const std::optional<Edges> edges =
         FirstPictureEdges(out + "/VIDEO_TS/VTS_01_1.VOB", root.Path());
