@@ -76,6 +76,15 @@ std::u16string AuthoringScriptText(const ScriptProject& project, const ScriptNam
         s.Format("\t\t\t\t<fpc>jump title %d;</fpc>\n", project.firstPlayOperand + 1);
     else if (project.firstPlayKind == kFirstPlayJumpToMenu)
         s.Format("\t\t\t\t<fpc>jump titleset %d menu;</fpc>\n", project.firstPlayOperand + 1);
+    // The TITLE key: the first menu page, else the first title from its start.
+    if (!project.pages.empty() || !project.titles.empty()) {
+        s.Add("\t\t<menus>\n");
+        s.Add("\t\t\t<pgc entry=\"title\">\n");
+        s.Add(project.pages.empty() ? "\t\t\t\t<pre>jump title 1;</pre>\n"
+                                    : "\t\t\t\t<pre>jump titleset 1 menu;</pre>\n");
+        s.Add("\t\t\t</pgc>\n");
+        s.Add("\t\t</menus>\n");
+    }
     s.Add("\t</vmgm>\n");
     s.Add("\t<titleset>\n");
     s.Add("\t\t<menus>\n");

@@ -2,6 +2,10 @@
 // video manager with an optional first-play command, one titleset whose menus
 // are the menu pages and whose titles are the project's titles.
 //
+// The video manager also holds the disc's title menu, which a player's TITLE
+// key calls: it shows the first menu page, or restarts the first title on a
+// disc without menus.
+//
 // The file is written as UTF-16LE code units without a byte-order mark under
 // a declaration that reads UTF-8. Paths are inserted with the characters XML
 // reserves (&, <, >, ", ') escaped; everything else is written as it stands.

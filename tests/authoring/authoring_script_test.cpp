@@ -40,6 +40,11 @@ TEST(AuthoringScript, WholeScriptWithMenusButtonsChaptersAndPostCommands) {
         "<dvdauthor dest=\"/out/My DVD\">\n"
         "\t<vmgm>\n"
         "\t\t\t\t<fpc>jump titleset 1 menu;</fpc>\n"
+        "\t\t<menus>\n"
+        "\t\t\t<pgc entry=\"title\">\n"
+        "\t\t\t\t<pre>jump titleset 1 menu;</pre>\n"
+        "\t\t\t</pgc>\n"
+        "\t\t</menus>\n"
         "\t</vmgm>\n"
         "\t<titleset>\n"
         "\t\t<menus>\n"
@@ -90,15 +95,19 @@ TEST(AuthoringScript, FirstPlayKindsAndTheDiscStandardOfTheFirstTitle) {
         std::string head; // from <vmgm> to </vmgm>
         std::string format;
     };
+    // Without menu pages the TITLE key restarts the first title.
+    const std::string titleMenu = "\t\t<menus>\n\t\t\t<pgc entry=\"title\">\n"
+                                  "\t\t\t\t<pre>jump title 1;</pre>\n"
+                                  "\t\t\t</pgc>\n\t\t</menus>\n";
     const Case cases[] = {
-        {kFirstPlayNone, 3, false, true, "\t<vmgm>\n\t</vmgm>\n", "ntsc"},
+        {kFirstPlayNone, 3, false, true, "\t<vmgm>\n" + titleMenu + "\t</vmgm>\n", "ntsc"},
         {kFirstPlayJumpToTitle, 0, true, false,
-         "\t<vmgm>\n\t\t\t\t<fpc>jump title 1;</fpc>\n\t</vmgm>\n", "pal"},
+         "\t<vmgm>\n\t\t\t\t<fpc>jump title 1;</fpc>\n" + titleMenu + "\t</vmgm>\n", "pal"},
         {kFirstPlayJumpToTitle, 4, false, false,
-         "\t<vmgm>\n\t\t\t\t<fpc>jump title 5;</fpc>\n\t</vmgm>\n", "ntsc"},
+         "\t<vmgm>\n\t\t\t\t<fpc>jump title 5;</fpc>\n" + titleMenu + "\t</vmgm>\n", "ntsc"},
         {kFirstPlayJumpToMenu, 0, true, true,
-         "\t<vmgm>\n\t\t\t\t<fpc>jump titleset 1 menu;</fpc>\n\t</vmgm>\n", "pal"},
-        {7, 0, false, false, "\t<vmgm>\n\t</vmgm>\n", "ntsc"},
+         "\t<vmgm>\n\t\t\t\t<fpc>jump titleset 1 menu;</fpc>\n" + titleMenu + "\t</vmgm>\n", "pal"},
+        {7, 0, false, false, "\t<vmgm>\n" + titleMenu + "\t</vmgm>\n", "ntsc"},
     };
     for (const Case& c : cases) {
         ScriptProject p;

@@ -54,7 +54,9 @@ TEST_F(VobrixSaveTest, TwoClipsWithoutMenuGiveAPlayableDvdAndASecondSaveRedoesIt
     EXPECT_EQ(tracks[1].chapters, 1);
     std::string xml = Decompile(out, root / "decompiled");
     EXPECT_EQ(Commands(xml, "fpc"), (std::vector<std::string>{"jump title 1;"}));
-    EXPECT_EQ(Commands(xml, "post"), (std::vector<std::string>{"jump title 2;", "exit;"}));
+    // The titles' own post commands (the title menu of the video manager has one too).
+    EXPECT_EQ(Commands(xml.substr(xml.find("<titles>")), "post"),
+              (std::vector<std::string>{"jump title 2;", "exit;"}));
     EXPECT_TRUE(fs::is_directory(out + "/AUDIO_TS"));
     EXPECT_FALSE(HasIntermediateFiles(temp));
 
