@@ -6,6 +6,13 @@
 //
 // A build that fails or is stopped takes away what it wrote into VIDEO_TS
 // (and only that), and a failure leaves its cause as the error description.
+//
+// The finished folder is played through libdvdnav before the build counts as
+// done (disc_check.h): a disc whose navigation does not lead where the
+// project says fails the build with the fault found. The check's line goes
+// into the log, and after a success it is left as the description too, so a
+// client can show it.
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +24,7 @@
 #include <unistd.h>
 
 #include "authoring/create_dvd_structure.h"
+#include "authoring/disc_check.h"
 #include "authoring/dvd_creater.h"
 #include "authoring/menus/menu_video_encoder.h"
 #include "authoring/output_folders.h"
@@ -85,10 +93,11 @@ HRESULT CDVDCreater::Save(BSTR FolderName) {
     try {
         std::string folder = morvane::com::BstrToUtf8(FolderName);
         (void)log_->Write("Save %s\r\n", folder.c_str());
-        std::string error;
-        const HRESULT hr = SaveSteps(folder, error);
-        if (hr != S_OK)
-            morvane::com::SetErrorDescription(error);
+        // The cause of a failure; after a success, the disc check's line.
+        std::string said;
+        const HRESULT hr = SaveSteps(folder, said);
+        if (hr != S_OK || !said.empty())
+            morvane::com::SetErrorDescription(said);
         return hr;
     } catch (...) {
         RemoveIntermediateFiles();
@@ -285,7 +294,17 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat&
         job.totalSizeKB += title.internal->SizeKB();
     }
     job.toolFolder = ToolFolder();
-    return morvane::authoring::CreateDvdStructure(job, *log_, beat, error);
+    if (morvane::authoring::CreateDvdStructure(job, *log_, beat, error) != 0)
+        return 1;
+    // A stopped build leaves no disc to check.
+    if (beat.StopAsked())
+        return 0;
+    const auto started = std::chrono::steady_clock::now();
+    const DiscCheckResult check = CheckDisc(folder, job.script);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    (void)log_->Write("%s (%.3f s)\r\n", check.line.c_str(), took.count());
+    error = check.line;
+    return check.ok ? 0 : 1;
 }
 
 void CDVDCreater::RemoveIntermediateFiles() {

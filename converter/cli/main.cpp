@@ -254,6 +254,10 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
                     titles.At(i).durationText.c_str());
     if (const std::optional<FittedDisc> fit = session.Fit())
         PrintFit(*fit);
+    // The build played its disc through before finishing and left the result.
+    if (const std::string check = morvane::com::TakeErrorDescription();
+        check.starts_with("Disc check"))
+        std::printf("%s\n", check.c_str());
     std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
                 titles.Count() == 1 ? "" : "s");
     std::fflush(stdout);

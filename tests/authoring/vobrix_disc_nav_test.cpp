@@ -1,12 +1,17 @@
 // The navigation of whole discs as players meet it through libdvdnav: the
-// remote's TITLE and MENU keys.
+// remote's TITLE and MENU keys, and the check a build makes of its disc
+// before it counts as done.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <dvdnav/dvdnav.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/authoring/save_fixture.h"
 
@@ -149,6 +154,98 @@ INSTANTIATE_TEST_SUITE_P(Discs, TitleKeyTest, ::testing::Values(1, 3, 9),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "_titles";
                          });
+
+// The build plays its disc before it reports it made, and says so.
+TEST_F(VobrixSaveTest, NineTitlesPassTheDiscCheck) {
+    AddCopies(9, 1.0);
+    ApplyWizard(1);
+    const std::string out = root / "out";
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Save(out), S_OK) << lastError;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    // 8 titles and "next >" on page 1, the ninth and "< back" on page 2.
+    const std::string line =
+        "Disc check: 9 titles, 2 menu pages, 11 buttons: all lead where they should";
+    EXPECT_EQ(lastError, line);
+    const std::string log = LogText();
+    const size_t at = log.find(line + " (");
+    ASSERT_NE(at, std::string::npos) << log;
+    // For the record: the check's share of the whole build.
+    std::cout << log.substr(at, log.find('\r', at) - at) << "; the whole build took "
+              << took.count() << " s\n";
+}
+
+// A disc whose navigation differs from the project's: dvdauthor is given an
+// altered script (a wrapper on PATH changes one command before running it).
+struct BrokenCase {
+    const char* name;
+    const char* from; // sed expressions on the script's text
+    const char* to;
+    const char* fault;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenDiscTest : public VobrixSaveTest, public ::testing::WithParamInterface<BrokenCase> {
+protected:
+    void TearDown() override {
+        if (!savedPath_.empty())
+            ::setenv("PATH", savedPath_.c_str(), 1);
+        ::unsetenv("ALTER_FROM");
+        ::unsetenv("ALTER_TO");
+        VobrixSaveTest::TearDown();
+    }
+    void AlterScript(const std::string& from, const std::string& to) {
+        const std::string tools = root / "altering";
+        fs::create_directories(tools);
+        const std::string wrapper = tools + "/dvdauthor";
+        std::ofstream(wrapper)
+            << "#!/bin/sh\n"
+               "# dvdauthor -x SCRIPT, with one command of the script changed first\n"
+               "iconv -f UTF-16LE -t UTF-8 \"$2\" | sed \"s/$ALTER_FROM/$ALTER_TO/\" |\n"
+               "  iconv -f UTF-8 -t UTF-16LE > \"$2.altered\" && mv \"$2.altered\" \"$2\" &&\n"
+               "  exec /usr/bin/dvdauthor \"$@\"\n"
+               "exit 1\n";
+        ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        ::setenv("PATH", (tools + ":" + savedPath_).c_str(), 1);
+        ::setenv("ALTER_FROM", from.c_str(), 1);
+        ::setenv("ALTER_TO", to.c_str(), 1);
+    }
+
+private:
+    std::string savedPath_;
+};
+
+TEST_P(BrokenDiscTest, FailsTheBuildWithTheFault) {
+    const BrokenCase& c = GetParam();
+    AddCopies(3, 1.0);
+    ApplyWizard(1);
+    AlterScript(c.from, c.to);
+    const std::string out = root / "out";
+    EXPECT_EQ(Save(out), S_FALSE);
+    EXPECT_EQ(lastError, std::string("Disc check failed: ") + c.fault);
+    const std::string log = LogText();
+    EXPECT_NE(log.find(std::string("Disc check failed: ") + c.fault + " ("), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Out Save = S_OK"), std::string::npos);
+    // No disc is left to pass for a good one.
+    EXPECT_FALSE(fs::exists(out + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_FALSE(test::HasIntermediateFiles(temp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenDiscTest,
+    ::testing::Values(
+        BrokenCase{"button_to_the_wrong_title", "jump title 2 chapter 1", "jump title 3 chapter 1",
+                   "button 2 of menu page 1 leads to title 3 instead of title 2"},
+        BrokenCase{"title_going_on_to_the_wrong_title", "<post>jump title 2;",
+                   "<post>jump title 3;", "title 1 goes on to title 3 instead of title 2"},
+        BrokenCase{"title_menu_to_a_title", "<pre>jump titleset 1 menu;", "<pre>jump title 2;",
+                   "the TITLE key leads to title 2 instead of menu page 1"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morvane::authoring

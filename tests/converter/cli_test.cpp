@@ -142,6 +142,10 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     EXPECT_NE(run.err.find(part + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("2 of 4 files added"), std::string::npos) << run.err;
     EXPECT_EQ(LastLine(run.out), "DVD-Video folder: " + out + " (2 titles)") << run.out;
+    EXPECT_NE(run.out.find("\nDisc check: 2 titles, 1 menu page, 2 buttons: all lead where they "
+                           "should\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("Title 2: " + b), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(burner + ".args"), out + "\nfromapp\nautostart\n");
     EXPECT_FALSE(fs::exists(out + "/Temp_DoNotDelete"));
