@@ -437,18 +437,17 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
         return "the video is not MPEG-2";
     if (job.start > 0.0 || job.end > job.start)
         return "only a part of the source is converted";
-    int64_t audioBitrate = job.format.audioBitrate;
+    std::optional<SoundStream> sound;
+    if (audioIndex >= 0)
+        sound = SoundStreamOf(input->streams[audioIndex]->codecpar);
+    const SoundPlan soundPlan = PlanSound(sound ? &*sound : nullptr, job.format);
+    const int64_t audioBitrate = soundPlan.bitrate;
+    copyAudio = soundPlan.copied;
     std::string soundRoute = "sound encoded";
-    if (audioIndex >= 0) {
-        int64_t rate = 0;
-        const auto refusal =
-            AudioCopyRefusal(input->streams[audioIndex]->codecpar, job.format, rate);
-        copyAudio = !refusal;
-        if (copyAudio)
-            audioBitrate = rate, soundRoute = "sound copied";
-        else
-            soundRoute = "sound encoded: " + *refusal;
-    }
+    if (copyAudio)
+        soundRoute = "sound copied";
+    else if (soundPlan.refusal)
+        soundRoute = "sound encoded: " + *soundPlan.refusal;
 
     // Up to the first picture that starts a group of pictures; the sound
     // read meanwhile waits.

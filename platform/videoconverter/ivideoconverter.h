@@ -44,6 +44,22 @@ struct IVideoSourceInfo : IUnknown {
 };
 MORVANE_INTERFACE_ID(IVideoSourceInfo, "{3F6A2C58-0D1E-4B7A-9E25-71C4D8B0A6E3}")
 
+// What the next Save writes for the open source, reached by QueryInterface:
+// tells the size of a disc before it is made.
+struct IVideoOutputRates : IUnknown {
+    // With the output formats set now: the most bits per second the video
+    // and the sound take as written (a copied stream at its own rate, an
+    // encoded one at the rate it is given), and which of them are copied
+    // (VIDEO_COPIED_VIDEO, VIDEO_COPIED_SOUND). Without an open source, the
+    // rates given and nothing copied.
+    virtual HRESULT GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBitrate,
+                                   int32_t* Copied) = 0;
+};
+MORVANE_INTERFACE_ID(IVideoOutputRates, "{BE3BE66C-6BD2-404F-AAFF-366B03F176C2}")
+
+inline constexpr int32_t VIDEO_COPIED_VIDEO = 1;
+inline constexpr int32_t VIDEO_COPIED_SOUND = 2;
+
 inline constexpr CLSID CLSID_CVideoConverter =
     morvane::com::Guid("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}");
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "platform/videoconverter/mpeg2_sequence.h"
 #include "platform/videoconverter/source_cache.h"
 #include "platform/videoconverter/timeline.h"
 
@@ -118,6 +120,10 @@ void WalkIndex(AVFormatContext* input, const int (&streams)[2], TimelineMender& 
 
 struct ReadAhead {
     bool decoded = false; // a picture of the video stream decoded
+    // The sequence header of the first picture that starts a group (MPEG
+    // video), the one a copy of the stream starts from.
+    bool groupSeen = false;
+    std::optional<Mpeg2Sequence> sequence;
 };
 
 // Reads packets from the start: decodes the video stream up to its first
@@ -153,6 +159,13 @@ ReadAhead ReadPackets(AVFormatContext* input, const int (&streams)[2], bool toTh
             const int slot = pkt->stream_index == streams[0]   ? 0
                              : pkt->stream_index == streams[1] ? 1
                                                                : -1;
+            if (slot == 0 && !result.groupSeen && (pkt->flags & AV_PKT_FLAG_KEY) &&
+                (pkt->dts != AV_NOPTS_VALUE || pkt->pts != AV_NOPTS_VALUE)) {
+                result.groupSeen = true;
+                if (vs->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+                    result.sequence =
+                        FindSequenceHeader(pkt->data, static_cast<std::size_t>(pkt->size));
+            }
             if (slot >= 0)
                 mender.Mend(pkt.get(), input->streams[pkt->stream_index]->time_base, slot);
             if (slot == 0 && !result.decoded)
@@ -267,8 +280,11 @@ SourceInfo ProbeSourceAfresh(const std::string& path) {
     info.duration = stated;
     info.displayAspect = DisplayAspectOf(input.get(), video);
     const int audio = PickAudioStream(input.get());
-    if (audio >= 0)
+    if (audio >= 0) {
         info.audioChannels = input->streams[audio]->codecpar->ch_layout.nb_channels;
+        info.sound = SoundStreamOf(input->streams[audio]->codecpar);
+    }
+    info.fileBytes = st.st_size;
 
     // The length the conversion will have: the stated one, unless the
     // timestamps jump over a gap that the conversion closes.
@@ -282,11 +298,13 @@ SourceInfo ProbeSourceAfresh(const std::string& path) {
     const bool scan = !indexed && (st.st_size <= kScanBytes ||
                                    (implausible && st.st_size <= kImplausibleScanBytes));
     TimelineMender fromPackets(2, ClockMayRestart(input.get()));
-    if (!ReadPackets(input.get(), streams, scan, fromPackets).decoded) {
+    ReadAhead ahead = ReadPackets(input.get(), streams, scan, fromPackets);
+    if (!ahead.decoded) {
         info.reason = "the video stream cannot be decoded";
         info.streams.reset();
         return info;
     }
+    info.sequence = ahead.sequence;
     if (indexed && fromIndex.Mended())
         info.duration = MendedLength(input.get(), fromIndex);
     else if (scan && fromPackets.Mended())

@@ -2,12 +2,15 @@
 // the converted title will be.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/file_identity.h"
 #include "platform/videoconverter/source_file.h"
+#include "platform/videoconverter/stream_copy_rules.h"
 #include "platform/videoconverter/stream_snapshot.h"
 
 namespace morvane::videoconverter {
@@ -24,7 +27,13 @@ struct SourceInfo {
     // it without reading ahead again (null when the file cannot use it).
     std::shared_ptr<const StreamSnapshot> streams;
     double displayAspect = 0.0; // the picture's width / height as shown; 0.0 when unknown
-    FileIdentity file;          // the file these facts are about
+    // What decides whether the streams are copied, and how large a copy is:
+    // the first sequence header of an MPEG-2 video, the sound stream that
+    // would be converted, the file's size in bytes.
+    std::optional<Mpeg2Sequence> sequence;
+    std::optional<SoundStream> sound;
+    int64_t fileBytes = 0;
+    FileIdentity file; // the file these facts are about
 };
 
 // The video stream to convert: the default one, else the largest, never a

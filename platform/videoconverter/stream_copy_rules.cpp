@@ -1,5 +1,7 @@
 #include "platform/videoconverter/stream_copy_rules.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavcodec/codec_par.h>
 }
@@ -52,13 +54,28 @@ std::optional<std::string> VideoCopyRefusal(const Mpeg2Sequence& s, const DvdFor
     return std::nullopt;
 }
 
+SoundStream SoundStreamOf(const AVCodecParameters* a) {
+    SoundStream s;
+    s.codecId = a->codec_id;
+    s.sampleRate = a->sample_rate;
+    s.channels = a->ch_layout.nb_channels;
+    s.bitRate = a->bit_rate;
+    s.bitsPerCodedSample = a->bits_per_coded_sample;
+    return s;
+}
+
 std::optional<std::string> AudioCopyRefusal(const AVCodecParameters* a, const DvdFormat& f,
                                             int64_t& bitrate) {
-    bitrate = a->bit_rate;
-    if (a->sample_rate != 48000)
-        return "sound at " + std::to_string(a->sample_rate) + " Hz";
-    const int channels = a->ch_layout.nb_channels;
-    switch (a->codec_id) {
+    return AudioCopyRefusal(SoundStreamOf(a), f, bitrate);
+}
+
+std::optional<std::string> AudioCopyRefusal(const SoundStream& a, const DvdFormat& f,
+                                            int64_t& bitrate) {
+    bitrate = a.bitRate;
+    if (a.sampleRate != 48000)
+        return "sound at " + std::to_string(a.sampleRate) + " Hz";
+    const int channels = a.channels;
+    switch (static_cast<AVCodecID>(a.codecId)) {
     case AV_CODEC_ID_AC3:
         if (channels < 1 || channels > 6 || bitrate <= 0 || bitrate > kMaxAc3)
             return "AC-3 sound beyond a DVD's channels or rate";
@@ -72,13 +89,52 @@ std::optional<std::string> AudioCopyRefusal(const AVCodecParameters* a, const Dv
         return std::nullopt;
     case AV_CODEC_ID_PCM_DVD:
     case AV_CODEC_ID_PCM_S16BE:
-        if (channels < 1 || channels > 2 || a->bits_per_coded_sample > 16)
+        if (channels < 1 || channels > 2 || a.bitsPerCodedSample > 16)
             return "LPCM sound beyond two channels of 16 bits";
         bitrate = int64_t{48000} * 16 * channels;
         return std::nullopt;
     default:
         return "sound that is not AC-3, MPEG audio or LPCM";
     }
+}
+
+SoundPlan PlanSound(const SoundStream* sound, const DvdFormat& format) {
+    SoundPlan plan;
+    plan.bitrate = format.audioBitrate;
+    if (!sound)
+        return plan;
+    int64_t rate = 0;
+    plan.refusal = AudioCopyRefusal(*sound, format, rate);
+    if (!plan.refusal) {
+        plan.copied = true;
+        plan.bitrate = rate;
+    }
+    return plan;
+}
+
+WrittenRates EstimateWrittenRates(const CopySource& source, const DvdFormat& format,
+                                  bool allowCopy) {
+    WrittenRates rates;
+    rates.video = format.videoBitrate;
+    rates.audio = format.audioBitrate;
+    if (!allowCopy || !source.mpeg2Video || !source.sequence)
+        return rates;
+    const SoundPlan sound = PlanSound(source.sound ? &*source.sound : nullptr, format);
+    if (VideoCopyRefusal(*source.sequence, format, sound.bitrate))
+        return rates;
+    rates.videoCopied = true;
+    rates.audioCopied = sound.copied;
+    rates.audio = sound.bitrate;
+    rates.video = source.sequence->bitRate;
+    // The stated rate is a peak; a file too small for it tells the most
+    // the stream can hold on average.
+    if (source.seconds > 0.0 && source.fileBytes > 0) {
+        const double held = static_cast<double>(source.fileBytes) * 8.0 / source.seconds -
+                            (sound.copied ? static_cast<double>(sound.bitrate) : 0.0);
+        if (held > 0.0 && held < static_cast<double>(rates.video))
+            rates.video = static_cast<int64_t>(std::ceil(held));
+    }
+    return rates;
 }
 
 CopyWatch::CopyWatch(const DvdFormat& format, int64_t audioBitrate)

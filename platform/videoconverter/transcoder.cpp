@@ -72,6 +72,22 @@ DvdFormat Transcoder::OutputFormat() const {
     return ResolvedLocked();
 }
 
+bool Transcoder::CopyAllowedLocked() const {
+    return streamCopy_ && info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
+}
+
+WrittenRates Transcoder::OutputRates() const {
+    std::lock_guard lock(mutex_);
+    CopySource source;
+    source.mpeg2Video = info_.accepted && info_.mpeg2Video;
+    source.sequence = info_.sequence;
+    source.sound = info_.sound;
+    source.fileBytes = info_.fileBytes;
+    source.seconds = info_.duration;
+    return EstimateWrittenRates(source, ResolvedLocked(),
+                                source_.empty() ? false : CopyAllowedLocked());
+}
+
 std::optional<std::string> Transcoder::Save(const std::string& output) {
     Close();
     std::lock_guard lock(mutex_);
@@ -96,7 +112,7 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
     struct stat st {};
     if (::stat(source_.c_str(), &st) == 0 && FileIdentity::Of(st) == info_.file)
         job.streams = info_.streams;
-    job.allowCopy = streamCopy_ && info_.mpeg2Video && !(start_ > 0.0 || end_ > start_);
+    job.allowCopy = CopyAllowedLocked();
     try {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {

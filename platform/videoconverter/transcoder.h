@@ -12,6 +12,7 @@
 #include "platform/videoconverter/conversion.h"
 #include "platform/videoconverter/dvd_format.h"
 #include "platform/videoconverter/source_probe.h"
+#include "platform/videoconverter/stream_copy_rules.h"
 
 namespace morvane::videoconverter {
 
@@ -55,6 +56,9 @@ public:
     void SetTimeInterval(double start, double end);
     // The format the next save() writes, for the open source.
     [[nodiscard]] DvdFormat OutputFormat() const;
+    // The most bits per second the next save() writes for each stream of
+    // the open source, by the route it takes (copied or encoded).
+    [[nodiscard]] WrittenRates OutputRates() const;
 
     // Starts converting the open source into `output` and returns at once;
     // a running conversion is stopped first. On failure to start, the error
@@ -73,6 +77,7 @@ public:
 
 private:
     DvdFormat ResolvedLocked() const;
+    bool CopyAllowedLocked() const;
 
     mutable std::mutex mutex_;
     std::string source_;

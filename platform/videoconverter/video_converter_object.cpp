@@ -1,6 +1,8 @@
 #include "platform/videoconverter/video_converter_object.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "platform/videoconverter/path_text.h"
 
@@ -135,6 +137,22 @@ HRESULT CVideoConverter::get_DisplayAspect(double* pVal) {
         if (!pVal)
             return E_POINTER;
         *pVal = core_.DisplayAspect();
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBitrate,
+                                        int32_t* Copied) {
+    try {
+        if (!VideoBitrate || !AudioBitrate || !Copied)
+            return E_POINTER;
+        const WrittenRates rates = core_.OutputRates();
+        *VideoBitrate = static_cast<int32_t>(std::min<int64_t>(rates.video, INT32_MAX));
+        *AudioBitrate = static_cast<int32_t>(std::min<int64_t>(rates.audio, INT32_MAX));
+        *Copied = (rates.videoCopied ? VIDEO_COPIED_VIDEO : 0) |
+                  (rates.audioCopied ? VIDEO_COPIED_SOUND : 0);
         return S_OK;
     } catch (...) {
         return com::HresultFromException();

@@ -11,7 +11,7 @@ namespace morvane::videoconverter {
 const com::DispatchTable<IVideoConverter>& VideoConverterTable();
 
 class CVideoConverter final
-    : public com::Object<CVideoConverter, IVideoConverter, IVideoSourceInfo> {
+    : public com::Object<CVideoConverter, IVideoConverter, IVideoSourceInfo, IVideoOutputRates> {
 public:
     MORVANE_COM_DISPATCH(VideoConverterTable())
 
@@ -30,6 +30,9 @@ public:
 
     // IVideoSourceInfo
     HRESULT get_DisplayAspect(double* pVal) override;
+
+    // IVideoOutputRates
+    HRESULT GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBitrate, int32_t* Copied) override;
 
 private:
     Transcoder core_;
