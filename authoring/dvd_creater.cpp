@@ -200,12 +200,18 @@ HRESULT CDVDCreater::GetEstimationSizeKB(int32_t* pVal) {
     if (!pVal)
         return E_POINTER;
     double result = 0.0;
+    // Each title counts at the rates its streams are written at in the disc
+    // Save makes of the titles as they are now: a stream copied from a
+    // DVD-ready source at its own rate, whatever the formats ask.
+    TitleOutput output;
+    output.constantRate = rateControl_ == VOBRIX_RATE_CONSTANT;
+    output.wide = DiscIsWide();
     for (const Title& title : titles_) {
         double duration = 0.0;
         HRESULT hr = title.params->get_Duration(&duration);
         if (FAILED(hr))
             return hr;
-        TitleRates rates = title.internal->Rates();
+        TitleRates rates = title.internal->Rates(output);
         double perSecond = (static_cast<double>(rates.audioBitrate) / 16152 + 1.0) +
                            static_cast<double>(rates.videoBitrate) / 16112 + 1.0;
         if (rates.gopSeconds != 0.0)

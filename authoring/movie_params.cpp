@@ -184,13 +184,34 @@ void CMovieParams::Fail(const char* call, HRESULT hr, TranscodeFailure& failure)
     (void)converter_->Close();
 }
 
-bool CMovieParams::StartConversion(const std::string& outputPath, const TitleOutput& output,
-                                   TranscodeFailure& failure) {
+HRESULT CMovieParams::SetOutputVideo(const TitleOutput& output) {
     const uint32_t width =
         (static_cast<uint32_t>(width_) & ~kWideFlag) | (output.wide ? kWideFlag : 0u);
-    HRESULT hr = converter_->SetOutputVideoFormat(
-        output.constantRate ? kFormatConstant : kFormatAverage, static_cast<int32_t>(width),
-        height_, frameRate_, videoBitrate_);
+    return converter_->SetOutputVideoFormat(output.constantRate ? kFormatConstant : kFormatAverage,
+                                            static_cast<int32_t>(width), height_, frameRate_,
+                                            videoBitrate_);
+}
+
+TitleRates CMovieParams::Rates(const TitleOutput& output) {
+    TitleRates rates{videoBitrate_, audioBitrate_, gopSeconds_};
+    // The converter tells what it will write for the source with these
+    // formats: a copied stream at its own rate, an encoded one at the rate
+    // it makes of the title's. A converter that cannot tell leaves the
+    // title's own.
+    morvane::com::ComPtr<IVideoOutputRates> written;
+    if (FAILED(converter_.As(written)) || FAILED(SetOutputVideo(output)))
+        return rates;
+    int32_t video = 0, audio = 0, copied = 0;
+    if (FAILED(written->GetOutputRates(&video, &audio, &copied)))
+        return rates;
+    rates.videoBitrate = video;
+    rates.audioBitrate = audio;
+    return rates;
+}
+
+bool CMovieParams::StartConversion(const std::string& outputPath, const TitleOutput& output,
+                                   TranscodeFailure& failure) {
+    HRESULT hr = SetOutputVideo(output);
     if (FAILED(hr)) {
         Fail("SetOutputVideoFormat", hr, failure);
         return false;

@@ -67,7 +67,7 @@ public:
     ScriptTitle ScriptData() override;
     bool IsPal() override { return isPal_; }
     int32_t SizeKB() override { return sizeKB_; }
-    TitleRates Rates() override { return {videoBitrate_, audioBitrate_, gopSeconds_}; }
+    TitleRates Rates(const TitleOutput& output) override;
 
 private:
     morvane::com::Bstr fileName_;
@@ -76,6 +76,9 @@ private:
     // The failing converter call, described while its description is fresh;
     // the conversion is closed.
     void Fail(const char* call, HRESULT hr, TranscodeFailure& failure);
+    // Gives the converter the title's video format in the disc's shape and
+    // rate control.
+    HRESULT SetOutputVideo(const TitleOutput& output);
 
     bool isPal_ = false;
     double frameRate_ = 0.0;

@@ -29,7 +29,8 @@ struct TitleOutput {
 // Where a title's running conversion stands.
 enum class ConversionState { Running, Done, Failed };
 
-// The values the size estimate reads.
+// The values the size estimate reads: the bitrates the title's video and
+// sound are written at (a stream copied from the source at its own rate).
 struct TitleRates {
     int32_t videoBitrate = 0;
     int32_t audioBitrate = 0;
@@ -64,7 +65,8 @@ struct IVobrixTitleInternal : IUnknown {
     virtual bool IsPal() = 0;
     // Size of the transcoded file in KB, from the last Transcode.
     virtual int32_t SizeKB() = 0;
-    virtual TitleRates Rates() = 0;
+    // For a disc of `output`'s shape and rate control.
+    virtual TitleRates Rates(const TitleOutput& output) = 0;
 };
 MORVANE_INTERFACE_ID(IVobrixTitleInternal, "{6C1B2E20-7D43-4C8E-9A51-0B7E2C4D9F10}")
 
