@@ -194,14 +194,22 @@ std::optional<FittedDisc> ConverterSession::FitFor(const TPreset& preset) {
 
 SizeEstimate ConverterSession::Estimate(char decimalSeparator) {
     int64_t kb = 0;
+    // The most the folder can take, so a disc that the estimate says fits
+    // does.
     if (const std::optional<FittedDisc> fit = Fit()) {
-        kb = fit->folderBytes / 1024;
+        kb = (MaximumFittedBytes(*fit) + 1023) / 1024;
     } else {
+        // The project counts each title's streams as they are written.
         int32_t projectKB = 0;
         HRESULT hr = Project()->GetEstimationSizeKB(&projectKB);
         if (FAILED(hr))
             throw ComponentError("the size estimate failed: " + Describe(hr));
-        kb = projectKB;
+        std::vector<double> seconds;
+        for (const TitleList::Row& row : titles_.Rows())
+            seconds.push_back(static_cast<double>(row.seconds));
+        const int64_t most = MaximumFolderBytes(int64_t{projectKB} * 1024, seconds,
+                                                MenuPagesFor(static_cast<int>(seconds.size())));
+        kb = (most + 1023) / 1024;
     }
     return {kb, SizeBarWidth(kb), SizeBarFraction(kb), SizeText(kb, decimalSeparator)};
 }

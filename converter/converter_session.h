@@ -105,8 +105,9 @@ public:
     // now; nothing when no preset is selected or it does not fill a disc.
     std::optional<FittedDisc> Fit();
 
-    // The project's estimate with the bar width and text; for a preset that
-    // fills a disc, the size of the fitted folder.
+    // The most the folder takes, with the bar width and text: the project's
+    // estimate of the titles' streams with what the folder holds beside
+    // them; for a preset that fills a disc, the fitted folder.
     SizeEstimate Estimate(char decimalSeparator = '.');
 
     // Title-list edits that also refresh the preset (as the window does).

@@ -57,6 +57,25 @@ int64_t FittedFolderBytes(const std::vector<double>& titleSeconds, int32_t video
     return static_cast<int64_t>(std::ceil(bytes));
 }
 
+int64_t MaximumFittedBytes(const FittedDisc& fit) {
+    double most = static_cast<double>(fit.folderBytes) * (1.0 + kConstantRateMargin);
+    if (fit.fits && fit.capacityBytes > 0)
+        most = std::min(most, static_cast<double>(fit.capacityBytes));
+    return static_cast<int64_t>(std::ceil(most));
+}
+
+int64_t MaximumFolderBytes(int64_t streamBytes, const std::vector<double>& titleSeconds,
+                           int menuPages) {
+    if (titleSeconds.empty())
+        return 0;
+    const double beside =
+        kInformationBytes + menuPages * kMenuPageBytes +
+        static_cast<double>(titleSeconds.size()) * (kBytesPerTitle + kInformationBytesPerTitle) +
+        Total(titleSeconds) * kInformationBytesPerSecond;
+    return static_cast<int64_t>(
+        std::ceil(static_cast<double>(streamBytes) * (1.0 + kAverageRateMargin) + beside));
+}
+
 FittedDisc FitToDisc(const DiscFitInput& input) {
     FittedDisc fit;
     fit.capacityBytes = input.capacityBytes;

@@ -50,6 +50,24 @@ struct FittedDisc {
 [[nodiscard]] int64_t FittedFolderBytes(const std::vector<double>& titleSeconds,
                                         int32_t videoBitrate, int32_t audioBitrate, int menuPages);
 
+// How far a folder may run over its model: at a constant rate (a filled
+// disc), and at an average rate, where the encoder of each segment of a
+// title may spend its buffer beyond the rate.
+inline constexpr double kConstantRateMargin = 0.015;
+inline constexpr double kAverageRateMargin = 0.025;
+
+// The most the folder of a filled disc takes: its model with the margin,
+// never more than the disc when the titles fit it (the rate keeps them
+// below).
+[[nodiscard]] int64_t MaximumFittedBytes(const FittedDisc& fit);
+
+// The most the folder takes whose titles' streams (video and sound as
+// written, with their packs) come to `streamBytes`: those with the margin,
+// and what the folder holds beside them (information files, menus, each
+// title's start and end).
+[[nodiscard]] int64_t MaximumFolderBytes(int64_t streamBytes,
+                                         const std::vector<double>& titleSeconds, int menuPages);
+
 // The menu pages a disc of `titles` titles gets: none for one title, one
 // page per eight titles otherwise (the simple text menu's layout).
 [[nodiscard]] int MenuPagesFor(int titles);

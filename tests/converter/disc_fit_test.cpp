@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"six hours on a DVD", {7200, 7200, 7200}, kSingle, FitCase::TooLong},
                       FitCase{"nine hours on a DVD DL", {32400}, kDual, FitCase::TooLong}));
 
+TEST(MaximumFolderTest, AddsTheMarginAndWhatTheFolderHoldsBesideTheStreams) {
+    EXPECT_EQ(MaximumFolderBytes(0, {}, 0), 0);
+    const int64_t streams = 100 * kDiscMegabyte;
+    const int64_t one = MaximumFolderBytes(streams, {60.0}, 0);
+    EXPECT_GE(one, static_cast<int64_t>(streams * (1.0 + kAverageRateMargin)));
+    EXPECT_LT(one, static_cast<int64_t>(streams * 1.04));
+    // More titles and a menu take more beside the same streams.
+    EXPECT_GT(MaximumFolderBytes(streams, {30.0, 30.0}, 1), one);
+}
+
 TEST(MenuPagesTest, FollowTheSimpleTextMenu) {
     EXPECT_EQ(MenuPagesFor(0), 0);
     EXPECT_EQ(MenuPagesFor(1), 0);

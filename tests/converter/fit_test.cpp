@@ -91,7 +91,11 @@ TEST_P(FitRunTest, TheFolderFillsTheDiscAndTheEstimateTellsItsSize) {
     if (!c.atCeiling) {
         EXPECT_GE(real, 0.98 * capacity) << "within 2 % of the disc";
     }
-    EXPECT_NEAR(static_cast<double>(real) / static_cast<double>(estimateBytes), 1.0, 0.015)
+    // The estimate is the most the folder takes, and close to it.
+    RecordProperty("estimate_ratio",
+                   std::to_string(static_cast<double>(estimateBytes) / static_cast<double>(real)));
+    EXPECT_GE(estimateBytes, real) << "estimate " << estimateBytes << ", folder " << real;
+    EXPECT_LE(static_cast<double>(estimateBytes), 1.035 * static_cast<double>(real))
         << "estimate " << estimateBytes << ", folder " << real;
     EXPECT_EQ(RunTool({"lsdvd", out}).exitCode, 0);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "converter/converter_session.h"
+#include "converter/disc_fit.h"
 #include "converter/load_presets.h"
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
@@ -279,8 +281,14 @@ TEST_F(SessionTest, PresetIsPushedAndEstimated) {
         const double gop = p.frameRate == 25.0 ? 0.48 : 0.4004;
         const double perSecond =
             (p.audioBitrate / 16152.0 + 1.0) + p.videoBitrate / 16112.0 + 1.0 + 2.0 / gop;
+        int32_t projectKB = 0;
+        ASSERT_EQ(session.Project()->GetEstimationSizeKB(&projectKB), S_OK);
+        EXPECT_EQ(projectKB, static_cast<int32_t>(duration * perSecond * 2));
+        // The session shows the most the folder takes around those streams.
         const SizeEstimate estimate = session.Estimate(',');
-        EXPECT_EQ(estimate.kb, static_cast<int64_t>(duration * perSecond * 2));
+        const std::vector<double> seconds{static_cast<double>(session.Titles().Rows()[0].seconds)};
+        EXPECT_EQ(estimate.kb,
+                  (MaximumFolderBytes(int64_t{projectKB} * 1024, seconds, 0) + 1023) / 1024);
         EXPECT_EQ(estimate.text, SizeText(estimate.kb, ','));
         EXPECT_EQ(estimate.barWidth, SizeBarWidth(estimate.kb));
         EXPECT_EQ(estimate.fraction, SizeBarFraction(estimate.kb));
