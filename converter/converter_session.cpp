@@ -27,6 +27,36 @@ std::string Describe(HRESULT hr) {
     return name && *name ? std::string(name) + " (" + hex + ")" : std::string(hex);
 }
 
+// How the video converter writes the title from `path` on a disc of the
+// preset's formats with its video held at `videoBitrate`: a DVD-ready
+// source copied where that rate allows, else encoded. A converter that
+// cannot tell counts the title as encoded.
+TitleStreams StreamsOf(IVideoConverter* converter, const std::string& path, const TPreset& preset,
+                       bool wide, int32_t videoBitrate) {
+    TitleStreams encoded;
+    encoded.audioBitrate = preset.audioBitrate;
+    morvane::com::ComPtr<IVideoOutputRates> rates;
+    if (!converter || FAILED(morvane::com::ComPtr<IVideoConverter>(converter).As(rates)))
+        return encoded;
+    constexpr uint32_t kWideFlag = 1u << 30;
+    const uint32_t width =
+        (static_cast<uint32_t>(preset.frameWidth) & ~kWideFlag) | (wide ? kWideFlag : 0u);
+    int32_t video = 0, audio = 0, copied = 0;
+    Bstr name(path);
+    if (converter->Open(name.get()) != S_OK ||
+        FAILED(converter->SetOutputVideoFormat(13, static_cast<int32_t>(width), preset.frameHeight,
+                                               preset.frameRate, videoBitrate)) ||
+        FAILED(converter->SetOutputAudioFormat(2, preset.audioBitrate, preset.audioSampleRate,
+                                               preset.audioChannels)) ||
+        FAILED(rates->GetOutputRates(&video, &audio, &copied)))
+        return encoded;
+    TitleStreams streams;
+    streams.videoCopied = (copied & VIDEO_COPIED_VIDEO) != 0;
+    streams.videoBitrate = video;
+    streams.audioBitrate = audio;
+    return streams;
+}
+
 int AvailableCores() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;
@@ -140,15 +170,12 @@ bool ConverterSession::ApplyPreset() {
     if (!preset)
         return false;
     IDVDCreater* project = Project();
-    const std::optional<FittedDisc> fit = FitFor(*preset);
-    project->SetVideoFormat(fit ? fit->videoBitrate : preset->videoBitrate, preset->frameWidth,
-                            preset->frameHeight, preset->frameRate);
-    project->SetAudioFormat(1, preset->audioBitrate, preset->audioSampleRate,
-                            preset->audioChannels);
     // A component without the further settings builds as it always did.
     morvane::com::ComPtr<IDVDCreaterOptions> options;
-    if (SUCCEEDED(morvane::com::ComPtr<IDVDCreater>(project).As(options))) {
-        options->put_RateControl(fit ? VOBRIX_RATE_CONSTANT : VOBRIX_RATE_AVERAGE);
+    (void)morvane::com::ComPtr<IDVDCreater>(project).As(options);
+    // The shape first: which titles are copied onto a filled disc depends
+    // on it.
+    if (options) {
         switch (preset->aspect) {
         case PresetAspect::Automatic:
             options->put_Aspect(VOBRIX_ASPECT_AUTOMATIC);
@@ -161,6 +188,13 @@ bool ConverterSession::ApplyPreset() {
             break;
         }
     }
+    const std::optional<FittedDisc> fit = FitFor(*preset);
+    project->SetVideoFormat(fit ? fit->videoBitrate : preset->videoBitrate, preset->frameWidth,
+                            preset->frameHeight, preset->frameRate);
+    project->SetAudioFormat(1, preset->audioBitrate, preset->audioSampleRate,
+                            preset->audioChannels);
+    if (options)
+        options->put_RateControl(fit ? VOBRIX_RATE_CONSTANT : VOBRIX_RATE_AVERAGE);
     return true;
 }
 
@@ -189,6 +223,21 @@ std::optional<FittedDisc> ConverterSession::FitFor(const TPreset& preset) {
         input.titleSeconds.push_back(seconds);
     }
     input.menuPages = MenuPagesFor(count);
+    // DVD-ready sources copied onto the disc keep their own size; the
+    // others share what is left.
+    const std::vector<TitleList::Row>& rows = titles_.Rows();
+    if (rows.size() == static_cast<size_t>(count)) {
+        bool wide = true;
+        morvane::com::ComPtr<IDVDCreaterOptions> options;
+        int32_t aspect = VOBRIX_ASPECT_16X9;
+        if (SUCCEEDED(morvane::com::ComPtr<IDVDCreater>(project).As(options)) &&
+            SUCCEEDED(options->get_DiscAspect(&aspect)))
+            wide = aspect != VOBRIX_ASPECT_4X3;
+        IVideoConverter* converter = VideoConverter();
+        input.streams = [&rows, &preset, converter, wide](size_t i, int32_t videoBitrate) {
+            return StreamsOf(converter, rows[i].path, preset, wide, videoBitrate);
+        };
+    }
     return FitToDisc(input);
 }
 

@@ -33,13 +33,76 @@ double Total(const std::vector<double>& seconds) {
     return total;
 }
 
-// Bytes that do not depend on the video bitrate.
-double FixedBytes(const std::vector<double>& seconds, int32_t audioBitrate, int menuPages) {
-    const double total = Total(seconds);
-    return total * (kPackFactor * audioBitrate / 8.0 + kPackBytesPerSecond +
-                    kInformationBytesPerSecond) +
-           static_cast<double>(seconds.size()) * (kBytesPerTitle + kInformationBytesPerTitle) +
-           kInformationBytes + menuPages * kMenuPageBytes;
+// The folder's bytes with the encoded titles' video left out (it is the
+// part that follows the fitted bitrate).
+double BytesBesideEncodedVideo(const std::vector<double>& seconds,
+                               const std::vector<TitleStreams>& streams, int menuPages) {
+    double bytes = kInformationBytes + menuPages * kMenuPageBytes;
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        const double s = seconds[i] > 0.0 ? seconds[i] : 0.0;
+        const TitleStreams& t = streams[i];
+        const double carried = static_cast<double>(t.audioBitrate) +
+                               (t.videoCopied ? static_cast<double>(t.videoBitrate) : 0.0);
+        bytes +=
+            s * (kPackFactor * carried / 8.0 + kPackBytesPerSecond + kInformationBytesPerSecond) +
+            kBytesPerTitle + kInformationBytesPerTitle;
+    }
+    return bytes;
+}
+
+double EncodedSeconds(const std::vector<double>& seconds,
+                      const std::vector<TitleStreams>& streams) {
+    double total = 0.0;
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        if (!streams[i].videoCopied && seconds[i] > 0.0)
+            total += seconds[i];
+    return total;
+}
+
+std::vector<TitleStreams> AllEncoded(std::size_t count, int32_t audioBitrate) {
+    TitleStreams encoded;
+    encoded.audioBitrate = audioBitrate;
+    return std::vector<TitleStreams>(count, encoded);
+}
+
+bool SameRoutes(const std::vector<TitleStreams>& a, const std::vector<TitleStreams>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].videoCopied != b[i].videoCopied)
+            return false;
+    return true;
+}
+
+// The bitrate that fills the disc with the encoded titles of `streams`
+// around the copied ones.
+FittedDisc Solve(const DiscFitInput& input, const std::vector<TitleStreams>& streams,
+                 int64_t ceiling) {
+    FittedDisc fit;
+    fit.capacityBytes = input.capacityBytes;
+    fit.totalSeconds = Total(input.titleSeconds);
+    const double encodedSeconds = EncodedSeconds(input.titleSeconds, streams);
+    const double beside = BytesBesideEncodedVideo(input.titleSeconds, streams, input.menuPages);
+    if (encodedSeconds <= 0.0) {
+        // Nothing to fit: the copied titles fit the disc as they are, or not.
+        fit.videoBitrate = static_cast<int32_t>(std::max<int64_t>(ceiling, kFitFloorVideoBitrate));
+        fit.neededBitrate = fit.videoBitrate;
+        fit.atCeiling = true;
+        return fit;
+    }
+    const double target = static_cast<double>(input.capacityBytes) * kFitShare;
+    const double needed = (target - beside) * 8.0 / (kPackFactor * encodedSeconds);
+    // Whole kbit/s, rounded down: the folder stays below the target.
+    const double clamped = std::clamp(needed, -1e9, 1e9);
+    fit.neededBitrate = static_cast<int32_t>(std::floor(clamped / 1000.0) * 1000.0);
+    if (fit.neededBitrate < kFitFloorVideoBitrate) {
+        fit.fits = false;
+        fit.videoBitrate = kFitFloorVideoBitrate;
+    } else if (fit.neededBitrate >= ceiling) {
+        fit.atCeiling = true;
+        fit.videoBitrate = static_cast<int32_t>(ceiling);
+    } else {
+        fit.videoBitrate = fit.neededBitrate;
+    }
+    return fit;
 }
 
 } // namespace
@@ -48,13 +111,19 @@ int MenuPagesFor(int titles) {
     return titles > 1 ? (titles + 7) / 8 : 0;
 }
 
+int64_t FolderBytes(const std::vector<double>& titleSeconds,
+                    const std::vector<TitleStreams>& streams, int32_t videoBitrate, int menuPages) {
+    if (titleSeconds.empty() || streams.size() != titleSeconds.size())
+        return 0;
+    const double bytes = BytesBesideEncodedVideo(titleSeconds, streams, menuPages) +
+                         EncodedSeconds(titleSeconds, streams) * kPackFactor * videoBitrate / 8.0;
+    return static_cast<int64_t>(std::ceil(bytes));
+}
+
 int64_t FittedFolderBytes(const std::vector<double>& titleSeconds, int32_t videoBitrate,
                           int32_t audioBitrate, int menuPages) {
-    if (titleSeconds.empty())
-        return 0;
-    const double bytes = FixedBytes(titleSeconds, audioBitrate, menuPages) +
-                         Total(titleSeconds) * kPackFactor * videoBitrate / 8.0;
-    return static_cast<int64_t>(std::ceil(bytes));
+    return FolderBytes(titleSeconds, AllEncoded(titleSeconds.size(), audioBitrate), videoBitrate,
+                       menuPages);
 }
 
 int64_t MaximumFittedBytes(const FittedDisc& fit) {
@@ -77,37 +146,54 @@ int64_t MaximumFolderBytes(int64_t streamBytes, const std::vector<double>& title
 }
 
 FittedDisc FitToDisc(const DiscFitInput& input) {
-    FittedDisc fit;
-    fit.capacityBytes = input.capacityBytes;
-    fit.totalSeconds = Total(input.titleSeconds);
+    const std::size_t count = input.titleSeconds.size();
     const int64_t ceiling =
         std::min<int64_t>(input.mostVideoBitrate, kMaxVideoPlusAudio - input.audioBitrate);
-    if (fit.totalSeconds <= 0.0) {
-        fit.videoBitrate = static_cast<int32_t>(std::max<int64_t>(ceiling, kFitFloorVideoBitrate));
-        fit.neededBitrate = fit.videoBitrate;
-        fit.atCeiling = true;
-        fit.folderBytes = FittedFolderBytes(input.titleSeconds, fit.videoBitrate,
-                                            input.audioBitrate, input.menuPages);
-        return fit;
+    const auto routesAt = [&](int32_t videoBitrate) {
+        if (!input.streams)
+            return AllEncoded(count, input.audioBitrate);
+        std::vector<TitleStreams> streams;
+        streams.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            streams.push_back(input.streams(i, videoBitrate));
+        return streams;
+    };
+    // A title is copied only where the disc's rate allows it, and the rate
+    // grows as titles are copied (a copy takes no more than its rate): start
+    // from the least rate and follow the routes up until they stay.
+    std::vector<TitleStreams> streams = routesAt(kFitFloorVideoBitrate);
+    FittedDisc fit;
+    for (std::size_t round = 0;; ++round) {
+        fit = Solve(input, streams, ceiling);
+        if (!input.streams)
+            break;
+        std::vector<TitleStreams> next = routesAt(fit.videoBitrate);
+        const bool settled = SameRoutes(next, streams);
+        streams = std::move(next);
+        if (settled)
+            break;
+        if (round > count) {
+            // The routes do not settle: the folder is told as the converter
+            // writes it at this rate.
+            break;
+        }
     }
-    const double target = static_cast<double>(input.capacityBytes) * kFitShare;
-    const double room =
-        target - FixedBytes(input.titleSeconds, input.audioBitrate, input.menuPages);
-    const double needed = room * 8.0 / (kPackFactor * fit.totalSeconds);
-    // Whole kbit/s, rounded down: the folder stays below the target.
-    const double clamped = std::clamp(needed, -1e9, 1e9);
-    fit.neededBitrate = static_cast<int32_t>(std::floor(clamped / 1000.0) * 1000.0);
-    if (fit.neededBitrate < kFitFloorVideoBitrate) {
+    fit.folderBytes = FolderBytes(input.titleSeconds, streams, fit.videoBitrate, input.menuPages);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!streams[i].videoCopied)
+            continue;
+        ++fit.copiedTitles;
+        const double s = input.titleSeconds[i] > 0.0 ? input.titleSeconds[i] : 0.0;
+        fit.copiedBytes += static_cast<int64_t>(std::ceil(
+            s * kPackFactor *
+            static_cast<double>(streams[i].videoBitrate + streams[i].audioBitrate) / 8.0));
+    }
+    // Copied titles count at their own size: when they are too large for
+    // the disc, no rate of the others makes the folder fit.
+    if (fit.copiedTitles > 0 && fit.folderBytes > fit.capacityBytes) {
         fit.fits = false;
-        fit.videoBitrate = kFitFloorVideoBitrate;
-    } else if (fit.neededBitrate >= ceiling) {
-        fit.atCeiling = true;
-        fit.videoBitrate = static_cast<int32_t>(ceiling);
-    } else {
-        fit.videoBitrate = fit.neededBitrate;
+        fit.neededBitrate = std::min(fit.neededBitrate, 0);
     }
-    fit.folderBytes = FittedFolderBytes(input.titleSeconds, fit.videoBitrate, input.audioBitrate,
-                                        input.menuPages);
     return fit;
 }
 

@@ -11,7 +11,9 @@
 // below which the titles are too long for the disc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace morvane::converter {
@@ -25,12 +27,27 @@ inline constexpr int64_t kMaxVideoPlusAudio = 9500000;
 // One megabyte of a disc's capacity.
 inline constexpr int64_t kDiscMegabyte = 1000000;
 
+// How a title's streams are written (bits per second): its video copied
+// from a DVD-ready source at the source's own rate, or encoded at the
+// disc's; its sound as the converter writes it.
+struct TitleStreams {
+    bool videoCopied = false;
+    int64_t videoBitrate = 0; // when copied: the most the copy takes
+    int64_t audioBitrate = 0;
+};
+// How title `index` is written when the disc's video is held at
+// `videoBitrate` (a source is copied only where that rate allows it).
+using TitleStreamsAt = std::function<TitleStreams(std::size_t index, int32_t videoBitrate)>;
+
 struct DiscFitInput {
     int64_t capacityBytes = 0;
     std::vector<double> titleSeconds; // each title's length
     int32_t audioBitrate = 0;         // bits per second
     int32_t mostVideoBitrate = 0;     // the preset's ceiling (bits per second)
     int menuPages = 0;
+    // Empty: every title encoded, with audioBitrate. Otherwise the copied
+    // titles count at their own size and the others share the rest.
+    TitleStreamsAt streams;
 };
 
 struct FittedDisc {
@@ -41,6 +58,8 @@ struct FittedDisc {
     double totalSeconds = 0.0; // the titles' total length
     int64_t folderBytes = 0;   // the folder's size at videoBitrate
     int64_t capacityBytes = 0; // the disc's
+    int copiedTitles = 0;      // titles whose video is copied
+    int64_t copiedBytes = 0;   // what their streams take in the folder
 };
 
 [[nodiscard]] FittedDisc FitToDisc(const DiscFitInput& input);
@@ -49,6 +68,12 @@ struct FittedDisc {
 // bitrate, in bytes.
 [[nodiscard]] int64_t FittedFolderBytes(const std::vector<double>& titleSeconds,
                                         int32_t videoBitrate, int32_t audioBitrate, int menuPages);
+
+// The same for titles written as `streams` says (encoded video at
+// `videoBitrate`, copied video at its own rate).
+[[nodiscard]] int64_t FolderBytes(const std::vector<double>& titleSeconds,
+                                  const std::vector<TitleStreams>& streams, int32_t videoBitrate,
+                                  int menuPages);
 
 // How far a folder may run over its model: at a constant rate (a filled
 // disc), and at an average rate, where the encoder of each segment of a

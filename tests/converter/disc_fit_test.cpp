@@ -2,6 +2,8 @@
 // says about them, and the bitrate a set of titles gets.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -177,6 +179,71 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"three hours on a DVD", {10800}, kSingle, FitCase::Fitted},
                       FitCase{"six hours on a DVD", {7200, 7200, 7200}, kSingle, FitCase::TooLong},
                       FitCase{"nine hours on a DVD DL", {32400}, kDual, FitCase::TooLong}));
+
+// Titles copied from DVD-ready sources: a title is copied where the disc's
+// rate reaches its peak (as the video converter decides), counts at its
+// own size, and the others share what is left.
+struct CopiedFitCase {
+    const char* name;
+    std::vector<double> seconds;
+    std::vector<int64_t> copyPeak; // 0: never copied; else copied at or above this rate
+    int64_t copiedRate;            // what a copy takes (bit/s)
+    int64_t capacityBytes;
+    int copiedTitles;
+    bool fits;
+};
+
+void PrintTo(const CopiedFitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopiedFitTest : public ::testing::TestWithParam<CopiedFitCase> {};
+
+TEST_P(CopiedFitTest, TheOthersFitAroundTheCopiedTitles) {
+    const CopiedFitCase& c = GetParam();
+    DiscFitInput input;
+    input.capacityBytes = c.capacityBytes;
+    input.titleSeconds = c.seconds;
+    input.audioBitrate = 192000;
+    input.mostVideoBitrate = 9300000;
+    input.menuPages = MenuPagesFor(static_cast<int>(c.seconds.size()));
+    const FittedDisc allEncoded = FitToDisc(input);
+    input.streams = [&c](std::size_t i, int32_t rate) {
+        TitleStreams t;
+        t.audioBitrate = 192000;
+        t.videoCopied = c.copyPeak[i] > 0 && rate >= c.copyPeak[i];
+        t.videoBitrate = t.videoCopied ? c.copiedRate : rate;
+        return t;
+    };
+    const FittedDisc fit = FitToDisc(input);
+    EXPECT_EQ(fit.copiedTitles, c.copiedTitles);
+    EXPECT_EQ(fit.fits, c.fits);
+    if (!c.fits) {
+        EXPECT_GT(fit.folderBytes, c.capacityBytes);
+        EXPECT_LE(fit.neededBitrate, 0);
+        return;
+    }
+    EXPECT_LE(fit.folderBytes, static_cast<double>(c.capacityBytes) * kFitShare);
+    // Copying what would take more encoded leaves the others more room.
+    EXPECT_GE(fit.videoBitrate, allEncoded.videoBitrate);
+    // The estimate is the most the folder takes, never more than the disc.
+    EXPECT_GE(MaximumFittedBytes(fit), fit.folderBytes);
+    EXPECT_LE(MaximumFittedBytes(fit), c.capacityBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopiedFitTest,
+    ::testing::Values(
+        // Two hours: some 4.9 Mbit/s, above the copy's peak of 3 Mbit/s.
+        CopiedFitCase{
+            "copied below the rate", {3600, 3600}, {3000000, 0}, 2500000, kSingle, 1, true},
+        // A peak above the fitted rate: the title is encoded like the others.
+        CopiedFitCase{"peak above the rate", {3600, 3600}, {8000000, 0}, 7000000, kSingle, 0, true},
+        // Short titles get the ceiling, which every DVD-ready peak reaches.
+        CopiedFitCase{"all copied", {600, 600}, {9000000, 9000000}, 6000000, kSingle, 2, true},
+        // A copy that takes more than the disc (its peak understated).
+        CopiedFitCase{
+            "copied titles alone too large", {3600}, {2000000}, 12000000, kSingle, 1, false}));
 
 TEST(MaximumFolderTest, AddsTheMarginAndWhatTheFolderHoldsBesideTheStreams) {
     EXPECT_EQ(MaximumFolderBytes(0, {}, 0), 0);

@@ -1,12 +1,14 @@
 // The size estimate ("Maximum estimation of the output size") against the
 // DVD-Video folder a run really writes, route by route: titles encoded,
 // DVD-ready titles copied (16:9 with AC-3 sound, 4:3 with MPEG audio on a
-// PAL disc) and both on one disc. The estimate is never below the folder;
-// where everything is encoded it is at most 5 % above it.
+// PAL disc), both on one disc, and a disc filled to its size that holds a
+// copied title. The estimate is never below the folder; where everything is
+// encoded it is at most 5 % above it.
 //
 // The sources are short synthetic clips; the DVD-ready ones are made by
 // ffmpeg for DVD, the others are noisy pictures that keep the encoder at its
-// bitrate.
+// bitrate. The filled disc is scaled down with its titles' length (two
+// hours on a 4,700 MB disc), as in fit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,6 +137,7 @@ TEST_P(EstimateRunTest, TheEstimateIsNeverBelowTheFinishedFolder) {
         const std::optional<FittedDisc> fit = session.Fit();
         ASSERT_TRUE(fit);
         EXPECT_TRUE(fit->fits);
+        EXPECT_EQ(fit->copiedTitles, c.copiedTitles);
     }
     const int64_t estimate = session.Estimate().kb * 1024;
 
@@ -175,7 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                      4000000,
                      0,
                      1,
-                     1.10}),
+                     1.10},
+        // 24 s on 16 MB is two hours on a DVD: the video gets some 4.9
+        // Mbit/s, enough to copy the 3 Mbit/s title.
+        EstimateCase{"fit_with_a_copied_title",
+                     {Source::NtscLowRate, Source::Encoded, Source::Encoded},
+                     false,
+                     9300000,
+                     16,
+                     1,
+                     1.05}),
     [](const ::testing::TestParamInfo<EstimateCase>& info) {
         return std::string(info.param.name);
     });
