@@ -12,6 +12,9 @@ namespace {
 
 // Larger sizes only cost time: nothing beyond the canvas is visible anyway.
 constexpr int kMaxFontSize = 4096;
+// Below this a watermark is no longer readable; a text that does not fit even
+// so is wrapped and clipped like any label.
+constexpr int kMinWatermarkFontSize = 8;
 
 void SetColor(cairo_t* cr, uint32_t argb) {
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
@@ -94,8 +97,7 @@ PageCanvas::PageCanvas(const DrawingService& service, std::string tempFolder, in
     navigationFont_ = MakeFont(fontMap_, kNavigationFontName, kNavigationFontSize);
 
     OpenLayer(layers_[kBackground], style.backgroundColor, style.fontColor, true);
-    DrawText(layers_[kBackground], style.watermark, DesignRect{380, 480, 300, 30},
-             navigationFont_.get(), kWatermarkColor);
+    DrawWatermark(style.watermark);
     if (textHighlight_) {
         OpenLayer(layers_[kImage], kKeyColor, style.imageColor, false);
         OpenLayer(layers_[kSelect], kKeyColor, style.selectColor, false);
@@ -165,15 +167,40 @@ void PageCanvas::DrawDisabledLabel(std::string_view text, const DesignRect& rect
     DrawText(layers_[kBackground], text, rect, navigationFont_.get(), kDisabledColor);
 }
 
-double PageCanvas::MeasureLabel(std::string_view text) {
-    if (!navigationFont_ || text.empty()) {
+double PageCanvas::TextWidth(std::string_view text, const PangoFontDescription* font) {
+    if (font == nullptr || text.empty() || !layers_[kBackground].pango) {
         return 0.0;
     }
-    PangoLayoutPtr layout =
-        MakeLayout(layers_[kBackground].pango.get(), text, navigationFont_.get(), kDesignWidth);
+    PangoLayoutPtr layout = MakeLayout(layers_[kBackground].pango.get(), text, font, kDesignWidth);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+double PageCanvas::MeasureLabel(std::string_view text) {
+    return TextWidth(text, navigationFont_.get());
+}
+
+void PageCanvas::DrawWatermark(std::string_view text) {
+    const DesignRect& box = kWatermarkRect;
+    const PangoFontDescription* font = navigationFont_.get();
+    double width = TextWidth(text, font);
+    PangoFontDescriptionPtr smaller;
+    // Text widths grow about in proportion to the size: start from the
+    // proportional size and step down until the whole text fits.
+    int size = kNavigationFontSize;
+    if (width > box.width) {
+        size = std::max(kMinWatermarkFontSize,
+                        static_cast<int>(kNavigationFontSize * box.width / width));
+    }
+    while (width > box.width && size >= kMinWatermarkFontSize) {
+        smaller = MakeFont(fontMap_, kNavigationFontName, size);
+        font = smaller.get();
+        width = TextWidth(text, font);
+        --size;
+    }
+    DrawText(layers_[kBackground], text, box, font, kWatermarkColor);
+    watermarkWidth_ = std::min(width, box.width);
 }
 
 LayerPaths PageCanvas::SaveLayers() {

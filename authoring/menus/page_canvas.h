@@ -19,6 +19,7 @@
 
 #include "authoring/menus/cairo_handles.h"
 #include "authoring/menus/drawing_service.h"
+#include "authoring/menus/text_menu_layout.h"
 #include "platform/maker/addresses.h"
 
 namespace morvane::authoring::menus {
@@ -54,6 +55,14 @@ struct DesignRect {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
+// The watermark's box: the right end of the navigation row, inside the
+// title-safe area. The text is shown whole in it on one line: when it is
+// wider than the box at the navigation font's size, a smaller size is taken.
+inline constexpr DesignRect kWatermarkRect{
+    double(WatermarkArea(kTitleSafeArea).left), double(WatermarkArea(kTitleSafeArea).top),
+    double(WatermarkArea(kTitleSafeArea).right - WatermarkArea(kTitleSafeArea).left),
+    double(WatermarkArea(kTitleSafeArea).bottom - WatermarkArea(kTitleSafeArea).top)};
+
 enum class LabelFont { Caption, Navigation };
 
 // Paths of the written pictures; image, select and action are empty unless
@@ -88,6 +97,8 @@ public:
     // Writes the pictures scaled to 720 x H and returns their paths (also
     // those of files that could not be written).
     LayerPaths SaveLayers();
+    // Width in pixels of the watermark as drawn (0 when none is drawn).
+    double WatermarkWidth() const { return watermarkWidth_; }
 
 private:
     struct Layer {
@@ -102,6 +113,8 @@ private:
     void DrawText(Layer& layer, std::string_view text, const DesignRect& rect,
                   const PangoFontDescription* font, uint32_t color);
     const PangoFontDescription* Font(LabelFont font) const;
+    double TextWidth(std::string_view text, const PangoFontDescription* font);
+    void DrawWatermark(std::string_view text);
 
     PangoFontMap* fontMap_; // owned by the drawing service
     std::string folder_;
@@ -111,6 +124,7 @@ private:
     Layer layers_[kLayerCount];
     PangoFontDescriptionPtr captionFont_; // null when the size is not positive
     PangoFontDescriptionPtr navigationFont_;
+    double watermarkWidth_ = 0;
 };
 
 } // namespace morvane::authoring::menus

@@ -8,18 +8,48 @@
 
 namespace morvane::authoring::menus {
 
-// Where the buttons are laid out.
+// A rectangle of the design canvas by its edges; by default the title-safe
+// area, in which the text menu lays out its buttons.
 struct LayoutArea {
-    int32_t left = 40, top = 30, right = 680, bottom = 510;
+    int32_t left = 72, top = 54, right = 648, bottom = 486;
 };
 
-// Title buttons per page and their geometry.
+// The title-safe area: the centre 80 % of the width and of the height. Old
+// television sets overscan, enlarging the picture so that up to about a tenth
+// of it on every side falls outside the screen; only what lies inside this
+// area is sure to be seen whole. 72 of the 720 columns on the left and right;
+// 54 of the 540 design lines at the top and bottom, which is 48 of 480 lines
+// (NTSC) and 57.6 of 576 lines (PAL) once the page is scaled to its output
+// height. Every caption, page button and the watermark lie inside it. The
+// edges also fall on block boundaries of the coded picture (multiples of 8
+// columns and of 16 output lines on NTSC), so the coding noise around text
+// near them stays inside too.
+inline constexpr LayoutArea kTitleSafeArea{};
+
+// Height of the navigation row, the last row of the layout area.
+inline constexpr int32_t kNavigationHeight = 30;
+
+// The widest the previous and next buttons together can be (two buttons
+// below 160 pixels or one pair below 320, and the gap between them), so the
+// watermark beside them never meets them.
+inline constexpr int32_t kWidestNavigation = 336;
+
+// Where the watermark goes: the rest of the navigation row to the right of
+// the widest page buttons, up to the area's right edge.
+constexpr LayoutArea WatermarkArea(const LayoutArea& area) {
+    return LayoutArea{area.left + kWidestNavigation + 8, area.bottom - kNavigationHeight,
+                      area.right, area.bottom};
+}
+
+// Title buttons per page and their geometry. Eight rows of 35 pixels every
+// 50 lines from the top of the safe area end at line 439, clear of the
+// navigation row at 456; the buttons span the safe area's width.
 struct ButtonGrid {
     int32_t columns = 1;
     int32_t rows = 8;
     int32_t rowPitch = 50;
     int32_t buttonHeight = 35;
-    int32_t buttonWidth = 640;
+    int32_t buttonWidth = kTitleSafeArea.right - kTitleSafeArea.left;
     int32_t columnPitch = 0; // used only for columns after the first
 };
 

@@ -53,7 +53,6 @@ const Table& WizardSimpleTextMenuTable() {
 
 namespace {
 
-constexpr int32_t kNavigationHeight = 30;
 // Output height / design height, as the pictures are scaled.
 constexpr double kPerDesignLine = 0.001851851851851852;
 

@@ -94,7 +94,7 @@ private:
     int32_t borderGeometry_ = kTextHighlight;
     morvane::com::Bstr prevCaption_{"< back"};
     morvane::com::Bstr nextCaption_{"next >"};
-    LayoutArea area_;
+    LayoutArea area_ = kTitleSafeArea;
     ButtonGrid grid_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -104,10 +105,50 @@ TEST(PageCanvas, EmptyPageShowsOnlyTheBackgroundColourAndTheWatermark) {
         paths = canvas.SaveLayers();
     }
     const Picture picture = ReadPng(paths.background);
-    const int watermarkTop = OutRow(480, 480) - 2;
-    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, 0, 720, watermarkTop));
-    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, watermarkTop, 378, 480));
-    EXPECT_TRUE(picture.AnyOtherThan(kBackground, 380, watermarkTop, 680, OutRow(510, 480) + 2));
+    // The watermark's box, widened by the smoothing of the vertical scaling.
+    const int left = static_cast<int>(kWatermarkRect.x);
+    const int right = static_cast<int>(kWatermarkRect.x + kWatermarkRect.width);
+    const int top = OutRow(kWatermarkRect.y, 480) - 2;
+    const int bottom = OutRow(kWatermarkRect.y + kWatermarkRect.height, 480) + 2;
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, 0, 720, top));
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, top, left, 480));
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, right, top, 720, 480));
+    EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, bottom, 720, 480));
+    EXPECT_TRUE(picture.AnyOtherThan(kBackground, left, top, right, bottom));
+}
+
+// The watermark is shown whole on one line inside its box, however long:
+// the address of the maker and a longer text alike (which get a smaller size).
+TEST(PageCanvas, WatermarkIsShownWholeInsideItsBox) {
+    const DrawingService drawing;
+    for (const std::string& text : {std::string(kDefaultWatermarkText),
+                                    std::string("https://www.morvane.example.org/download/")}) {
+        SCOPED_TRACE(text);
+        TempFolder folder;
+        PageStyle style;
+        style.watermark = text;
+        PageCanvas canvas(drawing, folder.Path(), 0, 540, style);
+        // At the navigation font's size the text would not fit its box.
+        ASSERT_GT(canvas.MeasureLabel(text), kWatermarkRect.width);
+        const double width = canvas.WatermarkWidth();
+        EXPECT_GT(width, kWatermarkRect.width / 2);
+        EXPECT_LE(width, kWatermarkRect.width);
+        const Picture picture = ReadPng(canvas.SaveLayers().background);
+        // The ink reaches the end of the text as laid out: nothing was cut.
+        int inkRight = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.At(x, y) != kBackground) {
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        EXPECT_GE(inkRight, static_cast<int>(kWatermarkRect.x + width) - 6);
+        EXPECT_LT(inkRight, static_cast<int>(kWatermarkRect.x + kWatermarkRect.width));
+        const int top = static_cast<int>(kWatermarkRect.y);
+        EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, 0, 720, top));
+        EXPECT_FALSE(picture.AnyOtherThan(kBackground, 0, top + 30, 720, 540));
+    }
 }
 
 // A caption wider than its rectangle wraps onto further lines and is cut off

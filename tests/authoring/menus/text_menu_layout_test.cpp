@@ -34,10 +34,58 @@ TEST_P(ButtonGridCases, FillsTheLayoutAreaLeavingOneRowForThePageButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignCases, ButtonGridCases,
-                         ::testing::Values(GridCase{1, 8, 53, 43, 33, 670, 640},
-                                           GridCase{2, 5, 80, 70, 60, 335, 305},
-                                           GridCase{3, 10, 43, 33, 23, 223, 193},
-                                           GridCase{30, 1, 240, 230, 220, 22, -8}));
+                         ::testing::Values(GridCase{1, 8, 48, 38, 28, 606, 576},
+                                           GridCase{2, 5, 72, 62, 52, 303, 273},
+                                           GridCase{3, 10, 39, 29, 19, 202, 172},
+                                           GridCase{30, 1, 216, 206, 196, 20, -10}));
+
+// Every grid the wizard accepts, and its default one, keeps the title buttons
+// inside the title-safe area, and above the navigation row whenever their
+// captions are drawn at all (a caption size above 0). Grids so dense that the
+// buttons have no width draw nothing and are left out.
+TEST(ButtonGrid, EveryAcceptedGridStaysInsideTheSafeArea) {
+    const LayoutArea& safe = kTitleSafeArea;
+    const auto check = [&](const ButtonGrid& g, int32_t fontSize) {
+        SCOPED_TRACE(testing::Message() << g.columns << " x " << g.rows);
+        const int32_t lastLeft = safe.left + (g.columns - 1) * g.columnPitch;
+        const int32_t lastBottom = safe.top + (g.rows - 1) * g.rowPitch + g.buttonHeight;
+        EXPECT_LE(lastLeft + g.buttonWidth, safe.right);
+        EXPECT_LE(lastBottom, safe.bottom);
+        if (fontSize > 0) {
+            EXPECT_LE(lastBottom, safe.bottom - kNavigationHeight);
+        }
+    };
+    check(ButtonGrid{}, 24);
+    for (int32_t columns = 1; columns <= 30; ++columns) {
+        for (int32_t rows = 1; columns * rows <= 30; ++rows) {
+            const std::optional<GridChoice> choice = ChooseButtonGrid(safe, columns, rows);
+            ASSERT_TRUE(choice);
+            if (choice->grid.buttonWidth > 0) {
+                check(choice->grid, choice->fontSize);
+            }
+        }
+    }
+}
+
+// The safe area is the centre 80 % of the 720 x 540 design canvas, and the
+// watermark sits right of the widest page buttons the widths allow.
+TEST(SafeArea, IsTheCentreEightyPercentAndLeavesTheWatermarkRoom) {
+    EXPECT_EQ(kTitleSafeArea.left, 72);
+    EXPECT_EQ(kTitleSafeArea.right, 720 - 72);
+    EXPECT_EQ(kTitleSafeArea.top, 54);
+    EXPECT_EQ(kTitleSafeArea.bottom, 540 - 54);
+    const LayoutArea watermark = WatermarkArea(kTitleSafeArea);
+    EXPECT_EQ(watermark.right, kTitleSafeArea.right);
+    EXPECT_EQ(watermark.bottom, kTitleSafeArea.bottom);
+    EXPECT_EQ(watermark.top, kTitleSafeArea.bottom - kNavigationHeight);
+    for (const auto& [previous, next] :
+         {std::pair{159.9, 159.9}, {100.5, 159.0}, {160.9, 158.9}, {300.0, 19.9}, {50.0, 269.0}}) {
+        const NavigationWidths w = ChooseNavigationWidths(previous, next);
+        ASSERT_FALSE(w.resetCaptions) << previous << " " << next;
+        EXPECT_LT(kTitleSafeArea.left + w.nextOffset + w.next, watermark.left)
+            << previous << " " << next;
+    }
+}
 
 TEST(ButtonGrid, RefusesMoreThanThirtyButtonsAndCountsBelowOne) {
     for (auto [columns, rows] :

@@ -79,15 +79,16 @@ TEST_F(WizardPropertiesTest, StartsWithTheDesignedLook) {
 }
 
 TEST_F(WizardPropertiesTest, SetButtonCountSizesTheCaptionFontOrRefuses) {
+    // Rows of 72 lines in the 432 lines of the title-safe area.
     ASSERT_EQ(wizard_->SetButtonCount(2, 5), S_OK);
-    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 60);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 52);
     ASSERT_EQ(wizard_->put_FontSize(18), S_OK); // a later put wins
     EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 18);
     EXPECT_EQ(wizard_->SetButtonCount(6, 6), S_FALSE);
     EXPECT_EQ(wizard_->SetButtonCount(0, 4), S_FALSE);
     EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 18);
     ASSERT_EQ(wizard_->SetButtonCount(3, 10), S_OK);
-    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 23);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 19);
 }
 
 TEST_F(WizardPropertiesTest, TextPropertiesAreCopiedInAndOut) {
@@ -151,7 +152,7 @@ TEST_F(WizardPropertiesTest, LateBindingResolvesOnlyItsOwnMembers) {
     ASSERT_EQ(wizard_->Invoke(115, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
                               nullptr, nullptr),
               S_OK);
-    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 60);
+    EXPECT_EQ(Get(&IWizardDVDSimpleTextMenu::get_FontSize), 52);
 }
 
 TEST_F(WizardPropertiesTest, MenuLessWizardOffersNoLateBinding) {
@@ -209,7 +210,7 @@ TEST_F(TextMenuTest, ThreeTitlesMakeOnePageWithoutPageButtons) {
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].buttons.size(), 3u);
-    const Rect rects[] = {{40, 26, 640, 31}, {40, 71, 640, 31}, {40, 115, 640, 31}};
+    const Rect rects[] = {{72, 48, 576, 31}, {72, 92, 576, 31}, {72, 136, 576, 31}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(RectOf(pages[0].buttons[i]), rects[i]);
         EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
@@ -234,36 +235,41 @@ TEST_F(TextMenuTest, NineTitlesMakeTwoPagesWithPageButtonsAndGreyedEnds) {
     ASSERT_EQ(pages.size(), 2u);
 
     ASSERT_EQ(pages[0].buttons.size(), 9u);
-    const int32_t startY[] = {26, 71, 115, 160, 204, 248, 293, 337};
+    const int32_t startY[] = {48, 92, 136, 181, 225, 270, 314, 359};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(RectOf(pages[0].buttons[i]), (Rect{40, startY[i], 640, 31}));
+        EXPECT_EQ(RectOf(pages[0].buttons[i]), (Rect{72, startY[i], 576, 31}));
         EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
     }
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 426, 100, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 405, 100, 26}));
     EXPECT_EQ(std::get<0>(CommandOf(pages[0].buttons[8])), 2);
     EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[8])), 1);
 
     ASSERT_EQ(pages[1].buttons.size(), 2u);
-    EXPECT_EQ(RectOf(pages[1].buttons[0]), (Rect{40, 26, 640, 31}));
+    EXPECT_EQ(RectOf(pages[1].buttons[0]), (Rect{72, 48, 576, 31}));
     EXPECT_EQ(CommandOf(pages[1].buttons[0]), (Command{1, 8, 0}));
-    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{40, 426, 100, 26}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 405, 100, 26}));
     EXPECT_EQ(std::get<0>(CommandOf(pages[1].buttons[1])), 2);
     EXPECT_EQ(std::get<1>(CommandOf(pages[1].buttons[1])), 0);
 
     // The greyed captions are on the BackGround only; the highlight pictures
     // show every button's caption and nothing outside the buttons.
-    const std::pair<const PageData*, int> greyed[] = {{&pages[0], 40}, {&pages[1], 155}};
+    const std::pair<const PageData*, int> greyed[] = {{&pages[0], 72}, {&pages[1], 187}};
     for (const auto& [page, x] : greyed) {
         EXPECT_TRUE(ReadPng(page->background).Colours().count(kDisabledColor));
         const Picture select = ReadPng(page->select);
-        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, x, 420, x + 100, 460));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, x, 400, x + 100, 440));
         EXPECT_EQ(select.Colours(), (std::set<uint32_t>{kKeyColor, kHighlight}));
         for (const ButtonData& b : page->buttons) {
             EXPECT_TRUE(select.AnyOtherThan(kKeyColor, b.startX, b.startY, b.startX + b.width,
                                             b.startY + b.height));
         }
-        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 0, 40, 480));
-        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 370, 720, 420));
+        // Nothing between the title buttons and the page buttons, nothing
+        // outside the title-safe area (72 columns, 48 lines on every side).
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 392, 720, 403));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 0, 720, 48));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 432, 720, 480));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 0, 0, 72, 480));
+        EXPECT_FALSE(select.AnyOtherThan(kKeyColor, 648, 0, 720, 480));
     }
 }
 
@@ -274,9 +280,9 @@ TEST_F(TextMenuTest, ColumnsFillTopToBottomThenLeftToRight) {
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(pages[0].buttons.size(), 7u); // six titles and the next button
-    // Row pitch 120 and button height 110 (design), column pitch 335, width 305.
-    const Rect expected[] = {{40, 26, 305, 97},  {40, 133, 305, 97},  {40, 240, 305, 97},
-                             {375, 26, 305, 97}, {375, 133, 305, 97}, {375, 240, 305, 97}};
+    // Row pitch 108 and button height 98 (design), column pitch 303, width 273.
+    const Rect expected[] = {{72, 48, 273, 87},  {72, 144, 273, 87},  {72, 240, 273, 87},
+                             {375, 48, 273, 87}, {375, 144, 273, 87}, {375, 240, 273, 87}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(RectOf(pages[0].buttons[i]), expected[i]);
         EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[i])), i);
@@ -291,8 +297,8 @@ TEST_F(TextMenuTest, PalPagesAreTallerAndSoAreTheirButtons) {
     ASSERT_EQ(wizard_->Apply(), S_OK);
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(RectOf(pages[0].buttons[0]), (Rect{40, 32, 640, 37}));
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 512, 100, 32}));
+    EXPECT_EQ(RectOf(pages[0].buttons[0]), (Rect{72, 57, 576, 37}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 486, 100, 32}));
     for (const std::string* path :
          {&pages[1].background, &pages[1].image, &pages[1].select, &pages[1].action}) {
         const Picture picture = ReadPng(*path);
@@ -322,8 +328,8 @@ TEST_F(TextMenuTest, LongPageCaptionsWidenThePageButtons) {
     ASSERT_EQ(pages.size(), 2u);
     const int32_t prevWidth = static_cast<int32_t>(pw + 1);
     const int32_t nextWidth = static_cast<int32_t>(nw + 1);
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{40 + prevWidth + 15, 426, nextWidth, 26}));
-    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{40, 426, prevWidth, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{72 + prevWidth + 15, 405, nextWidth, 26}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 405, prevWidth, 26}));
 }
 
 TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
@@ -338,7 +344,7 @@ TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
     EXPECT_EQ(next.Utf8(), "next >");
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{155, 426, 100, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 405, 100, 26}));
 }
 
 TEST_F(TextMenuTest, OneTitleMakesOnePageWithOneButton) {
