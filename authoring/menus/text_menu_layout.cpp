@@ -1,6 +1,7 @@
 #include "authoring/menus/text_menu_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvane::authoring::menus {
 
@@ -43,6 +44,16 @@ NavigationWidths ChooseNavigationWidths(double previousWidth, double nextWidth) 
     }
     widths.nextOffset = widths.previous + kNavigationGap;
     return widths;
+}
+
+LineSpan EvenLineSpan(double top, double height, double scale) {
+    const auto even = [](double line) {
+        return static_cast<int32_t>(2 * std::floor(line / 2 + 0.5));
+    };
+    LineSpan span;
+    span.start = even(top * scale);
+    span.height = std::max(even((top + height) * scale) - span.start, 2);
+    return span;
 }
 
 } // namespace morvane::authoring::menus

@@ -77,4 +77,19 @@ struct NavigationWidths {
 // reset and the widths stay 100.
 NavigationWidths ChooseNavigationWidths(double previousWidth, double nextWidth);
 
+// The output lines of a button: where a design span [top, top + height)
+// lies once the page is scaled by `scale` (output lines per design line).
+struct LineSpan {
+    int32_t start = 0;
+    int32_t height = 0;
+};
+
+// A DVD shows its button overlay in two interlaced fields, and a highlight
+// that starts or ends on an odd line is drawn in one field only there, which
+// flickers (spumux warns of it). Both edges therefore go to the nearest even
+// line, and a span is at least two lines high. Rounding to the nearest line
+// keeps an edge of the title-safe area inside it (57.6 becomes 58, 518.4
+// becomes 518).
+LineSpan EvenLineSpan(double top, double height, double scale);
+
 } // namespace morvane::authoring::menus

@@ -79,11 +79,6 @@ HRESULT CopyString(const morvane::com::Bstr& field, BSTR* out) {
     });
 }
 
-// Truncation toward zero of a design length scaled to output lines.
-int32_t Scaled(double designValue, double scale) {
-    return static_cast<int32_t>(designValue * scale);
-}
-
 } // namespace
 
 morvane::com::ClassDescription WizardDVDSimpleTextMenuClass() {
@@ -343,11 +338,11 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
             }
             const int32_t x = area_.left + c * grid_.columnPitch;
             const int32_t y = area_.top + r * grid_.rowPitch;
+            const LineSpan lines = EvenLineSpan(y, grid_.buttonHeight, scale);
             morvane::com::ComPtr<IZEMButton> button;
             if (FAILED(hr = AddButton(*page, button)) ||
                 FAILED(hr = button->JumpToTitle(static_cast<int32_t>(title), 0)) ||
-                FAILED(hr = button->SetRect(x, Scaled(y, scale), grid_.buttonWidth,
-                                            Scaled(grid_.buttonHeight, scale)))) {
+                FAILED(hr = button->SetRect(x, lines.start, grid_.buttonWidth, lines.height))) {
                 return hr;
             }
             canvas.DrawLabel(captions_[title].Utf8(),
@@ -379,11 +374,11 @@ HRESULT CWizardDVDSimpleTextMenu::LayOutPage(const DrawingService& drawing, IMen
         const DesignRect rect{double(nav.left), double(top), double(nav.width),
                               double(kNavigationHeight)};
         if (nav.active) {
+            const LineSpan lines = EvenLineSpan(top, kNavigationHeight, scale);
             morvane::com::ComPtr<IZEMButton> button;
             if (FAILED(hr = AddButton(*page, button)) ||
                 FAILED(hr = button->JumpToPage(nav.target)) ||
-                FAILED(hr = button->SetRect(nav.left, Scaled(top, scale), nav.width,
-                                            Scaled(kNavigationHeight, scale)))) {
+                FAILED(hr = button->SetRect(nav.left, lines.start, nav.width, lines.height))) {
                 return hr;
             }
             canvas.DrawLabel(nav.caption.Utf8(), rect, LabelFont::Navigation);

@@ -94,6 +94,65 @@ TEST(ButtonGrid, RefusesMoreThanThirtyButtonsAndCountsBelowOne) {
     }
 }
 
+struct LineCase {
+    double top, height;
+    int outputHeight;
+    int32_t start, lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+    return out << c.top << " + " << c.height << " on " << c.outputHeight << " lines";
+}
+
+class EvenLineCases : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EvenLineCases, ButtonEdgesGoToTheNearestEvenLine) {
+    const LineCase& c = GetParam();
+    const LineSpan span = EvenLineSpan(c.top, c.height, c.outputHeight / 540.0);
+    EXPECT_EQ(span.start, c.start);
+    EXPECT_EQ(span.height, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EvenLineCases,
+    ::testing::Values(LineCase{54, 35, 480, 48, 32},   // first title row, NTSC
+                      LineCase{204, 35, 480, 182, 30}, // 181.3 .. 212.4
+                      LineCase{456, 30, 480, 406, 26}, // page buttons, NTSC: 405.3 .. 432
+                      LineCase{54, 35, 576, 58, 36},   // PAL: 57.6 .. 94.9
+                      LineCase{456, 30, 576, 486, 32}, // PAL: 486.4 .. 518.4
+                      LineCase{100, 0.5, 540, 100, 2}, // never less than two lines
+                      LineCase{101, 2, 540, 102, 2}));
+
+// Every button of every accepted grid, on both standards, starts and ends on
+// an even line inside the title-safe lines.
+TEST(EvenLineSpan, EveryButtonOfEveryGridStaysOnEvenLinesInsideTheSafeArea) {
+    const LayoutArea& safe = kTitleSafeArea;
+    for (const int outputHeight : {480, 576}) {
+        const double scale = outputHeight / 540.0;
+        const double firstLine = outputHeight * 0.1;
+        const double lastLine = outputHeight * 0.9;
+        for (int32_t columns = 1; columns <= 30; ++columns) {
+            for (int32_t rows = 1; columns * rows <= 30; ++rows) {
+                const ButtonGrid g = ChooseButtonGrid(safe, columns, rows)->grid;
+                for (int32_t r = 0; r <= rows; ++r) {
+                    // The row after the last is the navigation row.
+                    const bool navigation = r == rows;
+                    const LineSpan span =
+                        navigation ? EvenLineSpan(safe.bottom - kNavigationHeight,
+                                                  kNavigationHeight, scale)
+                                   : EvenLineSpan(safe.top + r * g.rowPitch, g.buttonHeight, scale);
+                    SCOPED_TRACE(testing::Message() << outputHeight << ": " << columns << " x "
+                                                    << rows << ", row " << r);
+                    EXPECT_EQ(span.start % 2, 0);
+                    EXPECT_EQ(span.height % 2, 0);
+                    EXPECT_GE(span.start, firstLine);
+                    EXPECT_LE(span.start + span.height, lastLine);
+                }
+            }
+        }
+    }
+}
+
 struct WidthCase {
     double previous, next;
     int32_t previousWidth, nextWidth, nextOffset;

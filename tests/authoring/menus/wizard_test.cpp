@@ -210,7 +210,7 @@ TEST_F(TextMenuTest, ThreeTitlesMakeOnePageWithoutPageButtons) {
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].buttons.size(), 3u);
-    const Rect rects[] = {{72, 48, 576, 31}, {72, 92, 576, 31}, {72, 136, 576, 31}};
+    const Rect rects[] = {{72, 48, 576, 32}, {72, 92, 576, 32}, {72, 136, 576, 32}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(RectOf(pages[0].buttons[i]), rects[i]);
         EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
@@ -235,19 +235,21 @@ TEST_F(TextMenuTest, NineTitlesMakeTwoPagesWithPageButtonsAndGreyedEnds) {
     ASSERT_EQ(pages.size(), 2u);
 
     ASSERT_EQ(pages[0].buttons.size(), 9u);
-    const int32_t startY[] = {48, 92, 136, 181, 225, 270, 314, 359};
+    // Every edge on an even line, so spumux has nothing to warn of.
+    const std::pair<int32_t, int32_t> lines[] = {{48, 32},  {92, 32},  {136, 32}, {182, 30},
+                                                 {226, 30}, {270, 32}, {314, 32}, {360, 30}};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(RectOf(pages[0].buttons[i]), (Rect{72, startY[i], 576, 31}));
+        EXPECT_EQ(RectOf(pages[0].buttons[i]), (Rect{72, lines[i].first, 576, lines[i].second}));
         EXPECT_EQ(CommandOf(pages[0].buttons[i]), (Command{1, i, 0}));
     }
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 405, 100, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 406, 100, 26}));
     EXPECT_EQ(std::get<0>(CommandOf(pages[0].buttons[8])), 2);
     EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[8])), 1);
 
     ASSERT_EQ(pages[1].buttons.size(), 2u);
-    EXPECT_EQ(RectOf(pages[1].buttons[0]), (Rect{72, 48, 576, 31}));
+    EXPECT_EQ(RectOf(pages[1].buttons[0]), (Rect{72, 48, 576, 32}));
     EXPECT_EQ(CommandOf(pages[1].buttons[0]), (Command{1, 8, 0}));
-    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 405, 100, 26}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 406, 100, 26}));
     EXPECT_EQ(std::get<0>(CommandOf(pages[1].buttons[1])), 2);
     EXPECT_EQ(std::get<1>(CommandOf(pages[1].buttons[1])), 0);
 
@@ -281,8 +283,8 @@ TEST_F(TextMenuTest, ColumnsFillTopToBottomThenLeftToRight) {
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(pages[0].buttons.size(), 7u); // six titles and the next button
     // Row pitch 108 and button height 98 (design), column pitch 303, width 273.
-    const Rect expected[] = {{72, 48, 273, 87},  {72, 144, 273, 87},  {72, 240, 273, 87},
-                             {375, 48, 273, 87}, {375, 144, 273, 87}, {375, 240, 273, 87}};
+    const Rect expected[] = {{72, 48, 273, 88},  {72, 144, 273, 88},  {72, 240, 273, 88},
+                             {375, 48, 273, 88}, {375, 144, 273, 88}, {375, 240, 273, 88}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(RectOf(pages[0].buttons[i]), expected[i]);
         EXPECT_EQ(std::get<1>(CommandOf(pages[0].buttons[i])), i);
@@ -297,7 +299,7 @@ TEST_F(TextMenuTest, PalPagesAreTallerAndSoAreTheirButtons) {
     ASSERT_EQ(wizard_->Apply(), S_OK);
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(RectOf(pages[0].buttons[0]), (Rect{72, 57, 576, 37}));
+    EXPECT_EQ(RectOf(pages[0].buttons[0]), (Rect{72, 58, 576, 36}));
     EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 486, 100, 32}));
     for (const std::string* path :
          {&pages[1].background, &pages[1].image, &pages[1].select, &pages[1].action}) {
@@ -328,8 +330,8 @@ TEST_F(TextMenuTest, LongPageCaptionsWidenThePageButtons) {
     ASSERT_EQ(pages.size(), 2u);
     const int32_t prevWidth = static_cast<int32_t>(pw + 1);
     const int32_t nextWidth = static_cast<int32_t>(nw + 1);
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{72 + prevWidth + 15, 405, nextWidth, 26}));
-    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 405, prevWidth, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{72 + prevWidth + 15, 406, nextWidth, 26}));
+    EXPECT_EQ(RectOf(pages[1].buttons[1]), (Rect{72, 406, prevWidth, 26}));
 }
 
 TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
@@ -344,7 +346,7 @@ TEST_F(TextMenuTest, PageCaptionsTooWideTogetherAreResetForGood) {
     EXPECT_EQ(next.Utf8(), "next >");
     const std::vector<PageData> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 405, 100, 26}));
+    EXPECT_EQ(RectOf(pages[0].buttons[8]), (Rect{187, 406, 100, 26}));
 }
 
 TEST_F(TextMenuTest, OneTitleMakesOnePageWithOneButton) {
