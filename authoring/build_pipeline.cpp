@@ -265,6 +265,7 @@ MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) 
     build.wide = menus::ReadWideAspect(MovieVideoPath(temp, 0)).value_or(true);
     build.toolFolder = ToolFolder();
     build.beat = &beat;
+    build.log = log_.get();
     const MenuBuildResult result = menus->BuildMenus(temp, build);
     if (result == kMenusFailed)
         error = build.error;

@@ -158,7 +158,7 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, Progr
             return 1;
         }
     }
-    log.RollBack();
+    log.RollBackKeepingWarnings();
     return 0;
 }
 

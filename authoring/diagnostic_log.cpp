@@ -75,7 +75,8 @@ void DiagnosticLog::Open(const std::string& path, const std::string& moduleName,
     Close();
     path_ = path;
     CreateFolderOf(path);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
+    // Read access too: a roll-back that keeps warnings reads them back.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
     if (fd_ < 0)
         return;
     ::lseek(fd_, 0, SEEK_END);
@@ -164,6 +165,54 @@ void DiagnosticLog::RollBack() {
     marks_.pop_back();
     ::lseek(fd_, mark, SEEK_SET);
     (void)::ftruncate(fd_, mark);
+}
+
+std::string DiagnosticLog::WarningLines(std::string_view output) {
+    std::string kept;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = output.size();
+        const std::string_view line = output.substr(start, end - start);
+        if (line.find("WARN:") != std::string_view::npos) {
+            kept += line;
+            kept += '\n';
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+void DiagnosticLog::RollBackKeepingWarnings() {
+    if (fd_ < 0 || marks_.empty())
+        return;
+    const int64_t mark = marks_.back();
+    const int64_t size = FileSize();
+    std::string written;
+    if (size > mark) {
+        written.resize(static_cast<size_t>(size - mark));
+        size_t done = 0;
+        while (done < written.size()) {
+            const ssize_t n = ::pread(fd_, written.data() + done, written.size() - done,
+                                      static_cast<off_t>(mark + static_cast<int64_t>(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        written.resize(done);
+    }
+    RollBack();
+    const size_t firstEnd = written.find('\n');
+    if (firstEnd == std::string::npos)
+        return;
+    const std::string warnings = WarningLines(std::string_view(written).substr(firstEnd + 1));
+    if (warnings.empty())
+        return;
+    (void)WriteBytes(written.data(), firstEnd + 1);
+    (void)WriteBytes(warnings.data(), warnings.size());
 }
 
 } // namespace morvane::authoring

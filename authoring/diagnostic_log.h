@@ -1,7 +1,8 @@
 // The component's diagnostic log: a text file "<documents>/Morvane/<program>_log.txt"
 // to which a project appends a header, one line per notable build step and
-// the raw output of the authoring tool. Marks let a caller cut away what was
-// written after them (a successful tool run leaves no output behind).
+// the raw output of the authoring tools. Marks let a caller cut away what was
+// written after them: a successful tool run leaves only its command line and
+// its warnings behind, a failed one all of its output.
 //
 // The log creates the "Morvane" folder when it is missing; when the file
 // still cannot be opened the log stays closed and every write does nothing. Several logs in one
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/version/version.h"
@@ -58,7 +60,15 @@ public:
     // RollBack so that one stays.
     void MarkPosition();
     void RollBack();
+    // RollBack for a tool run that succeeded: of what was written after the
+    // mark, the first line (the tool's command line) and the tool's warning
+    // lines stay when there are warnings; everything else is cut.
+    void RollBackKeepingWarnings();
     size_t MarkCount() const { return marks_.size(); }
+
+    // The lines of a tool's output that warn ("WARN:"), each ended by "\n",
+    // in order. Lines end at "\n" or "\r" (progress lines may end in "\r").
+    static std::string WarningLines(std::string_view output);
 
 private:
     int32_t WriteFormatted(bool toEnd, const char* format, va_list args);

@@ -71,6 +71,7 @@ struct MenuBuild {
     bool wide = true;             // the titles' shape: 16:9, else 4:3
     std::string toolFolder;       // where spumux is looked for before PATH
     ProgressBeat* beat = nullptr; // hears the current progress while pages are made
+    DiagnosticLog* log = nullptr; // keeps spumux's warnings and failures
     std::string error;            // why a page failed, in words for the user
 };
 

@@ -136,6 +136,7 @@ MenuBuildResult CMenuCreater::BuildMenus(const std::string& tempFolder, MenuBuil
         run.format = MenuVideoFormat{build.isPal, build.wide};
         run.toolFolder = build.toolFolder;
         run.beat = build.beat;
+        run.log = build.log;
         const MenuResult result = BuildMenuVideos(Pages(), tempFolder, run);
         build.error = run.error;
         switch (result) {

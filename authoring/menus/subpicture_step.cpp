@@ -76,6 +76,23 @@ std::string SpumuxReason(const std::string& messages) {
     return {};
 }
 
+// Keeps spumux's words in the log: its warnings after a run that succeeded,
+// everything after one that failed, each under the command line that ran.
+void LogSpumux(DiagnosticLog* log, const std::string& program, const std::string& script,
+               const std::string& input, const std::string& output, const std::string& messages,
+               bool succeeded) {
+    if (log == nullptr || !log->IsOpen()) {
+        return;
+    }
+    const std::string kept = succeeded ? DiagnosticLog::WarningLines(messages) : messages;
+    if (succeeded && kept.empty()) {
+        return;
+    }
+    (void)log->Write("\"%s\" \"%s\" <\"%s\" >\"%s\"\n", program.c_str(), script.c_str(),
+                     input.c_str(), output.c_str());
+    (void)log->Echo(kept.data(), kept.size());
+}
+
 // Runs spumux on `script`, reading `input` and writing `output`.
 MenuResult RunSpumux(const std::string& script, const std::string& input, const std::string& output,
                      const ToolNames& names, MenuRun& run, ProgressBeat& beat) {
@@ -112,6 +129,7 @@ MenuResult RunSpumux(const std::string& script, const std::string& input, const 
     }
     const std::string messages = ReadMessages(messagesPath);
     ::unlink(messagesPath.c_str());
+    LogSpumux(run.log, program, script, input, output, messages, status->Success());
     if (!status->Success()) {
         const std::string reason = SpumuxReason(messages);
         run.error = "spumux could not add the buttons to the menu: " +

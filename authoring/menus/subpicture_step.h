@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/diagnostic_log.h"
 #include "authoring/internal.h"
 #include "authoring/menus/menu_video_encoder.h"
 #include "authoring/progress_beat.h"
@@ -22,6 +23,9 @@ struct MenuRun {
     // Hears the current progress again while a page is encoded and while
     // spumux runs, and may stop them; none when nobody listens.
     ProgressBeat* beat = nullptr;
+    // Where spumux's command line goes, with its warnings after a run that
+    // succeeded and all it said after one that failed; none when not set.
+    DiagnosticLog* log = nullptr;
     std::string error; // why the last page failed, in words for the user
 };
 

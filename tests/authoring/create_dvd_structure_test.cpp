@@ -84,6 +84,17 @@ TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
 }
 
+TEST_F(CreateDvdStructureTest, ASuccessfulRunKeepsOnlyItsWarningsInTheLog) {
+    UseFakeTool("-o|" + Padded("STAT: VOBU 12 at 50MB, 1 PGCs") +
+                "WARN: Skipping sector, waiting for first VOBU...\n|-s|300|-o|" +
+                Padded("STAT: fixing VOBU at 100MB") + "|-x|0");
+    job.totalSizeKB = 200 * 1024;
+    const size_t before = LogText().size();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(LogText().substr(before),
+              CommandLine() + "WARN: Skipping sector, waiting for first VOBU...\n");
+}
+
 TEST_F(CreateDvdStructureTest, FailuresKeepTheToolOutputInTheLog) {
     struct Case {
         std::string actions;
@@ -149,11 +160,21 @@ TEST_F(CreateDvdStructureTest, AScriptThatCannotBeWrittenFailsTheStep) {
 
 TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
     ASSERT_TRUE(test::MakeClip(temp + "/movie_0.mpg", 1.0, false, true));
-    std::string before = LogText();
+    const size_t start = LogText().size();
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VTS_01_1.VOB"));
-    EXPECT_EQ(LogText(), before);
+    // Of a successful run only the command line and dvdauthor's warnings
+    // stay (when it warns at all).
+    const std::string kept = LogText().substr(start);
+    if (!kept.empty()) {
+        const std::string command = "-x \"" + temp + "/zem_dvd_creater.xml\"\n";
+        EXPECT_EQ(kept.rfind("\"", 0), 0u) << kept;
+        EXPECT_EQ(kept.find(command), kept.find('\n') + 1 - command.size()) << kept;
+        for (size_t at = kept.find('\n'); at + 1 < kept.size(); at = kept.find('\n', at + 1))
+            EXPECT_EQ(kept.compare(at + 1, 5, "WARN:"), 0) << kept;
+    }
+    const std::string before = LogText();
 
     // A second title whose movie is missing: dvdauthor's own error.
     job.script.titles.push_back(ScriptTitle{false, {0.0}, kPostExit, 0});

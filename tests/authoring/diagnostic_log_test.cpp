@@ -110,6 +110,42 @@ TEST_F(DiagnosticLogTest, RollBackCutsEverythingWrittenAfterTheMark) {
     EXPECT_EQ(log.MarkCount(), 1u); // the mark of Open stays
 }
 
+// A tool run that succeeded keeps its command line and its warnings, nothing
+// else; without warnings it leaves nothing, as a plain roll-back.
+TEST_F(DiagnosticLogTest, RollBackKeepingWarningsKeepsTheCommandLineAndTheWarnings) {
+    struct Case {
+        std::string output;
+        std::string kept;
+    };
+    const std::string command = "\"dvdauthor\" -x \"script\"\n";
+    const Case cases[] = {
+        {"STAT: VOBU 1 at 0MB\nINFO: fine\n", ""},
+        {"INFO: 2 buttons\nWARN: Button y coordinates are odd for button 1: 71..102\nINFO: x\n"
+         "WARN: Button y coordinates are odd for button 2: 115..146\n",
+         command + "WARN: Button y coordinates are odd for button 1: 71..102\n"
+                   "WARN: Button y coordinates are odd for button 2: 115..146\n"},
+        // Progress lines ended by a carriage return; a last line without an end.
+        {"STAT: VOBU 1 at 0MB\rWARN: Skipping sector\rSTAT: VOBU 2 at 1MB\rWARN: last",
+         command + "WARN: Skipping sector\nWARN: last\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(LogFile());
+        {
+            DiagnosticLog log("Vobrix");
+            log.Write("before\r\n");
+            log.MarkPosition();
+            log.WriteAtPosition("%s", command.c_str());
+            log.Echo(c.output.data(), c.output.size());
+            log.RollBackKeepingWarnings();
+            EXPECT_EQ(log.MarkCount(), 1u);
+            log.Write("after\r\n");
+        }
+        EXPECT_EQ(ReadFile(LogFile()), ExpectedHeader() + "before\r\n" + c.kept + "after\r\n")
+            << c.output;
+    }
+}
+
 TEST_F(DiagnosticLogTest, AMarkThatIsNotRolledBackKeepsTheText) {
     DiagnosticLog log("Vobrix");
     log.MarkPosition();

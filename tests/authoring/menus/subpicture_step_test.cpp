@@ -17,6 +17,7 @@
 
 namespace morvane::authoring::menus {
 
+using morvane::test::ReadFile;
 using morvane::test::TempFolder;
 namespace {
 
@@ -198,6 +199,46 @@ public:
 private:
     std::optional<std::string> old_;
 };
+
+// spumux's warnings reach the diagnostic log under its command line; a page
+// whose buttons start and end on even lines makes it say nothing worth
+// keeping.
+TEST(MultiplexPage, SpumuxWarningsAreKeptInTheLog) {
+    TempFolder folder;
+    DiagnosticLog log;
+    log.Open(folder.File("log.txt"), "Vobrix", "1");
+    ASSERT_TRUE(log.IsOpen());
+    const std::string header = ReadFile(folder.File("log.txt"));
+    MenuRun run{MenuVideoFormat{false, true}};
+    run.log = &log;
+
+    // Even edges: 26..58 and 426..452.
+    PageData even = DrawnPage(folder.Path(), 0, 480);
+    even.buttons[0].height = 32;
+    ASSERT_EQ(MultiplexPage(even, MenuVideoPath(folder.Path(), 0), run), MenuResult::Done)
+        << run.error;
+    EXPECT_EQ(ReadFile(folder.File("log.txt")), header);
+
+    // Odd edges: the title button ends on line 57.
+    const PageData odd = DrawnPage(folder.Path(), 1, 480);
+    ASSERT_EQ(odd.buttons[0].startY + odd.buttons[0].height, 57);
+    const std::string output = MenuVideoPath(folder.Path(), 1);
+    ASSERT_EQ(MultiplexPage(odd, output, run), MenuResult::Done) << run.error;
+    const std::string logged = ReadFile(folder.File("log.txt")).substr(header.size());
+    EXPECT_EQ(logged.rfind("\"", 0), 0u) << logged;
+    EXPECT_NE(
+        logged.find("\" \"" + output + ".xml\" <\"" + output + ".mpg\" >\"" + output + "\"\n"),
+        std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("WARN: Button y coordinates are odd"), std::string::npos) << logged;
+    // Only warnings follow the command line.
+    size_t lines = 0;
+    for (size_t at = logged.find('\n'); at + 1 < logged.size(); at = logged.find('\n', at + 1)) {
+        EXPECT_EQ(logged.compare(at + 1, 5, "WARN:"), 0) << logged;
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u);
+}
 
 // A page whose spumux is missing or fails is a failed page, with spumux's
 // reason; nothing half-made is left behind.
