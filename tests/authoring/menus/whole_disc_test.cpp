@@ -2,15 +2,20 @@
 // dvdunauthor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "authoring/diagnostic_log.h"
+#include "authoring/menus/page_canvas.h"
 #include "platform/process/process.h"
 #include "tests/authoring/menus/media_probe.h"
 #include "tests/authoring/menus/mpeg_headers.h"
+#include "tests/authoring/menus/png_reader.h"
 #include "tests/authoring/menus/project_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -66,6 +71,104 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 class WholeDiscTest : public test::ProjectTest {};
+
+// The title-safe area of a page `height` lines high: 72 columns and a tenth
+// of the lines in from every edge. A line only partly outside it (line 57 of
+// 576, whose lower part is inside) counts as inside.
+struct SafeLines {
+    int top, bottom; // [top, bottom)
+};
+SafeLines SafeLinesOf(int height) {
+    return {height / 10, height - height / 10};
+}
+bool OutsideSafeArea(int x, int y, SafeLines lines) {
+    return x < 72 || x >= 648 || y < lines.top || y >= lines.bottom;
+}
+
+// The largest difference of one colour channel between two 0xAARRGGBB colours.
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) {
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    }
+    return most;
+}
+
+// The first picture of every menu page decoded from the finished disc, as a
+// player shows it: outside the title-safe area nothing differs from the
+// background colour beyond what MPEG-2 coding adds, and the button overlay
+// puts nothing there either. spumux has nothing to warn of, so the log keeps
+// no word of it.
+class SafeAreaDisc : public test::ProjectTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SafeAreaDisc, MenuPagesShowNothingOutsideTheSafeAreaAndSpumuxNeverWarns) {
+    const bool pal = GetParam();
+    const int height = pal ? 576 : 480;
+    const SafeLines safe = SafeLinesOf(height);
+    constexpr uint32_t kBackground = 0xFF3A6EA5;
+    // The coding noise of MPEG-2 around text near an edge of the area.
+    constexpr int kCodingNoise = 16;
+    TempFolder output;
+    AddTitles(9, pal);
+    ComPtr<IWizardDVDSimpleTextMenu> wizard = Wizard<IWizardDVDSimpleTextMenu>(1);
+    ASSERT_EQ(wizard->Apply(), S_OK);
+
+    // The overlay pictures (deleted by Close) and the button rectangles.
+    const std::vector<PageData> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    for (const PageData& page : pages) {
+        for (const std::string* path : {&page.image, &page.select, &page.action}) {
+            const test::Picture overlay = test::ReadPng(*path);
+            ASSERT_EQ(overlay.height, height) << *path;
+            EXPECT_FALSE(overlay.AnyOtherThan(kKeyColor, 0, 0, 720, safe.top)) << *path;
+            EXPECT_FALSE(overlay.AnyOtherThan(kKeyColor, 0, safe.bottom, 720, height)) << *path;
+            EXPECT_FALSE(overlay.AnyOtherThan(kKeyColor, 0, 0, 72, height)) << *path;
+            EXPECT_FALSE(overlay.AnyOtherThan(kKeyColor, 648, 0, 720, height)) << *path;
+        }
+        for (const ButtonData& b : page.buttons) {
+            EXPECT_GE(b.startX, 72);
+            EXPECT_LE(b.startX + b.width, 648);
+            EXPECT_GE(b.startY, safe.top);
+            EXPECT_LE(b.startY + b.height, safe.bottom);
+            EXPECT_EQ(b.startY % 2, 0);
+            EXPECT_EQ(b.height % 2, 0);
+        }
+    }
+
+    // The log file lives on from earlier runs: only this build's part counts.
+    const size_t logStart = morvane::test::ReadFile(DiagnosticLog::DefaultPath()).size();
+    ASSERT_EQ(project_->Save(Bstr(output.Path()).get()), S_OK);
+    ASSERT_EQ(wizard->Close(), S_OK);
+    TempFolder work;
+    ASSERT_FALSE(Unauthor(output.File("VIDEO_TS"), work).empty());
+    for (const char* vob : {"vob_01m_001.vob", "vob_01m_002.vob"}) {
+        SCOPED_TRACE(vob);
+        const test::Picture picture = test::DecodeFirstPicture(work.File(vob));
+        ASSERT_EQ(picture.width, 720);
+        ASSERT_EQ(picture.height, height);
+        int outside = 0, inside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                const int distance = ChannelDistance(picture.At(x, y), kBackground);
+                int& most = OutsideSafeArea(x, y, safe) ? outside : inside;
+                most = std::max(most, distance);
+            }
+        }
+        EXPECT_LE(outside, kCodingNoise);
+        // The captions are there, in white: the picture is the page.
+        EXPECT_GT(inside, 100);
+    }
+
+    const std::string log = morvane::test::ReadFile(DiagnosticLog::DefaultPath()).substr(logStart);
+    EXPECT_NE(log.find("Out Save = S_OK"), std::string::npos) << log;
+    EXPECT_EQ(log.find("spumux\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Button y coordinates are odd"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(NtscAndPal, SafeAreaDisc, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PAL" : "NTSC";
+                         });
 
 // Nine titles through the text menu wizard, in a temporary folder whose path
 // holds spaces, quotes, an ampersand, angle brackets and non-ASCII letters.
