@@ -1,6 +1,7 @@
 #include "platform/videoconverter/audio_track.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -26,7 +27,59 @@ void Check(int ret, const char* what) {
         throw std::runtime_error(std::string(what) + ": " + ErrorText(ret));
 }
 
+// FFmpeg's own mix: centre and surrounds at -3 dB, the LFE left out.
+constexpr double kMixLevel = 0.70710678118654752;
+constexpr double kLfeMixLevel = 0.0;
+
+// Where a channel is laid into another: `weights[out * inChannels + in]`.
+std::vector<double> FfmpegMix(const AVChannelLayout& in, const AVChannelLayout& out) {
+    // FFmpeg goes over a whole table of its largest channel count, whatever
+    // the layouts (a smaller one is overrun): the weights are read out of one.
+    constexpr int kTable = 64;
+    if (in.nb_channels > kTable || out.nb_channels > kTable)
+        return {};
+    std::vector<double> table(static_cast<std::size_t>(kTable) * kTable, 0.0);
+    // No normalisation here (the limit is far above any sum of weights).
+    const int ret = swr_build_matrix2(&in, &out, kMixLevel, kMixLevel, kLfeMixLevel, 1e9, 1.0,
+                                      table.data(), kTable, AV_MATRIX_ENCODING_NONE, nullptr);
+    if (ret < 0)
+        return {};
+    std::vector<double> weights(static_cast<std::size_t>(in.nb_channels) * out.nb_channels);
+    for (int o = 0; o < out.nb_channels; ++o)
+        for (int i = 0; i < in.nb_channels; ++i)
+            weights[static_cast<std::size_t>(o) * in.nb_channels + i] =
+                table[static_cast<std::size_t>(o) * kTable + i];
+    return weights;
+}
+
 } // namespace
+
+std::vector<double> MixWeights(const AVChannelLayout& in, const AVChannelLayout& out) {
+    std::vector<double> weights = FfmpegMix(in, out);
+    if (weights.empty())
+        return weights;
+    // Only an output channel that adds several inputs can go beyond full
+    // scale; a channel taken over as it is keeps its level.
+    double loudest = 0.0;
+    bool adds = false;
+    for (int o = 0; o < out.nb_channels; ++o) {
+        double sum = 0.0;
+        int inputs = 0;
+        for (int i = 0; i < in.nb_channels; ++i) {
+            const double w = std::fabs(weights[static_cast<std::size_t>(o) * in.nb_channels + i]);
+            sum += w;
+            inputs += w > 0.0 ? 1 : 0;
+        }
+        loudest = std::max(loudest, sum);
+        adds = adds || inputs > 1;
+    }
+    if (!adds || loudest <= kMixCeiling)
+        return {};
+    // Every weight scaled alike, so the balance of the channels is kept.
+    for (double& w : weights)
+        w *= kMixCeiling / loudest;
+    return weights;
+}
 
 AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
     : sink_(std::move(sink)), frame_(AllocFrame()), packet_(AllocPacket()) {
@@ -55,7 +108,9 @@ AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
 
 void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
     AVChannelLayout layout{};
-    if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoded->ch_layout.nb_channels == 0)
+    // Channels without a known place (or in an order of their own) are
+    // taken as FFmpeg's usual layout of that many channels.
+    if (decoded->ch_layout.order != AV_CHANNEL_ORDER_NATIVE || decoded->ch_layout.nb_channels == 0)
         av_channel_layout_default(&layout, std::max(1, decoded->ch_layout.nb_channels));
     else
         Check(av_channel_layout_copy(&layout, &decoded->ch_layout), "bad channel layout");
@@ -76,6 +131,16 @@ void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
     if (ret < 0) {
         av_channel_layout_uninit(&layout);
         Check(ret, "cannot set up the audio resampler");
+    }
+    // A mix of several channels into one is scaled down so that it cannot
+    // clip; FFmpeg's own mix into floating point is not.
+    const std::vector<double> weights = MixWeights(layout, encoder_->ch_layout);
+    if (!weights.empty()) {
+        const int set = swr_set_matrix(owned.get(), weights.data(), layout.nb_channels);
+        if (set < 0) {
+            av_channel_layout_uninit(&layout);
+            Check(set, "cannot set up the audio mix");
+        }
     }
     const int init = swr_init(owned.get());
     if (init < 0) {

@@ -1,12 +1,14 @@
 // The AC-3 track of the output: decoded source audio resampled to 48 kHz,
-// down-mixed to the output channels and laid on the output timeline by its
-// timestamps (gaps filled with silence, overlaps dropped), then encoded.
+// mixed into the output channels (a mix never reaches full scale) and laid
+// on the output timeline by its timestamps (gaps filled with silence,
+// overlaps dropped), then encoded.
 // Without source audio the track is silence of the same length.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/ffmpeg/av_ptr.h"
 #include "platform/videoconverter/dvd_format.h"
@@ -14,6 +16,17 @@
 namespace morvane::videoconverter {
 
 using namespace morvane::ffmpeg;
+
+// The loudest a mix of several channels into one can be: -1 dBFS, so that
+// the AC-3 coding of a full-scale mix does not reach full scale either.
+inline constexpr double kMixCeiling = 0.89125093813374556;
+
+// The weights that mix `in` into `out` (`[o * in.nb_channels + i]`: input
+// channel i in output channel o) where FFmpeg's own mix could clip: its
+// weights scaled so that no output channel sums beyond kMixCeiling. Empty
+// where FFmpeg's own mix is kept: channels passed through or spread out,
+// mixes that cannot clip, layouts FFmpeg cannot mix.
+[[nodiscard]] std::vector<double> MixWeights(const AVChannelLayout& in, const AVChannelLayout& out);
 
 class AudioTrack {
 public:
