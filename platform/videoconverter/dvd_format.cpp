@@ -1,5 +1,6 @@
 #include "platform/videoconverter/dvd_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@ constexpr int64_t kMaxVideoPlusAudio = 9500000;
 constexpr int64_t kMinVideoBitrate = 300000;
 constexpr int64_t kDefaultVideoBitrate = 6000000;
 constexpr int64_t kDefaultAudioBitrate = 192000;
+constexpr int kMinSixChannelBitrate = 384000;
 
 struct FrameSize {
     int width;
@@ -70,6 +72,17 @@ int NearestAc3Bitrate(int64_t bitsPerSecond) {
     return best;
 }
 
+int Ac3Channels(int requested, int sourceChannels) {
+    if (requested == 1)
+        return 1;
+    return requested == 6 && sourceChannels >= 6 ? 6 : 2;
+}
+
+int Ac3Bitrate(int64_t requested, int channels) {
+    const int rate = NearestAc3Bitrate(BitsPerSecond(requested, 1000, kDefaultAudioBitrate));
+    return channels == 6 ? std::max(rate, kMinSixChannelBitrate) : rate;
+}
+
 DvdFormat ResolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
                            int sourceChannels) {
     DvdFormat f;
@@ -88,14 +101,9 @@ DvdFormat ResolveDvdFormat(const VideoRequest& video, const AudioRequest& audio,
     f.sampleAspect =
         Reduce(int64_t{f.displayAspect.num} * f.height, int64_t{f.displayAspect.den} * f.width);
 
-    f.audioBitrate = NearestAc3Bitrate(BitsPerSecond(audio.bitrate, 1000, kDefaultAudioBitrate));
     f.sampleRate = 48000;
-    if (audio.channels == 1)
-        f.channels = 1;
-    else if (audio.channels == 6 && sourceChannels >= 6)
-        f.channels = 6;
-    else
-        f.channels = 2;
+    f.channels = Ac3Channels(audio.channels, sourceChannels);
+    f.audioBitrate = Ac3Bitrate(audio.bitrate, f.channels);
 
     f.videoMaxRate = kMaxVideoPlusAudio - f.audioBitrate;
     int64_t bitrate = BitsPerSecond(video.bitrate, 20000, kDefaultVideoBitrate);

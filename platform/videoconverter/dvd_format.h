@@ -67,4 +67,15 @@ struct DvdFormat {
 // Legal AC-3 bitrate nearest to `BitsPerSecond`, at most 448 kbit/s.
 [[nodiscard]] int NearestAc3Bitrate(int64_t bitsPerSecond);
 
+// The channels written when `requested` are asked for and the source has
+// `sourceChannels` (0 without sound): one for one, six only when six are
+// asked for and the source has at least six, otherwise two.
+[[nodiscard]] int Ac3Channels(int requested, int sourceChannels);
+
+// The AC-3 bitrate written for `requested` (bit/s, or kbit/s when below
+// 1000; 0 or less: the default) with `channels` output channels: the
+// nearest legal rate, and for six channels at least 384 kbit/s, since
+// five full channels at a stereo rate sound poor.
+[[nodiscard]] int Ac3Bitrate(int64_t requested, int channels);
+
 } // namespace morvane::videoconverter

@@ -111,6 +111,29 @@ TEST(DvdFormat, Ac3BitrateIsTheNearestLegalRateUpTo448k) {
               224000);
 }
 
+// Five full channels get at least 384 kbit/s; what the disc size estimate
+// counts is the same functions' answer.
+TEST(DvdFormat, SixChannelsGetAtLeast384kAndAtMost448k) {
+    struct Case {
+        int64_t requested;
+        int channels;
+        int written;
+    };
+    for (const Case& c : {Case{192000, 6, 384000}, Case{448000, 6, 448000}, Case{640000, 6, 448000},
+                          Case{384, 6, 384000}, Case{0, 6, 384000}, Case{192000, 2, 192000},
+                          Case{0, 2, 192000}, Case{200000, 2, 192000}, Case{128000, 1, 128000}})
+        EXPECT_EQ(Ac3Bitrate(c.requested, c.channels), c.written)
+            << c.requested << " with " << c.channels << " channels";
+    const DvdFormat six = ResolveDvdFormat(Video(720, 480, 29.97, 9800000), Audio(192000, 6), 6);
+    EXPECT_EQ(six.audioBitrate, 384000);
+    EXPECT_EQ(six.videoBitrate + six.audioBitrate, 9500000); // the room left for the video
+    // Six asked for, a stereo source: stereo at the asked rate.
+    EXPECT_EQ(ResolveDvdFormat(Video(720, 480, 29.97, 6000), Audio(192000, 6), 2).audioBitrate,
+              192000);
+    EXPECT_EQ(Ac3Bitrate(192000, Ac3Channels(6, 2)), 192000);
+    EXPECT_EQ(Ac3Bitrate(192000, Ac3Channels(6, 8)), 384000);
+}
+
 TEST(DvdFormat, AudioIs48kHzAndSixChannelsOnlyWhenAskedAndPresent) {
     EXPECT_EQ(ResolveDvdFormat(Video(720, 480, 29.97, 6000), Audio(192000, 2, 44100), 2).sampleRate,
               48000);
