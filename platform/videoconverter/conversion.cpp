@@ -196,6 +196,13 @@ struct RawItem {
     int64_t frames = 0; // with a null frame: how many DVD frames the output has
 };
 
+// Whether a copied sound frame starting at `start` (relative to the first
+// picture shown) and lasting `duration` (0: unknown) is still playing when
+// the first picture shows.
+bool SoundReachesPictures(int64_t start, int64_t duration) {
+    return start + std::max<int64_t>(duration, 1) > 0;
+}
+
 // Sound that goes on after the last picture for longer than this keeps the
 // last picture on screen; a shorter tail (codec padding) is cut.
 constexpr double kSoundTailKept = 0.5;
@@ -260,8 +267,9 @@ struct Conversion::Pipeline {
     int64_t copyOrigin = 0;
     bool copyAudio = false;
     int64_t lastCopiedSound = AV_NOPTS_VALUE; // relative, sound time base
-    int64_t soundLead = 0; // first picture shown after the first decoded (1/48000 s)
-    std::string route;     // what was copied, for the log
+    int64_t soundLead = 0;       // first picture shown after the first decoded (1/48000 s)
+    int64_t copiedSoundLead = 0; // the same in the copied sound's time base
+    std::string route;           // what was copied, for the log
 
     void Fail(const std::string& message, int number) {
         // Once asked to stop, reads and writes fail on purpose: not an error.
@@ -309,7 +317,8 @@ struct Conversion::Pipeline {
     // Copies a DVD-ready video stream untouched (and its sound where it is
     // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
     std::optional<std::string> CopyAll();
-    void CopySound(AVPacket* packet, AVFrame* frame);
+    // `mended`: the packet's timestamps are already on the mended timeline.
+    void CopySound(AVPacket* packet, AVFrame* frame, bool mended = false);
     void FilterAll();
     void EncodeAll();
     void FinishFile();
@@ -465,10 +474,12 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
         if (ret < 0)
             return "no sequence header at the start";
         if (packet->stream_index == videoIndex && (packet->flags & AV_PKT_FLAG_KEY) &&
-            (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE))
+            (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE)) {
             first = std::move(packet);
-        else if (packet->stream_index == audioIndex)
+        } else if (packet->stream_index == audioIndex) {
+            mender.Mend(packet.get(), input->streams[audioIndex]->time_base, 1);
             waiting.push_back(std::move(packet));
+        }
     }
     const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
     if (!sequence)
@@ -479,10 +490,27 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     // the sound starts with the first picture shown.
     copyOrigin = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
     const int64_t shown = first->pts != AV_NOPTS_VALUE ? first->pts : copyOrigin;
-    soundLead = av_rescale_q(shown - copyOrigin, vs->time_base, {1, kAudioRate});
     audioOrigin = audioIndex >= 0
                       ? av_rescale_q(shown, vs->time_base, input->streams[audioIndex]->time_base)
                       : 0;
+    if (copyAudio) {
+        // Copied sound starts with the frame that is playing when the first
+        // picture shows, which usually begins a little before it (and may
+        // begin before the first picture is decoded: the file then starts
+        // there, pictures and sound keeping their distance).
+        const AVRational soundBase = input->streams[audioIndex]->time_base;
+        for (const PacketPtr& packet : waiting) {
+            if (packet->pts == AV_NOPTS_VALUE ||
+                !SoundReachesPictures(packet->pts - audioOrigin, packet->duration))
+                continue;
+            copyOrigin = std::min(
+                copyOrigin, av_rescale_q_rnd(packet->pts, soundBase, vs->time_base, AV_ROUND_DOWN));
+        }
+    }
+    soundLead = av_rescale_q(shown - copyOrigin, vs->time_base, {1, kAudioRate});
+    if (copyAudio)
+        copiedSoundLead =
+            av_rescale_q(shown - copyOrigin, vs->time_base, input->streams[audioIndex]->time_base);
     const AVRational rate = av_guess_frame_rate(input.get(), vs, nullptr);
     defaultVideoDuration = std::max<int64_t>(
         1, av_rescale_q(1, rate.num > 0 ? av_inv_q(rate) : AVRational{1, 25}, vs->time_base));
@@ -586,7 +614,7 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     };
 
     for (PacketPtr& packet : waiting)
-        CopySound(packet.get(), frame.get());
+        CopySound(packet.get(), frame.get(), true);
     waiting.clear();
     if (auto refusal = copyPicture(first.get()))
         return refusal;
@@ -621,9 +649,10 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     return std::nullopt;
 }
 
-void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame) {
+void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame, bool mended) {
     const AVStream* as = input->streams[audioIndex];
-    mender.Mend(packet, as->time_base, 1);
+    if (!mended)
+        mender.Mend(packet, as->time_base, 1);
     if (!copyAudio) {
         DecodeAudio(packet, frame);
         WriteAudioPackets();
@@ -642,11 +671,17 @@ void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame) {
         else if (at < expected)
             return; // overlaps what was already written
     }
-    // Sound from before the first picture is left out.
-    if (at == AV_NOPTS_VALUE || at < 0)
+    // Sound that ends before the first picture shows is left out.
+    if (at == AV_NOPTS_VALUE || !SoundReachesPictures(at, duration))
         return;
+    int64_t written = at + copiedSoundLead;
+    if (written < 0) {
+        if (written < -1)
+            return;  // before the start of the file (out of order in the source)
+        written = 0; // a tick lost to rounding between time bases
+    }
     lastCopiedSound = at;
-    packet->pts = packet->dts = at + av_rescale_q(soundLead, {1, kAudioRate}, as->time_base);
+    packet->pts = packet->dts = written;
     packet->stream_index = audioOut->index;
     Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
 }

@@ -3,8 +3,11 @@
 // any rule are encoded, and the route says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "media_fixtures.h"
@@ -138,6 +141,108 @@ INSTANTIATE_TEST_SUITE_P(
                             "video copied, sound encoded: sound at 44100 Hz",
                             "ac3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The sound of a program stream as ffmpeg takes it out: one line per frame
+// with its size and digest (timestamps left aside).
+std::vector<std::string> SoundFrameDigests(const std::string& file) {
+    const auto r = RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:a", "-c",
+                            "copy", "-f", "framemd5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> frames;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // stream, dts, pts, duration, size, digest
+        std::size_t field = line.find(',');
+        for (int i = 0; i < 3 && field != std::string::npos; ++i)
+            field = line.find(',', field + 1);
+        if (field != std::string::npos)
+            frames.push_back(line.substr(field + 1));
+    }
+    return frames;
+}
+
+// Copied sound keeps every frame, the first too (it starts a few
+// milliseconds before the first picture), and its distance to the pictures.
+TEST(CopiedSound, KeepsEveryFrameInStepWithThePictures) {
+    struct Case {
+        const char* name;
+        bool pal;
+        std::vector<std::string> sound;
+    };
+    for (const Case& c : {Case{"NtscAc3", false, kAc3}, Case{"PalMpegAudio", true, kMp2}}) {
+        SCOPED_TRACE(c.name);
+        const std::string input =
+            DvdLikeSource(std::string("ready_") + c.name + ".mpg", c.pal, kCompliant, c.sound);
+        const std::string dir = FreshFolder("copysound");
+        const std::string output = dir + "/movie_0.mpg";
+        const Transcoder::Progress p = Convert(input, output, c.pal);
+        ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+        ASSERT_EQ(p.route, "video copied, sound copied");
+        const std::vector<std::string> source = SoundFrameDigests(input);
+        const std::vector<std::string> copied = SoundFrameDigests(output);
+        ASSERT_GT(source.size(), 100u);
+        EXPECT_EQ(copied.size(), source.size());
+        const auto differ =
+            std::mismatch(copied.begin(), copied.end(), source.begin(), source.end());
+        EXPECT_TRUE(differ.first == copied.end() && differ.second == source.end())
+            << "frame " << differ.second - source.begin() << " of the source differs or is missing";
+
+        const testing::FileFacts in = ReadFacts(input);
+        const testing::FileFacts out = ReadFacts(output);
+        ASSERT_EQ(in.audio.size(), 1u);
+        ASSERT_EQ(out.audio.size(), 1u);
+        // Within one sound frame at most; the copy keeps the distance exactly.
+        const double soundFrame = in.audio[0].length / static_cast<double>(source.size());
+        const double distance = out.audio[0].start - out.video[0].start;
+        EXPECT_NEAR(distance, in.audio[0].start - in.video[0].start, 1e-3);
+        EXPECT_LT(std::fabs(distance), soundFrame);
+        fs::remove_all(dir);
+    }
+}
+
+// Sound that starts well before the pictures: the frames that end before
+// the first picture shows are left out, all that follow are copied, and the
+// disc starts with the frame playing under the first picture.
+TEST(CopiedSound, AheadOfThePicturesStartsWithTheFirstPicture) {
+    const std::string input =
+        Generated("ready_sound_ahead.mpg", {"-f",         "lavfi",
+                                            "-i",         "testsrc2=s=720x480:r=30000/1001:d=4",
+                                            "-itsoffset", "-0.1",
+                                            "-f",         "lavfi",
+                                            "-i",         "sine=f=440:sample_rate=48000:d=4.1",
+                                            "-vf",        "noise=alls=3:allf=t",
+                                            "-c:v",       "mpeg2video",
+                                            "-aspect",    "16:9",
+                                            "-b:v",       "5000000",
+                                            "-maxrate",   "8000000",
+                                            "-bufsize",   "1835008",
+                                            "-bf",        "2",
+                                            "-c:a",       "ac3",
+                                            "-b:a",       "192000",
+                                            "-f",         "dvd"});
+    const std::string dir = FreshFolder("soundahead");
+    const std::string output = dir + "/movie_0.mpg";
+    const Transcoder::Progress p = Convert(input, output, false);
+    ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
+    ASSERT_EQ(p.route, "video copied, sound copied");
+    const std::vector<std::string> source = SoundFrameDigests(input);
+    const std::vector<std::string> copied = SoundFrameDigests(output);
+    ASSERT_GT(copied.size(), 100u);
+    ASSERT_LE(copied.size(), source.size());
+    // Sound frames of 32 ms from 0, the first picture shown at 105 ms: three
+    // frames end before it, the fourth plays under it.
+    const std::size_t left = source.size() - copied.size();
+    EXPECT_EQ(left, 3u);
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), source.begin() + left));
+    const testing::FileFacts in = ReadFacts(input);
+    const testing::FileFacts out = ReadFacts(output);
+    const double ahead = in.video[0].start - (in.audio[0].start + 3 * 0.032);
+    EXPECT_NEAR(out.video[0].start - out.audio[0].start, ahead, 1e-3);
+    ExpectADiscWithoutWarnings(output, false, dir);
+    fs::remove_all(dir);
+}
 
 struct NearlyReady {
     const char* name;
