@@ -258,24 +258,21 @@ HRESULT CreateDvdRun::Build(const std::string& outputFolder) {
     IDVDCreater* project = session_.Project();
 
     // Intermediate files go into a folder of this run's own inside
-    // Temp_DoNotDelete; when that cannot be made, into the output folder
-    // itself. Run folders that killed runs left behind go first: holding the
-    // lock, no other run of ours can be using them.
+    // Temp_DoNotDelete, made by the run before anything is written; a run
+    // that cannot make it stops. Run folders that killed runs left behind go
+    // first: holding the lock, no other run of ours can be using them.
     const std::string tempRoot = (fs::path(outputFolder) / kTempFolderName).string();
-    std::string runFolder;
-    if (CreateFolderWithParents(tempRoot)) {
-        RemoveStaleRunFolders(tempRoot);
-        runFolder = MakeRunFolder(tempRoot);
+    const WorkFolder work = MakeWorkFolder(tempRoot);
+    if (work.path.empty()) {
+        failureCause_ = "The folder for the intermediate files cannot be made. " + work.error;
+        return E_FAIL;
     }
-    tempFolder_ = runFolder.empty() ? outputFolder : runFolder;
+    tempFolder_ = work.path;
     // Only our own folders are ever removed: the run folder with what is
     // left of its intermediate files, Temp_DoNotDelete only when empty.
     AtExit removeTemp([&] {
-        if (runFolder.empty())
-            return;
-        RemoveRunFolder(runFolder);
-        std::error_code ec;
-        fs::remove(tempRoot, ec);
+        RemoveRunFolder(work.path);
+        RemoveEmptyTempRoot(tempRoot);
     });
     Bstr temp(tempFolder_);
     project->SetTempDirectory(temp.get());

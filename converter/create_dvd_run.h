@@ -9,9 +9,10 @@
 // The run talks to its user only through RunUser and the progress
 // presenter, so a window and the command line run the very same steps.
 //
-// Intermediate files live in a folder of the run's own inside the output
-// folder's "Temp_DoNotDelete" (see run_folder.h); the output folder is
-// locked for the whole run (see output_lock.h).
+// Intermediate files live in a folder the run makes for itself inside the
+// output folder's "Temp_DoNotDelete" (see run_folder.h); a run that cannot
+// make it stops before anything is written. The output folder is locked for
+// the whole run (see output_lock.h).
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,21 @@ inline constexpr const char* kRunFolderPrefix = "ambrel-run-";
 // Makes a new run folder inside `tempRoot`; empty when it cannot be made.
 std::string MakeRunFolder(const std::string& tempRoot);
 
+// The working folder of one run: a new run folder inside `tempRoot`, which
+// is created when missing. An existing `tempRoot` is used only when it is a
+// writable folder of its own: a link (to a folder or not), a file, a FIFO or
+// a read-only folder is left as it is and nothing is made. Made first, the
+// folder never holds anything the run did not write.
+struct WorkFolder {
+    std::string path;      // the run folder; empty when it could not be made
+    std::string error;     // then: the path and why, for the user
+    bool madeRoot = false; // `tempRoot` was created by this run
+};
+[[nodiscard]] WorkFolder MakeWorkFolder(const std::string& tempRoot);
+
+// Removes `tempRoot` when it is an empty folder (never a link).
+void RemoveEmptyTempRoot(const std::string& tempRoot);
+
 // Removes the intermediate files left in `runFolder`, then the folder when
 // it is empty.
 void RemoveRunFolder(const std::string& runFolder);

@@ -1,13 +1,15 @@
 // What a run may delete, and what it must leave alone: the output folder's
-// lock, the run folders of intermediate files, inputs inside the output
-// folder, the partial disc structure, a damaged settings file.
+// lock, the run's working folder and the run folders of intermediate files, inputs inside the output folder,
+// the partial disc structure, a damaged settings file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "converter/settings.h"
 #include "converter/texts.h"
 #include "platform/registry/registry.h"
+#include "tests/support/path_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::converter {
@@ -55,6 +58,100 @@ TEST(OutputFolderLockTest, OneRunAtATime) {
     EXPECT_TRUE(folder.Entries().empty()); // nothing written for the lock
     OutputFolderLock missing(folder / "none");
     EXPECT_EQ(missing.GetState(), OutputFolderLock::State::Unavailable);
+}
+
+// The working folder is one the run makes: an existing Temp_DoNotDelete
+// is used only when it is a writable folder; anything else is left exactly
+// as it was, nothing is made, and the error names the path and the reason.
+struct TempRootCase {
+    const char* name;
+    std::function<void(const TempFolder&, const std::string&)> make;
+    const char* reason;
+};
+
+void PrintTo(const TempRootCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTempRootTest : public ::testing::TestWithParam<TempRootCase> {};
+
+TEST_P(UnusableTempRootTest, NothingIsMadeOrChanged) {
+    TempFolder folder;
+    const std::string out = folder / "out";
+    folder.Write("out/movie_0.mpg", "user's movie");
+    folder.Write("elsewhere/notes.txt", "user's notes");
+    const std::string root = out + "/" + "Temp_DoNotDelete";
+    GetParam().make(folder, root);
+    const std::vector<std::string> paths = {out,
+                                            out + "/movie_0.mpg",
+                                            root,
+                                            root + "/kept.txt",
+                                            folder / "elsewhere",
+                                            folder / "elsewhere/notes.txt"};
+    std::vector<morvane::test::PathState> before;
+    for (const std::string& path : paths)
+        before.push_back(morvane::test::PathState::Of(path));
+
+    const WorkFolder work = MakeWorkFolder(root);
+    EXPECT_EQ(work.path, "");
+    EXPECT_FALSE(work.madeRoot);
+    EXPECT_EQ(work.error.rfind(root + ": ", 0), 0u) << work.error;
+    EXPECT_NE(work.error.find(GetParam().reason), std::string::npos) << work.error;
+    RemoveEmptyTempRoot(root);
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(morvane::test::PathState::Of(paths[i]) == before[i]) << paths[i];
+    ::chmod(root.c_str(), 0755); // so the test folder can go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableTempRootTest,
+    ::testing::Values(TempRootCase{"File",
+                                   [](const TempFolder& f, const std::string&) {
+                                       f.Write("out/Temp_DoNotDelete", "user's file");
+                                   },
+                                   "is a file"},
+                      TempRootCase{"DanglingLink",
+                                   [](const TempFolder& f, const std::string& root) {
+                                       fs::create_symlink(f / "nowhere", root);
+                                   },
+                                   "is a link"},
+                      TempRootCase{"LinkToAFolder",
+                                   [](const TempFolder& f, const std::string& root) {
+                                       fs::create_directory_symlink(f / "elsewhere", root);
+                                   },
+                                   "is a link"},
+                      TempRootCase{"Fifo",
+                                   [](const TempFolder&, const std::string& root) {
+                                       ASSERT_EQ(::mkfifo(root.c_str(), 0644), 0);
+                                   },
+                                   "is a FIFO"},
+                      TempRootCase{"ReadOnlyFolder",
+                                   [](const TempFolder& f, const std::string& root) {
+                                       f.Write("out/Temp_DoNotDelete/kept.txt", "user's");
+                                       ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+                                   },
+                                   "read-only"}));
+
+TEST(WorkFolderTest, MadeByTheRunAndGoneAfterIt) {
+    TempFolder out;
+    const std::string root = out / "Temp_DoNotDelete";
+    const WorkFolder made = MakeWorkFolder(root);
+    ASSERT_NE(made.path, "") << made.error;
+    EXPECT_TRUE(made.madeRoot);
+    EXPECT_EQ(fs::path(made.path).parent_path(), fs::path(root));
+    EXPECT_TRUE(fs::is_empty(made.path));
+    // A folder of the user's own that is usable stays after the run.
+    const std::string kept = out.Write("Temp_DoNotDelete/kept.txt", "user's");
+    const WorkFolder used = MakeWorkFolder(root);
+    ASSERT_NE(used.path, "") << used.error;
+    EXPECT_FALSE(used.madeRoot);
+    RemoveRunFolder(made.path);
+    RemoveRunFolder(used.path);
+    RemoveEmptyTempRoot(root);
+    EXPECT_EQ(test::ReadFile(kept), "user's");
+    fs::remove(kept);
+    RemoveEmptyTempRoot(root);
+    EXPECT_FALSE(Exists(root));
 }
 
 struct NameCase {

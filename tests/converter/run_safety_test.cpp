@@ -1,12 +1,18 @@
-// Runs that must lose nothing: a folder another run holds, inputs inside
-// the folders a run clears, leftovers of a killed run, a VIDEO_TS that
-// links elsewhere.
+// Runs that must lose nothing: a folder another run holds, inputs inside the
+// folders a run clears, leftovers of a killed
+// run, a VIDEO_TS that links elsewhere, a Temp_DoNotDelete the run cannot
+// make its working folder in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 #include "converter/output_lock.h"
 #include "tests/converter/run_fixture.h"
+#include "tests/support/path_state.h"
 
 namespace morvane::converter {
 namespace {
@@ -88,6 +94,75 @@ TEST_F(RunTest, LinkedVideoTsIsNeverEmptiedThroughTheLink) {
     EXPECT_TRUE(fs::exists(ifo));
     EXPECT_TRUE(fs::is_symlink(work_ / "out/VIDEO_TS"));
 }
+
+// A Temp_DoNotDelete the run cannot make its own working folder in: the run
+// fails before anything is written, naming the path and the reason; the
+// user's files in the output folder named like intermediate files, and the
+// thing in Temp_DoNotDelete's place, stay exactly as they were.
+struct TempCase {
+    const char* name;
+    std::function<void(const test::TempFolder&, const std::string& temp)> make;
+    const char* reason;
+};
+
+void PrintTo(const TempCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTempFolderTest : public RunTest, public ::testing::WithParamInterface<TempCase> {};
+
+TEST_P(UnusableTempFolderTest, RunStopsAndTouchesNothing) {
+    AddClips(2);
+    const std::string out = work_ / "out";
+    const std::string temp = out + "/Temp_DoNotDelete";
+    std::vector<std::string> paths = {out, temp, work_ / "elsewhere"};
+    for (const char* name : {"movie_0.mpg", "menu_0.mpg", "zem_dvd_creater.xml"})
+        paths.push_back(work_.Write(std::string("out/") + name, std::string("user's ") + name));
+    paths.push_back(work_.Write("elsewhere/movie_0.mpg", "user's elsewhere"));
+    GetParam().make(work_, temp);
+    std::vector<morvane::test::PathState> before;
+    for (const std::string& path : paths)
+        before.push_back(morvane::test::PathState::Of(path));
+
+    EXPECT_EQ(RunInto(out), RunOutcome::Failed);
+    ASSERT_EQ(user.MessageIds(), Ids{texts::kCreateFailed});
+    EXPECT_NE(user.messages[0].text.find(temp + ": "), std::string::npos) << user.messages[0].text;
+    EXPECT_NE(user.messages[0].text.find(GetParam().reason), std::string::npos)
+        << user.messages[0].text;
+    EXPECT_FALSE(fs::exists(out + "/VIDEO_TS"));
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(morvane::test::PathState::Of(paths[i]) == before[i]) << paths[i];
+    ::chmod(temp.c_str(), 0755); // so the test folder can go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableTempFolderTest,
+    ::testing::Values(TempCase{"File",
+                               [](const test::TempFolder& w, const std::string&) {
+                                   w.Write("out/Temp_DoNotDelete", "user's file");
+                               },
+                               "is a file"},
+                      TempCase{"DanglingLink",
+                               [](const test::TempFolder& w, const std::string& temp) {
+                                   fs::create_symlink(w / "nowhere", temp);
+                               },
+                               "is a link"},
+                      TempCase{"LinkToAFolder",
+                               [](const test::TempFolder& w, const std::string& temp) {
+                                   fs::create_directory_symlink(w / "elsewhere", temp);
+                               },
+                               "is a link"},
+                      TempCase{"Fifo",
+                               [](const test::TempFolder&, const std::string& temp) {
+                                   ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0);
+                               },
+                               "is a FIFO"},
+                      TempCase{"ReadOnlyFolder",
+                               [](const test::TempFolder& w, const std::string& temp) {
+                                   w.Write("out/Temp_DoNotDelete/kept.txt", "user's");
+                                   ASSERT_EQ(::chmod(temp.c_str(), 0555), 0);
+                               },
+                               "read-only"}));
 
 } // namespace
 } // namespace morvane::converter

@@ -136,12 +136,10 @@ TEST_F(RunTest, StopButtonStopsTheBuild) {
 }
 
 // One title: no menu; the burner gets the folder (with its space) and both
-// words; a temporary folder that cannot be made is replaced by the output
-// folder, and the run still succeeds.
+// words; the intermediate files went into a run folder of their own.
 TEST_F(RunTest, OneTitleStartsTheBurner) {
     AddClips(1);
     const std::string folder = work_ / "My DVD";
-    const std::string blocker = work_.Write("My DVD/Temp_DoNotDelete", "in the way");
     const std::string burner = work_.Write(
         "bin/burner", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
     fs::permissions(burner, fs::perms::owner_all);
@@ -150,7 +148,8 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
 
     EXPECT_EQ(RunInto(folder, kLaunchNothing), RunOutcome::BurnerStarted);
     EXPECT_EQ(run->WizardType(), 0);
-    EXPECT_EQ(run->TempFolder(), folder);
+    EXPECT_EQ(run->TempFolder().rfind(folder + "/Temp_DoNotDelete/ambrel-run-", 0), 0u)
+        << run->TempFolder();
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(user.events, std::vector<std::string>{"started"});
     EXPECT_FALSE(user.presenter.Visible());
@@ -163,7 +162,7 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
     EXPECT_TRUE(child->Wait().Success());
     EXPECT_EQ(test::ReadFile(burner + ".args"), folder + "\nfromapp\nautostart\n");
 
-    EXPECT_TRUE(fs::is_regular_file(blocker));
+    EXPECT_FALSE(fs::exists(folder + "/Temp_DoNotDelete"));
     EXPECT_EQ(CountIntermediates(folder), 0);
     test::PlayReport play = test::PlayDvdFolder(folder);
     EXPECT_TRUE(play.opened) << play.error;
