@@ -192,17 +192,19 @@ std::optional<RunOutcome> CreateDvdRun::CheckDiscSize() {
 }
 
 RunOutcome CreateDvdRun::RunChecked(const std::string& outputFolder, int32_t& launchChoice) {
+    // A folder another run holds, one inside it or one above it is refused
+    // before anything is created for the run.
+    std::string heldAbove;
+    if (!session_.Titles().Empty() && !outputFolder.empty() &&
+        OutputFolderLock::WouldBeBusy(outputFolder, &heldAbove))
+        return RefuseBusyFolder(outputFolder, heldAbove);
     if (std::optional<RunOutcome> refused = CheckBeforeCreate(outputFolder))
         return *refused;
 
-    // The folder is ours until the run ends; a run already in it keeps it.
-    OutputFolderLock lock(outputFolder);
-    if (lock.Busy()) {
-        shell::Message message = texts::Make(MessageKind::Error, texts::kOutputFolderBusy);
-        message.file = outputFolder;
-        user_.ShowMessage(message);
-        return RunOutcome::OutputFolderBusy;
-    }
+    // The folders the run writes are ours until it ends.
+    OutputFolderLock lock(outputFolder, {(fs::path(outputFolder) / "VIDEO_TS").string()});
+    if (lock.Busy())
+        return RefuseBusyFolder(outputFolder, lock.HeldAbove());
     if (std::optional<RunOutcome> refused = CheckInputs(outputFolder))
         return *refused;
 
@@ -252,6 +254,18 @@ RunOutcome CreateDvdRun::RunChecked(const std::string& outputFolder, int32_t& la
         return End(RunOutcome::Failed, true);
     }
     return FinishRun(outputFolder, launchChoice);
+}
+
+RunOutcome CreateDvdRun::RefuseBusyFolder(const std::string& outputFolder,
+                                          const std::string& heldAbove) {
+    shell::Message message = texts::Make(MessageKind::Error, texts::kOutputFolderBusy);
+    message.file = outputFolder;
+    message.text +=
+        heldAbove.empty()
+            ? "\n\nA run is creating a DVD in this folder or in a folder inside it."
+            : "\n\nA run is creating a DVD in " + heldAbove + ", which contains this folder.";
+    user_.ShowMessage(message);
+    return RunOutcome::OutputFolderBusy;
 }
 
 HRESULT CreateDvdRun::Build(const std::string& outputFolder) {

@@ -11,8 +11,9 @@
 //
 // Intermediate files live in a folder the run makes for itself inside the
 // output folder's "Temp_DoNotDelete" (see run_folder.h); a run that cannot
-// make it stops before anything is written. The output folder is locked for
-// the whole run (see output_lock.h).
+// make it stops before anything is written. The folders the run writes are
+// locked for the whole run, against runs into them and into folders inside
+// or above them (see output_lock.h).
 #pragma once
 
 #include <cstdint>
@@ -111,6 +112,7 @@ private:
     RunOutcome RunChecked(const std::string& outputFolder, int32_t& launchChoice);
     std::optional<RunOutcome> CheckBeforeCreate(const std::string& outputFolder);
     std::optional<RunOutcome> CheckInputs(const std::string& outputFolder);
+    RunOutcome RefuseBusyFolder(const std::string& outputFolder, const std::string& heldAbove);
     std::optional<RunOutcome> CheckDiscSize();
     HRESULT Build(const std::string& outputFolder);
     RunOutcome FinishRun(const std::string& outputFolder, int32_t launchChoice);

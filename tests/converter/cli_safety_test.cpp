@@ -1,7 +1,8 @@
 // ambrel-cli under signals and beside other runs: a stopped run leaves no
-// intermediate file and no process; two runs into one folder do not destroy
-// each other; a killed run's leftovers go with the next run; a damaged
-// settings file is kept aside and the run goes on.
+// intermediate file and no process; two runs into one folder, or into
+// folders inside one another, do not destroy each other; a killed run's
+// leftovers go with the next run; a damaged settings file is kept aside and
+// the run goes on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -66,6 +67,52 @@ TEST_P(CliSignalTest, StopsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Cases, CliSignalTest,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGHUP, 129},
                                            SignalCase{SIGTERM, 143}));
+
+// Runs into folders inside one another, in either order: the second is
+// refused at once and makes nothing; the first makes its disc.
+struct NestedRunCase {
+    const char* name;
+    const char* first;  // output folder of the running run
+    const char* second; // output folder of the run started meanwhile
+};
+
+void PrintTo(const NestedRunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliNestedRunTest : public CliTest, public ::testing::WithParamInterface<NestedRunCase> {};
+
+TEST_P(CliNestedRunTest, SecondRunIsRefused) {
+    const std::string clip = ClipFile("long.mp4", {.seconds = 20.0, .size = "320x240"});
+    const std::string first = work_ / GetParam().first;
+    const std::string second = work_ / GetParam().second;
+    fs::create_directories(work_ / "X");
+    fs::create_directory_symlink(work_ / "X", work_ / "L");
+    BackgroundCli running({"create", "--output", first, clip});
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(running.WaitUntil(test::UnderWay)) << running.Err();
+    // Held mid-run, so that it cannot end before the second run asks.
+    ASSERT_EQ(::kill(-running.Group(), SIGSTOP), 0);
+    const bool existed = fs::exists(second);
+
+    CliRun refused = Cli({"create", "--yes", "--output", second, ClipFile("clip.mp4")});
+    ASSERT_EQ(::kill(-running.Group(), SIGCONT), 0);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_NE(refused.err.find(shell::Text(texts::kOutputFolderBusy)), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(fs::exists(second), existed);
+
+    const morvane::process::ExitStatus status = running.Finish();
+    EXPECT_TRUE(status.Success()) << status.Describe() << "\n" << running.Err();
+    EXPECT_TRUE(fs::exists(first + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_FALSE(fs::exists(first + "/Temp_DoNotDelete"));
+    const test::ToolRun lsdvd = test::RunTool({"lsdvd", first});
+    EXPECT_EQ(lsdvd.exitCode, 0) << lsdvd.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliNestedRunTest,
+                         ::testing::Values(NestedRunCase{"AroundTheRunningOne", "X/VIDEO_TS", "X"},
+                                           NestedRunCase{"InsideTheRunningOne", "X", "L/sub"}));
 
 // A second run into a folder where a run is going on is refused at once and
 // touches nothing; the first run finishes its disc.

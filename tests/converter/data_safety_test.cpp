@@ -1,5 +1,6 @@
 // What a run may delete, and what it must leave alone: the output folder's
-// lock, the run's working folder and the run folders of intermediate files, inputs inside the output folder,
+// lock (also against runs into nested folders), the run's working folder and
+// the run folders of intermediate files, inputs inside the output folder,
 // the partial disc structure, a damaged settings file.
 #include <gtest/gtest.h>
 
@@ -59,6 +60,76 @@ TEST(OutputFolderLockTest, OneRunAtATime) {
     OutputFolderLock missing(folder / "none");
     EXPECT_EQ(missing.GetState(), OutputFolderLock::State::Unavailable);
 }
+
+// Runs whose folders nest are refused in both directions, through links
+// and "..", in this process and in another; folders side by side are not.
+struct NestCase {
+    const char* name;
+    const char* held;     // the running run's output folder
+    const char* alsoHeld; // a further folder it writes ("" for none)
+    const char* wanted;   // the new run's output folder
+    bool busy;
+    const char* heldAbove; // the folder named as holding the wanted one
+};
+
+void PrintTo(const NestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NestedLockTest : public ::testing::TestWithParam<NestCase> {};
+
+TEST_P(NestedLockTest, NestedFoldersAreRefused) {
+    const NestCase& c = GetParam();
+    TempFolder folder;
+    for (const char* made : {"X/VIDEO_TS", "X/a", "X/b", "P", "Y/deep", "E"})
+        fs::create_directories(folder / made);
+    fs::create_directory_symlink(folder / "X", folder / "L");
+    fs::create_directory_symlink(folder / "Y/deep", folder / "P/D");
+    fs::create_directory_symlink(folder / "E", folder / "X/V2");
+
+    std::vector<std::string> also;
+    if (*c.alsoHeld)
+        also.push_back(folder / c.alsoHeld);
+    OutputFolderLock running(folder / c.held, also);
+    ASSERT_EQ(running.GetState(), OutputFolderLock::State::Held);
+
+    const std::string wanted = folder / c.wanted;
+    const std::string heldAbove = *c.heldAbove ? fs::canonical(folder / c.heldAbove).string() : "";
+    const bool exists = fs::exists(wanted);
+    if (exists) {
+        OutputFolderLock second(wanted);
+        EXPECT_EQ(second.Busy(), c.busy);
+        EXPECT_EQ(second.HeldAbove(), heldAbove);
+        if (!c.busy) {
+            EXPECT_EQ(second.GetState(), OutputFolderLock::State::Held);
+        }
+    }
+    std::string above;
+    EXPECT_EQ(OutputFolderLock::WouldBeBusy(wanted, &above), c.busy);
+    EXPECT_EQ(above, heldAbove);
+    EXPECT_EQ(fs::exists(wanted), exists); // nothing made for the question
+
+    // Another process is told the same, at once.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(OutputFolderLock::WouldBeBusy(wanted, nullptr) == c.busy ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NestedLockTest,
+    ::testing::Values(NestCase{"IntoTheRunningRunsFolder", "X", "", "X", true, ""},
+                      NestCase{"IntoAFolderInsideIt", "X", "", "X/VIDEO_TS", true, "X"},
+                      NestCase{"IntoAFolderAroundIt", "X/VIDEO_TS", "", "X", true, ""},
+                      NestCase{"IntoAFolderFarAboveIt", "X/VIDEO_TS", "", ".", true, ""},
+                      NestCase{"InsideThroughALink", "X", "", "L/VIDEO_TS", true, "X"},
+                      NestCase{"AroundThroughLinkAndDots", "Y/deep", "", "P/D/..", true, ""},
+                      NestCase{"NotMadeYetInsideIt", "X", "", "X/new/deeper", true, "X"},
+                      NestCase{"WhereItsVideoTsLeads", "X", "X/V2", "E", true, ""},
+                      NestCase{"SideBySide", "X/a", "", "X/b", false, ""},
+                      NestCase{"NotMadeYetBesideIt", "X/a", "", "X/c/d", false, ""}));
 
 // The working folder is one the run makes: an existing Temp_DoNotDelete
 // is used only when it is a writable folder; anything else is left exactly

@@ -1,5 +1,5 @@
-// Runs that must lose nothing: a folder another run holds, inputs inside the
-// folders a run clears, leftovers of a killed
+// Runs that must lose nothing: a folder another run holds (or one inside or
+// around it), inputs inside the folders a run clears, leftovers of a killed
 // run, a VIDEO_TS that links elsewhere, a Temp_DoNotDelete the run cannot
 // make its working folder in.
 #include <gtest/gtest.h>
@@ -93,6 +93,31 @@ TEST_F(RunTest, LinkedVideoTsIsNeverEmptiedThroughTheLink) {
     EXPECT_EQ(test::ReadFile(precious), "precious");
     EXPECT_TRUE(fs::exists(ifo));
     EXPECT_TRUE(fs::is_symlink(work_ / "out/VIDEO_TS"));
+}
+
+// A run into a folder inside the one another run holds, or around it, is
+// refused at once, as into the same folder; nothing is made for it.
+TEST_F(RunTest, FoldersNestedWithARunningRunAreRefused) {
+    AddClips(1);
+    fs::create_directories(work_ / "X/VIDEO_TS");
+    {
+        OutputFolderLock other(work_ / "X");
+        ASSERT_EQ(other.GetState(), OutputFolderLock::State::Held);
+        EXPECT_EQ(RunInto(work_ / "X/sub/disc"), RunOutcome::OutputFolderBusy);
+        EXPECT_FALSE(fs::exists(work_ / "X/sub"));
+    }
+    {
+        OutputFolderLock other(work_ / "X/VIDEO_TS");
+        ASSERT_EQ(other.GetState(), OutputFolderLock::State::Held);
+        EXPECT_EQ(RunInto(work_ / "X"), RunOutcome::OutputFolderBusy);
+    }
+    EXPECT_EQ(user.MessageIds(), (Ids{texts::kOutputFolderBusy, texts::kOutputFolderBusy}));
+    EXPECT_NE(user.messages[0].text.find(fs::canonical(work_ / "X").string() +
+                                         ", which contains this folder"),
+              std::string::npos)
+        << user.messages[0].text;
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_TRUE(user.events.empty());
 }
 
 // A Temp_DoNotDelete the run cannot make its own working folder in: the run
