@@ -28,8 +28,15 @@ void InstallStopHandlers() {
     action.sa_handler = RecordStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no restart: a question waiting for input ends too
-    for (int signal : {SIGINT, SIGHUP, SIGTERM})
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        // Started with hang-ups ignored (nohup): the run outlives the
+        // terminal, so a hang-up stays ignored.
+        struct sigaction inherited {};
+        if (signal == SIGHUP && sigaction(SIGHUP, nullptr, &inherited) == 0 &&
+            inherited.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

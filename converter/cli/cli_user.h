@@ -16,7 +16,8 @@ namespace morvane::converter::cli {
 
 // Installs handlers for SIGINT, SIGHUP and SIGTERM that only record the
 // signal, and ignores SIGPIPE (a closed terminal or pipe must not end the
-// program before it has cleaned up).
+// program before it has cleaned up). A SIGHUP ignored when the program
+// started (nohup) stays ignored.
 void InstallStopHandlers();
 // The signal that asked to stop (0 when none).
 int StopSignal();

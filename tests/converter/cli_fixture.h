@@ -41,12 +41,15 @@ inline bool UnderWay(const std::string& err) {
 // waiting, so it never blocks on a full pipe.
 class BackgroundCli {
 public:
-    BackgroundCli(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
+    // `launcher`: a program that starts ambrel-cli (e.g. {"nohup"}).
+    BackgroundCli(std::vector<std::string> args, std::vector<std::string> extraEnv = {},
+                  std::vector<std::string> launcher = {}) {
         std::optional<morvane::process::Pipe> pipe = morvane::process::MakePipe();
         if (!pipe)
             return;
         morvane::process::SpawnOptions options;
-        options.argv = {AMBREL_CLI};
+        options.argv = std::move(launcher);
+        options.argv.push_back(AMBREL_CLI);
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.extraEnv = std::move(extraEnv);
         options.stdIn = morvane::process::Redirect::Null();

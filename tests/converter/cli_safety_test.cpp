@@ -1,8 +1,8 @@
 // ambrel-cli under signals and beside other runs: a stopped run leaves no
-// intermediate file and no process; two runs into one folder, or into
-// folders inside one another, do not destroy each other; a killed run's
-// leftovers go with the next run; a damaged settings file is kept aside and
-// the run goes on.
+// intermediate file and no process; a run started under nohup outlives a
+// hang-up; two runs into one folder, or into folders inside one another, do
+// not destroy each other; a killed run's leftovers go with the next run; a
+// damaged settings file is kept aside and the run goes on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -67,6 +67,22 @@ TEST_P(CliSignalTest, StopsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Cases, CliSignalTest,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGHUP, 129},
                                            SignalCase{SIGTERM, 143}));
+
+// Started with hang-ups ignored (nohup), a run goes on through a hang-up and
+// makes its disc.
+TEST_F(CliTest, RunUnderNohupOutlivesAHangUp) {
+    const std::string clip = ClipFile("long.mp4", {.seconds = 20.0, .size = "320x240"});
+    const std::string out = work_ / "out";
+    BackgroundCli cli({"create", "--output", out, clip}, {}, {"nohup"});
+    ASSERT_TRUE(cli.Started());
+    ASSERT_TRUE(cli.WaitUntil(test::UnderWay)) << cli.Err();
+    ASSERT_EQ(::kill(cli.Group(), SIGHUP), 0);
+    const morvane::process::ExitStatus status = cli.Finish();
+    EXPECT_TRUE(status.Success()) << status.Describe() << "\n" << cli.Err();
+    EXPECT_EQ(cli.Err().find("stopped"), std::string::npos) << cli.Err();
+    EXPECT_TRUE(fs::exists(out + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_FALSE(fs::exists(out + "/Temp_DoNotDelete"));
+}
 
 // Runs into folders inside one another, in either order: the second is
 // refused at once and makes nothing; the first makes its disc.
