@@ -1,19 +1,19 @@
 #include "converter/cli/options.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace morvane::converter::cli {
 
 namespace {
 
-std::optional<double> ParsePositive(const std::string& text) {
-    double value = 0.0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value <= 0.0)
+// Whole minutes from 1 to 99, written as plain digits: no sign, fraction,
+// exponent or space.
+std::optional<int> ParseChapterMinutes(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
-    return value;
+    const int minutes = std::stoi(text);
+    if (minutes < kMinChapterMinutes || minutes > kMaxChapterMinutes)
+        return std::nullopt;
+    return minutes;
 }
 
 } // namespace
@@ -25,8 +25,8 @@ std::string UsageText() {
            "      Creates a DVD-Video folder (AUDIO_TS, VIDEO_TS) in DIR with one title per\n"
            "      video; two or more titles get a menu. Without --output the last output\n"
            "      folder is used, else ~/Morvane.\n"
-           "      --chapters-every  chapters at 0, N, 2N ... minutes of every title, none in\n"
-           "                        the last 5 seconds of a title\n"
+           "      --chapters-every  chapters at 0, N, 2N ... minutes of every title (N whole\n"
+           "                        minutes, 1-99), none in the last 5 seconds of a title\n"
            "      --yes             replace an existing VIDEO_TS folder and accept a DVD for\n"
            "                        dual-layer discs only without asking\n"
            "      --then            afterwards: nothing (default), burn (start the burner),\n"
@@ -133,9 +133,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return fail("--jobs takes 1 or 2, not \"" + *text + "\"");
             options.jobs = *text == "1" ? 1 : 2;
         } else if (name == "--chapters-every") {
-            options.chaptersEvery = ParsePositive(*text);
+            options.chaptersEvery = ParseChapterMinutes(*text);
             if (!options.chaptersEvery)
-                return fail("--chapters-every needs a positive number of minutes, not \"" + *text +
+                return fail("--chapters-every takes whole minutes from 1 to 99, not \"" + *text +
                             "\"");
         } else if (name == "--then") {
             if (*text == "burn")

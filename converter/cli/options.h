@@ -7,16 +7,20 @@
 
 namespace morvane::converter::cli {
 
+// --chapters-every takes whole minutes in this range.
+inline constexpr int kMinChapterMinutes = 1;
+inline constexpr int kMaxChapterMinutes = 99;
+
 struct Options {
     enum class Command { Help, Version, Create, Presets, Estimate };
     Command command = Command::Help;
-    std::optional<std::string> output;   // --output DIR
-    std::optional<std::string> preset;   // --preset INDEX|NAME
-    std::optional<double> chaptersEvery; // --chapters-every MINUTES
-    bool yes = false;                    // --yes
-    bool verbose = false;                // --verbose: every progress step with its time
-    int launchChoice = 2;                // --then: burn 0, burn-now 1, nothing 2
-    int jobs = 0;                        // --jobs: 1 or 2; 0 decides by itself
+    std::optional<std::string> output; // --output DIR
+    std::optional<std::string> preset; // --preset INDEX|NAME
+    std::optional<int> chaptersEvery;  // --chapters-every MINUTES (1-99)
+    bool yes = false;                  // --yes
+    bool verbose = false;              // --verbose: every progress step with its time
+    int launchChoice = 2;              // --then: burn 0, burn-now 1, nothing 2
+    int jobs = 0;                      // --jobs: 1 or 2; 0 decides by itself
     std::vector<std::string> videos;
 };
 

@@ -107,6 +107,26 @@ TEST_F(CliTest, FitToDvdByName) {
         << wrongJobs.err;
 }
 
+// Chapters come every whole number of minutes from 1 to 99; anything else
+// is a usage error that says so.
+class ChapterMinutesTest : public CliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChapterMinutesTest, RefusedAsUsageError) {
+    CliRun run = Cli({"create", "--output", work_ / "out", "--chapters-every", GetParam(),
+                      ClipFile("clip.mp4")});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(
+        run.err.find(std::string("--chapters-every takes whole minutes from 1 to 99, not \"") +
+                     GetParam() + "\""),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(work_ / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ChapterMinutesTest,
+                         ::testing::Values("0", "00", "-5", "0.0001", "1e-300", "2.5", "1e1", "+3",
+                                           " 5", "five", "", "100", "0x10"));
+
 TEST_F(CliTest, NoUsableFileExitsWith3) {
     const std::string text = work_.Write("videos/notes.txt", "hello");
     const std::string part = Copy(ClipFile("clip.mp4"), "VTS_01_1.VOB");
@@ -135,8 +155,8 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     const std::string out = work_ / "out";
     const std::string burner = InstallBurner();
 
-    CliRun run = Cli({"create", "--output", out, "--preset", "1", "--chapters-every", "0.02",
-                      "--then", "burn-now", a, text, b, part});
+    CliRun run = Cli({"create", "--output", out, "--preset", "1", "--chapters-every", "1", "--then",
+                      "burn-now", a, text, b, part});
     ASSERT_EQ(run.exitCode, 4) << run.err;
     EXPECT_NE(run.err.find(text + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(part + ": "), std::string::npos) << run.err;
@@ -157,7 +177,8 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     const size_t first = lsdvd.output.find("Title: 01,");
     const size_t chapters = lsdvd.output.find("Chapters: ", first);
     ASSERT_NE(chapters, std::string::npos) << lsdvd.output;
-    EXPECT_EQ(std::atoi(lsdvd.output.c_str() + chapters + 10), 2) << lsdvd.output;
+    // Every whole minute: a 7-second title has its first chapter only.
+    EXPECT_EQ(std::atoi(lsdvd.output.c_str() + chapters + 10), 1) << lsdvd.output;
 
     const std::string unauthored = work_ / "unauthored";
     fs::create_directories(unauthored);
