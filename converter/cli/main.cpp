@@ -180,7 +180,7 @@ int Estimate(ConverterSession& session, CliUser& user, const Options& options,
                 estimate.text.c_str());
     if (const std::optional<FittedDisc> fit = session.Fit())
         PrintFit(*fit);
-    return 0;
+    return added.someSkipped ? kExitSomeSkipped : 0;
 }
 
 void SaveSettings(const ConverterSession& session, const ConverterSettings& settings,

@@ -45,9 +45,9 @@ std::string UsageText() {
            "      Prints the program's version.\n"
            "Exit status: 0 success (every video became a title), 1 the run failed or the\n"
            "burner failed, 2 usage error, 3 no file could be added, 4 the DVD was made but\n"
-           "some videos were skipped, 129 stopped because the terminal closed (SIGHUP; under\n"
-           "nohup a closed terminal does not stop the run), 130 stopped with Ctrl+C (SIGINT),\n"
-           "143 stopped by SIGTERM.\n";
+           "some videos were skipped (for estimate: the estimate leaves them out), 129\n"
+           "stopped because the terminal closed (SIGHUP; under nohup a closed terminal does\n"
+           "not stop the run), 130 stopped with Ctrl+C (SIGINT), 143 stopped by SIGTERM.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {

@@ -127,6 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Values, ChapterMinutesTest,
                          ::testing::Values("0", "00", "-5", "0.0001", "1e-300", "2.5", "1e1", "+3",
                                            " 5", "five", "", "100", "0x10"));
 
+// An estimate that had to leave files out says so in its exit status, as
+// create does.
+TEST_F(CliTest, EstimateWithSkippedFilesExitsWith4) {
+    const std::string text = work_.Write("videos/notes.txt", "hello");
+    CliRun run = Cli({"estimate", ClipFile("clip.mp4"), text});
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    EXPECT_EQ(run.out.rfind("Estimated size: ", 0), 0u) << run.out;
+    EXPECT_NE(run.err.find(text + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 of 2 files added"), std::string::npos) << run.err;
+}
+
 TEST_F(CliTest, NoUsableFileExitsWith3) {
     const std::string text = work_.Write("videos/notes.txt", "hello");
     const std::string part = Copy(ClipFile("clip.mp4"), "VTS_01_1.VOB");
