@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "converter/texts.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::converter::cli {
 
@@ -65,7 +66,8 @@ std::string MessageLine(const shell::Message& message) {
             line += ' ';
         }
     }
-    return line;
+    // File names in the message are shown, never obeyed by the terminal.
+    return morvane::unicode::TerminalText(line);
 }
 
 CliUser::CliUser(bool assumeYes, int32_t launchChoice, bool verbose)
@@ -121,7 +123,8 @@ bool CliUser::StopRequested() {
 }
 
 void CliUser::ShowProgressWindow() {
-    std::fprintf(stderr, "Creating the DVD in %s\n", presenter_.OutputFolder().c_str());
+    std::fprintf(stderr, "Creating the DVD in %s\n",
+                 morvane::unicode::TerminalText(presenter_.OutputFolder()).c_str());
     progress_.Start();
 }
 

@@ -19,6 +19,7 @@
 #include "converter/texts.h"
 #include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
+#include "platform/unicode/utf8.h"
 #include "platform/version/version.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
@@ -27,6 +28,7 @@ namespace morvane::converter::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using morvane::unicode::TerminalText;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -151,7 +153,8 @@ AddedVideos AddVideos(ConverterSession& session, ConverterUser& user,
             continue;
         std::string why =
             refused.cause.empty() ? morvane::com::HresultName(refused.status) : refused.cause;
-        PrintError(refused.path + ": the DVD project did not accept this file (" + why + ")");
+        PrintError(TerminalText(refused.path) + ": the DVD project did not accept this file (" +
+                   why + ")");
     }
     if (StopSignal())
         return {StoppedStatus(), false};
@@ -236,7 +239,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
         return kExitFailed;
     case RunOutcome::VideoTsKept:
         if (user.RefusedUnasked())
-            PrintError(outputFolder +
+            PrintError(TerminalText(outputFolder) +
                        "/VIDEO_TS exists; add --yes to replace it, or choose another folder");
         else
             PrintError("the existing VIDEO_TS folder is kept; no DVD was created");
@@ -250,7 +253,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
 
     const TitleList& titles = session.Titles();
     for (int i = 0; i < titles.Count(); ++i)
-        std::printf("Title %d: %s (%s)\n", i + 1, titles.At(i).path.c_str(),
+        std::printf("Title %d: %s (%s)\n", i + 1, TerminalText(titles.At(i).path).c_str(),
                     titles.At(i).durationText.c_str());
     if (const std::optional<FittedDisc> fit = session.Fit())
         PrintFit(*fit);
@@ -258,8 +261,8 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     if (const std::string check = morvane::com::TakeErrorDescription();
         check.starts_with("Disc check"))
         std::printf("%s\n", check.c_str());
-    std::printf("DVD-Video folder: %s (%d title%s)\n", outputFolder.c_str(), titles.Count(),
-                titles.Count() == 1 ? "" : "s");
+        std::printf("DVD-Video folder: %s (%d title%s)\n", TerminalText(outputFolder).c_str(),
+                titles.Count(), titles.Count() == 1 ? "" : "s");
     std::fflush(stdout);
     if (std::optional<morvane::process::Child> burner = run.TakeBurner()) {
         std::fprintf(stderr, "ambrel-cli: the burner runs on the folder (process %d)\n",
