@@ -123,6 +123,26 @@ void PrintFit(const FittedDisc& fit) {
                 fit.atCeiling ? " (the most a DVD plays; the titles leave room on the disc)" : "");
 }
 
+// "PAL" or "NTSC": the television standard of the preset's frame rate.
+const char* PresetStandard(const TPreset& p) {
+    return p.frameRate > 25.5 ? "NTSC" : "PAL";
+}
+
+// Says before the build which preset makes the disc and where the choice
+// came from: without --preset it is the one used last time.
+void PrintPresetInUse(const PresetList& presets, bool chosenNow) {
+    const TPreset* preset = presets.Selected();
+    if (!preset)
+        return;
+    const int index = presets.SelectedIndex();
+    std::fprintf(stderr, "Preset %d \"%s\": %s, %s (%s)\n", index,
+                 TerminalText(presets.At(index).name).c_str(), PresetStandard(*preset),
+                 PresetSummary(*preset).c_str(),
+                 chosenNow ? "chosen with --preset, and kept for the next runs"
+                           : "the one used last time; choose another with --preset");
+    std::fflush(stderr);
+}
+
 int ListPresets(ConverterSession& session, ConverterUser& user, const ConverterSettings& settings) {
     LoadSessionPresets(session, user, settings);
     const PresetList& presets = session.Presets();
@@ -216,6 +236,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
                        morvane::com::HresultName(hr));
     }
 
+    PrintPresetInUse(session.Presets(), options.preset.has_value());
     CreateDvdRun run(session, user, user.Presenter());
     int32_t launchChoice = options.launchChoice;
     const RunOutcome outcome = run.Run(outputFolder, launchChoice);

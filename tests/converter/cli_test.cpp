@@ -94,6 +94,14 @@ TEST_F(CliTest, FitToDvdByName) {
     ASSERT_EQ(create.exitCode, 0) << create.err;
     EXPECT_NE(create.out.find("Fitted to the disc (4.38 Gb): video 9300 kbit/s"), std::string::npos)
         << create.out;
+    // Said before the run: the preset, its standard, and that it stays chosen.
+    EXPECT_NE(create.err.find("Preset 6 \"Fit to DVD\": NTSC, 720x480, 29.97 fps, video fitted "
+                              "to 4700 MB (at most 9300 kbit/s)"),
+              std::string::npos)
+        << create.err;
+    EXPECT_NE(create.err.find("(chosen with --preset, and kept for the next runs)\nCreating"),
+              std::string::npos)
+        << create.err;
     EXPECT_TRUE(fs::exists(work_ / "out/VIDEO_TS/VTS_01_1.VOB"));
 
     CliRun presets = Cli({"presets"});
@@ -284,6 +292,13 @@ TEST_F(CliTest, WrongTypedSettingsAreReplaced) {
     const std::string out = work_ / "out";
     CliRun run = Cli({"create", "--output", out, ClipFile("clip.mp4")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Preset 1 \"NTSC DVD - standard quality (about 2 hours)\": NTSC, "
+                           "720x480, 29.97 fps, video "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("(the one used last time; choose another with --preset)"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(Settings().ReadInteger("Preset", -5), 1);
     EXPECT_EQ(Settings().ReadString("LastOutputFolder", ""), out);
 }
