@@ -155,6 +155,9 @@ int64_t DiagnosticLog::FileSize() const {
 void DiagnosticLog::MarkPosition() {
     if (fd_ < 0)
         return;
+    // What follows the mark is written from the end, after whatever another
+    // writer of the file appended meanwhile, never over it.
+    ::lseek(fd_, 0, SEEK_END);
     marks_.push_back(FileSize());
 }
 

@@ -9,6 +9,7 @@
 
 #include "converter/chapters.h"
 #include "converter/cli/cli_user.h"
+#include "converter/cli/ffmpeg_messages.h"
 #include "converter/cli/options.h"
 #include "converter/components.h"
 #include "converter/converter_session.h"
@@ -339,6 +340,11 @@ int Main(int argc, char** argv) {
     }
 
     const ConverterSettings settings;
+    // FFmpeg's messages go to the diagnostic log from here on, until the
+    // session and its component objects have gone.
+    std::optional<FfmpegMessagesToLog> ffmpegMessages;
+    if (options->command != Options::Command::Presets)
+        ffmpegMessages.emplace(options->verbose);
     // Every component object is released when the session goes.
     ConverterSession session;
     switch (options->command) {

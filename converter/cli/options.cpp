@@ -33,13 +33,14 @@ std::string UsageText() {
            "      --then            afterwards: nothing (default), burn (start the burner),\n"
            "                        burn-now (start the burner and begin recording)\n"
            "      --verbose         print every step of the progress with the seconds since\n"
-           "                        the start of the run\n"
+           "                        the start of the run, and FFmpeg's own messages (else\n"
+           "                        only in the diagnostic log)\n"
            "      --jobs 1|2        examine the videos and convert the titles one at a time\n"
            "                        (1) or two at once (2); by default two at once where\n"
            "                        one would leave a processor core idle\n"
            "  ambrel-cli presets\n"
            "      Lists the presets; '*' marks the one that would be used.\n"
-           "  ambrel-cli estimate [--preset INDEX|NAME] [--jobs 1|2] VIDEO...\n"
+           "  ambrel-cli estimate [--preset INDEX|NAME] [--jobs 1|2] [--verbose] VIDEO...\n"
            "      Prints the estimated size of the DVD (for a preset that fills a disc, the\n"
            "      video bitrate it is given).\n"
            "  ambrel-cli --version\n"
@@ -108,10 +109,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.command = Options::Command::Help;
             return options;
         }
-        const bool known = name == "--preset" || name == "--jobs" ||
-                           (create && (name == "--output" || name == "-o" ||
-                                       name == "--chapters-every" || name == "--yes" ||
-                                       name == "-y" || name == "--then" || name == "--verbose"));
+        const bool known =
+            name == "--preset" || name == "--jobs" || name == "--verbose" ||
+            (create && (name == "--output" || name == "-o" || name == "--chapters-every" ||
+                        name == "--yes" || name == "-y" || name == "--then"));
         if (!known)
             return fail("unknown option \"" + name + "\" for " + command);
         if (name == "--yes" || name == "-y" || name == "--verbose") {

@@ -146,6 +146,24 @@ TEST_F(DiagnosticLogTest, RollBackKeepingWarningsKeepsTheCommandLineAndTheWarnin
     }
 }
 
+// Another writer of the file (the host program's own messages) appends
+// between the log's lines: the tool's text after the mark goes after it,
+// and the roll-back leaves it whole.
+TEST_F(DiagnosticLogTest, ToolTextNeverOverwritesAnotherWritersLines) {
+    DiagnosticLog log("Vobrix");
+    log.Write("Save x\r\n");
+    DiagnosticLog other("Vobrix");
+    other.Write("[mpeg @ 0x1] warning\n");
+    log.MarkPosition();
+    log.WriteAtPosition("%s\n", "\"dvdauthor\" -x \"script\"");
+    log.Echo("STAT: VOBU 1 at 0MB\n", 20);
+    log.RollBack();
+    log.Write("Out Save = S_OK\r\n");
+    const std::string h = ExpectedHeader();
+    EXPECT_EQ(ReadFile(LogFile()),
+              h + "Save x\r\n" + h + "[mpeg @ 0x1] warning\nOut Save = S_OK\r\n");
+}
+
 TEST_F(DiagnosticLogTest, AMarkThatIsNotRolledBackKeepsTheText) {
     DiagnosticLog log("Vobrix");
     log.MarkPosition();

@@ -146,6 +146,43 @@ TEST_F(CliTest, EstimateWithSkippedFilesExitsWith4) {
     EXPECT_NE(run.err.find("1 of 2 files added"), std::string::npos) << run.err;
 }
 
+// FFmpeg's own messages about a damaged source go to the diagnostic log,
+// not between the program's lines on the terminal; --verbose shows them
+// there too.
+TEST_F(CliTest, FfmpegMessagesGoToTheDiagnosticLog) {
+    const std::string whole = work_ / "videos/whole.mpg";
+    fs::create_directories(work_ / "videos");
+    ASSERT_EQ(test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+                             "sine=sample_rate=48000:duration=3", "-c:v", "mpeg2video", "-c:a",
+                             "mp2", whole})
+                  .exitCode,
+              0);
+    // Cut off within a packet: FFmpeg says "Packet corrupt" as it reads it.
+    const std::string cut = work_.Write("videos/cut.mpg", ReadFile(whole).substr(0, 60000));
+    const std::string documents = work_ / "documents";
+    const std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + documents};
+    const std::string log = documents + "/Morvane/ambrel-cli_log.txt";
+    const std::string warning = "[mpeg @ ";
+
+    CliRun create = Cli({"create", "--output", work_ / "out", cut}, env);
+    EXPECT_EQ(create.exitCode, 0) << create.err;
+    EXPECT_EQ(create.err.find(warning), std::string::npos) << create.err;
+    EXPECT_NE(ReadFile(log).find(warning), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("Packet corrupt"), std::string::npos) << ReadFile(log);
+    // The build's own lines around them stay whole: the authoring tool's
+    // output of a successful run is cut away, nothing written over.
+    EXPECT_NE(ReadFile(log).find("\nOut Save = S_OK\r\n"), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("dvdauthor"), std::string::npos) << ReadFile(log);
+
+    CliRun quiet = Cli({"estimate", cut}, env);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find(warning), std::string::npos) << quiet.err;
+    CliRun verbose = Cli({"estimate", "--verbose", cut}, env);
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find(warning), std::string::npos) << verbose.err;
+}
+
 TEST_F(CliTest, NoUsableFileExitsWith3) {
     const std::string text = work_.Write("videos/notes.txt", "hello");
     const std::string part = Copy(ClipFile("clip.mp4"), "VTS_01_1.VOB");
