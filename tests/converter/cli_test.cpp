@@ -317,6 +317,23 @@ TEST_F(CliTest, LongPathsAreTakenWhole) {
     EXPECT_EQ(Settings().ReadString("LastOutputFolder", ""), out);
 }
 
+// Control characters in file names reach the terminal only as visible
+// escapes: in the titles, in the message about a skipped file, nowhere raw.
+TEST_F(CliTest, ControlCharactersInNamesArePrintedAsEscapes) {
+    const std::string clip = Copy(ClipFile("clip.mp4"), "clear\x1b[2J.mp4");
+    const std::string text = work_.Write("videos/bell\a.txt", "not a video");
+    CliRun run = Cli({"create", "--output", work_ / "out", clip, text});
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    for (const char raw : {'\x1b', '\a'}) {
+        EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find(raw), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.out.find("Title 1: " + work_ / "videos/clear\\x1B[2J.mp4 ("), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(work_ / "videos/bell\\x07.txt: "), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(work_ / "out/VIDEO_TS/VIDEO_TS.IFO"));
+}
+
 // Settings stored with the wrong type read as absent, and the run writes
 // values of the right type in their place.
 TEST_F(CliTest, WrongTypedSettingsAreReplaced) {
