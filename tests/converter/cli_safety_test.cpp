@@ -138,8 +138,11 @@ TEST_F(CliTest, SecondRunIntoTheSameFolderIsRefused) {
     BackgroundCli first({"create", "--output", out, clip, ClipFile("clip.mp4")});
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(first.WaitUntil(test::UnderWay)) << first.Err();
+    // Held mid-run, so that it cannot end before the second run asks.
+    ASSERT_EQ(::kill(-first.Group(), SIGSTOP), 0);
 
     CliRun second = Cli({"create", "--yes", "--output", out, ClipFile("clip.mp4")});
+    ASSERT_EQ(::kill(-first.Group(), SIGCONT), 0);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find(out + ": " + shell::Text(texts::kOutputFolderBusy)),
               std::string::npos)
