@@ -283,7 +283,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     if (const std::string check = morvane::com::TakeErrorDescription();
         check.starts_with("Disc check"))
         std::printf("%s\n", check.c_str());
-        std::printf("DVD-Video folder: %s (%d title%s)\n", TerminalText(outputFolder).c_str(),
+    std::printf("DVD-Video folder: %s (%d title%s)\n", TerminalText(outputFolder).c_str(),
                 titles.Count(), titles.Count() == 1 ? "" : "s");
     std::fflush(stdout);
     if (std::optional<morvane::process::Child> burner = run.TakeBurner()) {
