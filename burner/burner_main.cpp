@@ -4,6 +4,7 @@
 
 #include "burner/command_line.h"
 #include "burner/texts.h"
+#include "platform/burnengine/dvd_video_image.h"
 
 namespace morvane::burner {
 
@@ -77,17 +78,28 @@ bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {
     image_->GetFileLayout().Reset();
     loadedFolder_.clear();
     std::string accepted;
-    if (image_->AddDVDVideoLayout(folder)) {
-        accepted = folder;
-    } else {
-        std::string inside = WithTrailingSeparator(folder) + "VIDEO_TS";
-        if (!folder.empty() && image_->AddDVDVideoLayout(inside))
-            accepted = inside;
-    }
+    // A folder that is a DVD-Video folder but cannot be imaged (the image
+    // tool missing, a file too large) says why, not that it is no DVD folder.
+    std::string reason;
+    auto tryFolder = [&](const std::string& candidate) {
+        if (image_->AddDVDVideoLayout(candidate)) {
+            accepted = candidate;
+            return true;
+        }
+        if (reason.empty() && burnengine::LooksLikeVideoTsFolder(candidate))
+            reason = image_->LastError();
+        return false;
+    };
+    if (!tryFolder(folder) && !folder.empty())
+        tryFolder(WithTrailingSeparator(folder) + "VIDEO_TS");
     if (accepted.empty()) {
         if (showMessage) {
             shell::Message message =
-                shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder);
+                reason.empty()
+                    ? shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder)
+                    : shell::MakeMessage(
+                          shell::MessageKind::Information, texts::kFolderCannotBeImaged,
+                          shell::Text(texts::kFolderCannotBeImaged) + "\n\n" + reason);
             message.file = folder;
             view_.ShowMessage(message);
         }

@@ -72,6 +72,8 @@ inline constexpr TextId kImageComplete{kApplication, kMainWindow, "IDS_24",
                                        "The image file has been written successfully."};
 inline constexpr TextId kLabelWritten{kApplication, kMainWindow, "IDS_25",
                                       "The disc label was written as:"};
+inline constexpr TextId kFolderCannotBeImaged{kApplication, kMainWindow, "IDS_26",
+                                              "The DVD folder cannot be burned."};
 inline constexpr TextId kProgressCaption{kApplication, kMainWindow, "IDS_100", "Burning the DVD"};
 
 // The progress window's own texts: its close button while busy and after.

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/unicode/utf8.h"
+
 namespace morvane::burner::cli {
 
 namespace {
@@ -36,8 +38,22 @@ std::optional<std::string> ReadAnswerLine(int interruptFd) {
 
 } // namespace
 
+std::string TerminalLines(const std::string& text) {
+    std::string shown;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        shown += unicode::TerminalText(std::string_view(text).substr(
+            start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return shown;
+        shown += '\n';
+        start = end + 1;
+    }
+}
+
 bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers) {
-    std::cerr << question << "\n";
+    std::cerr << TerminalLines(question) << "\n";
     if (answers.assumeYes) {
         std::cerr << "Yes (--yes).\n";
         return true;
@@ -58,8 +74,8 @@ bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers) 
 
 void ConsoleMainView::ShowMessage(const shell::Message& message) {
     progress_.Finish();
-    std::cerr << (message.kind == shell::MessageKind::Error ? "error: " : "") << message.text
-              << "\n";
+    std::cerr << (message.kind == shell::MessageKind::Error ? "error: " : "")
+              << TerminalLines(message.text) << "\n";
 }
 
 shell::MessageButton ConsoleMainView::Ask(const shell::Message& question) {

@@ -22,6 +22,11 @@ struct TerminalAnswers {
     int interruptFd = -1;       // readable when the user asked to stop: the answer is no
 };
 
+// TEXT of ours for the terminal: its line breaks kept, every other control
+// character (from a file name or a system message inside it) escaped by
+// unicode::TerminalText.
+std::string TerminalLines(const std::string& text);
+
 // Asks QUESTION on the terminal (standard input) and waits for y or n. True
 // for yes. Without a terminal on standard input the answer is no, and the
 // reason is said.

@@ -22,6 +22,7 @@
 #include "burner/texts.h"
 #include "platform/burnengine/file_target.h"
 #include "platform/burnengine/volume_label.h"
+#include "platform/unicode/utf8.h"
 #include "platform/version/version.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
@@ -37,6 +38,11 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 SignalWatcher* g_signals = nullptr;
+
+// A file name (or a text holding one) as the terminal shows it.
+std::string Shown(std::string_view text) {
+    return unicode::TerminalText(text);
+}
 
 void Usage(std::ostream& out) {
     out << "Usage:\n"
@@ -162,7 +168,7 @@ std::optional<bool> MayWriteImageFile(const std::string& path, const TerminalAns
     be::FileTarget target = be::InspectFileTarget(path);
     switch (target.state) {
     case be::FileTargetState::Refused:
-        std::cerr << "error: " << target.reason << "\nNothing was written.\n";
+        std::cerr << "error: " << Shown(target.reason) << "\nNothing was written.\n";
         return std::nullopt;
     case be::FileTargetState::Missing:
         return false;
@@ -172,10 +178,11 @@ std::optional<bool> MayWriteImageFile(const std::string& path, const TerminalAns
         break;
     }
     std::string size = FormatFixed2(static_cast<double>(target.sizeBytes) / kMiB, ".") + " Mb";
-    if (AskOnTerminal(path + " already exists (" + size + "). Replace it with the new image?",
+    if (AskOnTerminal(Shown(path) + " already exists (" + size +
+                          "). Replace it with the new image?",
                       answers))
         return true;
-    std::cerr << "Nothing was written; " << path << " is left as it is.\n";
+    std::cerr << "Nothing was written; " << Shown(path) << " is left as it is.\n";
     return std::nullopt;
 }
 
@@ -195,7 +202,7 @@ int Devices() {
             continue;
         std::string media = device->Refresh(true) ? MediaText(device->GetDiscInfo())
                                                   : "(cannot be used: " + device->LastError() + ")";
-        std::cout << i << "\t" << device->GetDeviceString() << "\t" << media << "\n";
+        std::cout << i << "\t" << Shown(device->GetDeviceString()) << "\t" << Shown(media) << "\n";
         ++listed;
     }
     if (listed == 0)
@@ -214,7 +221,7 @@ int Info(const Arguments& args) {
         return kExitFailed;
     auto device = FindDevice(s.main, args.positional[0]);
     if (!device) {
-        std::cerr << "error: no recorder " << args.positional[0]
+        std::cerr << "error: no recorder " << Shown(args.positional[0])
                   << " (see 'torvesk-cli devices')\n";
         return kExitFailed;
     }
@@ -223,11 +230,11 @@ int Info(const Arguments& args) {
     TDiscInfo media(info.GetMediaType());
     double capacity = static_cast<double>(device->GetCapacityBlocks(true)) * 2048;
     const std::string& sep = s.main.DecimalSeparator();
-    std::cout << "Recorder:  " << device->GetDeviceString() << "\n"
-              << "Address:   " << device->GetDriveLetter() << "\n"
+    std::cout << "Recorder:  " << Shown(device->GetDeviceString()) << "\n"
+              << "Address:   " << Shown(device->GetDriveLetter()) << "\n"
               << "Writer:    " << (device->IsWriter() ? "yes" : "no") << "\n";
     if (!reached) {
-        std::cout << "State:     cannot be used: " << device->LastError() << "\n";
+        std::cout << "State:     cannot be used: " << Shown(device->LastError()) << "\n";
         return kExitFailed;
     }
     std::cout << "Media:     " << media.Name() << " (code " << info.GetMediaType() << ")\n"
@@ -248,11 +255,11 @@ void PrintJobHeader(Session& s) {
     TBurnerMain& main = s.main;
     std::string title = s.options.DiscTitle();
     std::string label = be::VolumeLabelFromTitle(title);
-    std::cerr << "DVD folder: " << main.LoadedFolder() << " (" << s.view.Size().text << ")\n"
-              << "Recorder:   " << main.SelectedDevice()->GetDeviceString() << "\n"
+    std::cerr << "DVD folder: " << Shown(main.LoadedFolder()) << " (" << s.view.Size().text << ")\n"
+              << "Recorder:   " << Shown(main.SelectedDevice()->GetDeviceString()) << "\n"
               << "Disc label: " << label;
     if (be::LabelDiffersFromTitle(title))
-        std::cerr << " (from the title \"" << title << "\")";
+        std::cerr << " (from the title \"" << Shown(title) << "\")";
     std::cerr << "\n";
 }
 
@@ -325,7 +332,7 @@ int Burn(const Arguments& args) {
     } else {
         device = FindDevice(s.main, name);
         if (!device || !device->IsWriter()) {
-            std::cerr << "error: no recorder " << name << " (see 'torvesk-cli devices')\n";
+            std::cerr << "error: no recorder " << Shown(name) << " (see 'torvesk-cli devices')\n";
             return kExitFailed;
         }
     }
@@ -353,7 +360,7 @@ int Image(const Arguments& args) {
     // A target that can never be written is refused before the folder is read.
     if (be::FileTarget target = be::InspectFileTarget(file);
         target.state == be::FileTargetState::Refused) {
-        std::cerr << "error: " << target.reason << "\nNothing was written.\n";
+        std::cerr << "error: " << Shown(target.reason) << "\nNothing was written.\n";
         return kExitFailed;
     }
     if (!s.main.LoadDvdFolder(CandidateFolder(args.positional[0]), true))
@@ -384,12 +391,12 @@ int BurnerCommandLine(const std::vector<std::string>& words) {
     s.main.LoadEjectOption();
     s.main.SelectRememberedRecorder();
     if (!s.main.Autostart()) {
-        std::cout << "DVD folder: " << s.main.LoadedFolder() << "\n"
+        std::cout << "DVD folder: " << Shown(s.main.LoadedFolder()) << "\n"
                   << "Size:       " << s.view.Size().text << "\n"
                   << "Recorders:\n";
         int chosen = s.options.SelectedRecorderIndex();
         for (const auto& [name, index] : s.options.Recorders())
-            std::cout << (index == chosen ? "* " : "  ") << index << "\t" << name << "\n";
+            std::cout << (index == chosen ? "* " : "  ") << index << "\t" << Shown(name) << "\n";
         return 0;
     }
     if (!engineStarted || !s.main.SelectedDevice())
@@ -432,7 +439,7 @@ int Main(int argc, char** argv) {
             try {
                 return BurnerCommandLine(words);
             } catch (const std::exception& e) {
-                std::cerr << "torvesk-cli: " << e.what() << "\n";
+                std::cerr << "torvesk-cli: " << Shown(e.what()) << "\n";
                 return NotWritten();
             }
         }
@@ -440,7 +447,7 @@ int Main(int argc, char** argv) {
     Arguments args;
     std::string error;
     if (!Parse(argc, argv, args, error)) {
-        std::cerr << "torvesk-cli: " << error << "\n";
+        std::cerr << "torvesk-cli: " << Shown(error) << "\n";
         Usage(std::cerr);
         return kExitUsage;
     }
@@ -458,10 +465,10 @@ int Main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& e) {
-        std::cerr << "torvesk-cli: " << e.what() << "\n";
+        std::cerr << "torvesk-cli: " << Shown(e.what()) << "\n";
         return NotWritten();
     }
-    std::cerr << "torvesk-cli: unknown command " << args.command << "\n";
+    std::cerr << "torvesk-cli: unknown command " << Shown(args.command) << "\n";
     Usage(std::cerr);
     return kExitUsage;
 }

@@ -1,6 +1,7 @@
 #include "platform/burnengine/dvd_video_image.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +60,56 @@ process::SpawnOptions ToolOptions(const ImageTool& tool, const std::string& labe
     return options;
 }
 
+// genisoimage cannot describe a file of 4 GiB - 1 bytes or more.
+constexpr uintmax_t kLargestImageFile = 0xFFFFFFFEu;
+
+std::string ToolProgram(const ImageTool& tool) {
+    return tool.genisoimage.empty() ? std::string("genisoimage") : tool.genisoimage;
+}
+
+// The image tool is there to be run: said plainly, with the package that
+// brings it, rather than as whatever the folder check would make of it.
+bool ImageToolPresent(const ImageTool& tool, std::string* error) {
+    std::string program = ToolProgram(tool);
+    bool found = program.find('/') != std::string::npos ? ::access(program.c_str(), X_OK) == 0
+                                                        : !process::FindProgram(program).empty();
+    if (found)
+        return true;
+    SetError(error, "the image tool " + program +
+                        " was not found; install the package genisoimage "
+                        "(apt-get install genisoimage)");
+    return false;
+}
+
+std::string GiB(uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GiB",
+                  static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    return text;
+}
+
+// Every file of the folder (links followed, as the image tool follows them)
+// fits in the image: the first one that does not is named with its size.
+bool FilesFitTheImage(const std::string& videoTsFolder, std::string* error) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(videoTsFolder,
+                                        fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (!it->is_regular_file(sizeError))
+            continue;
+        uintmax_t size = fs::file_size(it->path(), sizeError);
+        if (sizeError || size <= kLargestImageFile)
+            continue;
+        SetError(error, it->path().string() +
+                            " is too large for a disc image: " + std::to_string(size) + " bytes (" +
+                            GiB(size) + "), and a file in the image must be smaller than 4 GiB (" +
+                            std::to_string(kLargestImageFile + 1) + " bytes)");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool LooksLikeVideoTsFolder(const std::string& folder) {
@@ -110,7 +161,7 @@ StagingFolder::~StagingFolder() {
 
 std::vector<std::string> ImageToolArguments(const ImageTool& tool, const std::string& label,
                                             const std::string& root) {
-    return {tool.genisoimage.empty() ? std::string("genisoimage") : tool.genisoimage,
+    return {ToolProgram(tool),
             "-quiet",
             "-input-charset",
             "utf-8",
@@ -128,6 +179,8 @@ std::optional<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string&
         SetError(error, videoTsFolder + " holds no VIDEO_TS.IFO");
         return std::nullopt;
     }
+    if (!ImageToolPresent(tool, error) || !FilesFitTheImage(videoTsFolder, error))
+        return std::nullopt;
     auto staging = StagingFolder::Create(videoTsFolder, error);
     if (!staging)
         return std::nullopt;

@@ -1,5 +1,6 @@
 // torvesk-cli's commands and the burner's own command line, end to end.
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,62 @@ TEST_F(CliTest, BadArgumentsAreReported) {
         EXPECT_TRUE(Has(r.output, c.says)) << ::testing::PrintToString(c.args) << r.output;
     }
     EXPECT_FALSE(fs::exists("x.iso"));
+}
+
+// A DVD-Video folder that cannot be imaged says why: the image tool is
+// missing (and which package brings it), or a file is too large for an image
+// (which one, and how large). It is not called "not a DVD-Video folder".
+TEST_F(CliTest, FolderThatCannotBeImagedSaysTheRealCause) {
+    struct Case {
+        const char* name;
+        std::function<std::string(process::SpawnOptions&)> prepare; // returns the folder
+        std::vector<std::string> says;
+    };
+    const std::string big = tmp_.File("big/VIDEO_TS");
+    const Case cases[] = {
+        {"ImageToolMissing",
+         [&](process::SpawnOptions& options) {
+             fs::create_directories(tmp_.File("empty-bin"));
+             options.extraEnv = {"PATH=" + tmp_.File("empty-bin")};
+             return dvd_;
+         },
+         {"genisoimage was not found", "install the package genisoimage"}},
+        {"FileOver4GiB",
+         [&](process::SpawnOptions&) {
+             fs::create_directories(tmp_.File("big"));
+             morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", big);
+             fs::resize_file(big + "/VTS_01_1.VOB", 4500000000u); // sparse
+             return tmp_.File("big");
+         },
+         {big + "/VTS_01_1.VOB is too large for a disc image: 4500000000 bytes (4.19 GiB)",
+          "smaller than 4 GiB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = tmp_.File(std::string(c.name) + ".iso");
+        auto options = Options({"image", "", image});
+        options.argv[2] = c.prepare(options);
+        CliResult r = Run(options);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "The DVD folder cannot be burned.")) << r.output;
+        for (const auto& part : c.says)
+            EXPECT_TRUE(Has(r.output, part)) << r.output;
+        EXPECT_FALSE(Has(r.output, "not a DVD-Video folder")) << r.output;
+        EXPECT_FALSE(fs::exists(image));
+    }
+}
+
+// File names reach the terminal with their control characters escaped.
+TEST_F(CliTest, FileNamesAreShownWithControlCharactersEscaped) {
+    std::string folder = tmp_.File("a\x1b]0;title\x07"
+                                   "b");
+    fs::create_directories(folder);
+    morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", folder + "/VIDEO_TS");
+    CliResult r = Run({"image", folder, tmp_.File("movie.iso")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "a\\x1B]0;title\\x07b/VIDEO_TS")) << r.output;
+    EXPECT_FALSE(Has(r.output, "\x1b")) << r.output;
+    EXPECT_FALSE(Has(r.output, "\x07")) << r.output;
 }
 
 TEST_F(CliTest, ImageFileIsNotWrittenIntoTheDvdFolder) {

@@ -43,6 +43,7 @@ std::vector<TextId> ApplicationTexts() {
                              b::kRecorderUnusable,
                              b::kImageComplete,
                              b::kLabelWritten,
+                             b::kFolderCannotBeImaged,
                              b::kProgressCaption,
                              b::kStop,
                              b::kClose})
