@@ -97,9 +97,10 @@ bool TBurnJob::CheckBeforeBurn() {
         Tell(texts::kNoRecorder);
         return false;
     }
-    // The field may have been typed into since the image was loaded: what is
-    // burnt is the folder the field names.
-    if (folder != main_.LoadedFolder() && !main_.LoadDvdFolder(folder, true))
+    // The folder is read again, whether or not the field was typed into: the
+    // disc is weighed against the folder as it is now, and a folder the image
+    // tool no longer takes is refused before anything on the disc is touched.
+    if (!main_.LoadDvdFolder(folder, true))
         return false;
     return CheckDisc();
 }
@@ -149,7 +150,13 @@ bool TBurnJob::CheckDisc() {
         Tell(texts::kDiscHoldsData, Text(texts::kCannotErase));
         return false;
     }
-    capacity = TDiscInfo(info.GetMediaType()).Capacity();
+    // The room the disc will have once erased, as the recorder tells it (a
+    // pseudo-drive's limit, an overwritable disc's size); the media's nominal
+    // size where it cannot tell. Whatever does not fit is refused here,
+    // before the question: an erase is never followed by a refusal.
+    int64_t erasedBlocks = device->GetCapacityAfterEraseBlocks();
+    capacity = erasedBlocks > 0 ? static_cast<double>(erasedBlocks) * image.GetBlockSize()
+                                : TDiscInfo(info.GetMediaType()).Capacity();
     if (capacity < needed) {
         main_.View().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
                                                     SpaceMessage(capacity, needed)));

@@ -40,6 +40,11 @@ public:
     virtual DiscInfo GetDiscInfo() const = 0;
     // Free blocks of 2048 bytes for a write starting now.
     virtual int64_t GetCapacityBlocks(bool bLogical) const = 0;
+    // Blocks of 2048 bytes a write could take once the disc has been erased
+    // (as of the last Refresh): what decides, before erasing, whether the
+    // image will fit. 0 when the recorder cannot tell (a sequential disc
+    // that holds data reports no room until it is blank).
+    virtual int64_t GetCapacityAfterEraseBlocks() const = 0;
     virtual bool IsFeatureSupported(int dfFeature) const = 0;
     // Kilobytes per second; 0 when unknown.
     virtual int GetMaxWriteSpeed() const = 0;

@@ -239,6 +239,8 @@ void LibburnDevice::ReadState(GrabbedDrive& grabbed) {
                          data ? DiscInfo::kHoldsData : DiscInfo::kBlank, profileName);
         if (capacityLimit_ > 0)
             capacityBytes_ = std::min(capacityBytes_, capacityLimit_);
+        erasedCapacityBytes_ =
+            random && IsRegularFile(path_) ? ErasedFileCapacity() : capacityBytes_;
         for (int f : {kFeatureDvdRamWrite, kFeatureDvdRwWrite, kFeatureDvdPlusRwWrite,
                       kFeatureCdRwWrite, kFeatureBdReWrite})
             features_[f] = random;
@@ -249,6 +251,7 @@ void LibburnDevice::ReadState(GrabbedDrive& grabbed) {
     if (status == BURN_DISC_EMPTY || profile == 0) {
         info_ = DiscInfo(kMediaNone, false, DiscInfo::kBlank);
         capacityBytes_ = 0;
+        erasedCapacityBytes_ = 0;
     } else {
         int media = MediaCodeFromProfile(profile);
         bool data = status == BURN_DISC_FULL || status == BURN_DISC_APPENDABLE ||
@@ -260,8 +263,13 @@ void LibburnDevice::ReadState(GrabbedDrive& grabbed) {
                          (IsSequentialErasableProfile(profile) && burn_disc_erasable(d)));
         info_ =
             DiscInfo(media, erasable, data ? DiscInfo::kHoldsData : DiscInfo::kBlank, profileName);
-        if (data && !IsOverwritableProfile(profile))
+        // Overwritable media are written from their start whatever they
+        // hold; a sequential disc tells its room only once it is blank.
+        erasedCapacityBytes_ = erasable ? capacityBytes_ : 0;
+        if (data && !IsOverwritableProfile(profile)) {
             capacityBytes_ = 0;
+            erasedCapacityBytes_ = 0;
+        }
     }
     auto lookup = [d](unsigned code) -> std::optional<std::vector<uint8_t>> {
         unsigned char flags = 0, length = 0;
@@ -289,6 +297,7 @@ void LibburnDevice::RefreshImageFile() {
     // A file being replaced gives its room back once the new one is in place,
     // but both exist while the new one is written: its size is not counted.
     capacityBytes_ = std::min<int64_t>(space, kMaxBlocks * kBlock);
+    erasedCapacityBytes_ = 0;
     info_ = DiscInfo(kMediaDvdRam, false, DiscInfo::kBlank, "image file");
     role_ = 2;
     profile_ = kProfileStdioFile;
@@ -308,6 +317,7 @@ bool LibburnDevice::Refresh(bool bRefreshLogicalSpace) {
         SetLastError(error);
         info_ = DiscInfo();
         capacityBytes_ = 0;
+        erasedCapacityBytes_ = 0;
         return false;
     }
     if (kind_ == Kind::ImageFile) {
@@ -319,6 +329,7 @@ bool LibburnDevice::Refresh(bool bRefreshLogicalSpace) {
         SetLastError(error);
         info_ = DiscInfo();
         capacityBytes_ = 0;
+        erasedCapacityBytes_ = 0;
         return false;
     }
     ReadState(*use.drive);
@@ -334,6 +345,25 @@ int64_t LibburnDevice::GetCapacityBlocks(bool bLogical) const {
     (void)bLogical; // data blocks of 2048 bytes either way
     std::lock_guard lock(mutex_);
     return capacityBytes_ / kBlock;
+}
+
+int64_t LibburnDevice::GetCapacityAfterEraseBlocks() const {
+    std::lock_guard lock(mutex_);
+    return erasedCapacityBytes_ / kBlock;
+}
+
+int64_t LibburnDevice::ErasedFileCapacity() const {
+    // Erasing empties the file: its blocks join the free space of its file
+    // system, and the pseudo-drive's own limit still holds.
+    struct statvfs fsInfo {};
+    if (::statvfs(FolderOf(path_).c_str(), &fsInfo) != 0)
+        return 0;
+    int64_t space = static_cast<int64_t>(fsInfo.f_bavail) * static_cast<int64_t>(fsInfo.f_frsize);
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        space += static_cast<int64_t>(st.st_blocks) * 512;
+    space = std::min<int64_t>(space, kMaxBlocks * kBlock);
+    return capacityLimit_ > 0 ? std::min(space, capacityLimit_) : space;
 }
 
 bool LibburnDevice::IsFeatureSupported(int dfFeature) const {
@@ -408,6 +438,7 @@ bool LibburnDevice::Eject() {
     drive->Release(true);
     info_ = DiscInfo();
     capacityBytes_ = 0;
+    erasedCapacityBytes_ = 0;
     return true;
 }
 

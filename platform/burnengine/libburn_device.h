@@ -51,6 +51,7 @@ public:
     bool Refresh(bool bRefreshLogicalSpace) override;
     DiscInfo GetDiscInfo() const override;
     int64_t GetCapacityBlocks(bool bLogical) const override;
+    int64_t GetCapacityAfterEraseBlocks() const override;
     bool IsFeatureSupported(int dfFeature) const override;
     int GetMaxWriteSpeed() const override;
     bool LockDevice() override;
@@ -82,6 +83,8 @@ private:
     // (see file_target.h); false with the reason.
     bool CheckFileTarget(std::string* why) const;
     bool FileHoldsData() const;
+    // The room of a pseudo-drive's file once emptied.
+    int64_t ErasedFileCapacity() const;
     // Puts the held-back first blocks into FILE once the rest is on the disk.
     bool WriteHeldBack(const std::string& file, std::string* error);
     // Moves the finished image file into place.
@@ -102,6 +105,7 @@ private:
     int profile_ = 0;
     int role_ = 0;
     int64_t capacityBytes_ = 0;
+    int64_t erasedCapacityBytes_ = 0; // room once erased; 0 when not known
     int maxWriteSpeed_ = 0;
     std::map<int, bool> features_;
     std::string writingPath_;             // image file being written (ImageFile kind)

@@ -80,6 +80,13 @@ int64_t ScriptedDevice::GetCapacityBlocks(bool bLogical) const {
     return script_.mediaType == 0 || script_.holdsData ? 0 : script_.capacityBlocks;
 }
 
+int64_t ScriptedDevice::GetCapacityAfterEraseBlocks() const {
+    std::lock_guard lock(mutex_);
+    if (script_.mediaType == 0 || (script_.holdsData && !script_.erasable))
+        return 0;
+    return script_.capacityBlocks;
+}
+
 bool ScriptedDevice::IsFeatureSupported(int dfFeature) const {
     std::lock_guard lock(mutex_);
     return script_.features.count(dfFeature) > 0;

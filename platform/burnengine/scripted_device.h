@@ -25,7 +25,7 @@ struct DeviceScript {
     int mediaType = kMediaDvdR; // media code (media.h); 0 = no disc
     bool erasable = false;
     bool holdsData = false;
-    int64_t capacityBlocks = 2295104; // a single-layer DVD
+    int64_t capacityBlocks = 2295104; // a single-layer DVD, once blank
     std::set<int> features = {kFeatureCdRwWrite,   kFeatureDvdRwWrite,
                               kFeatureDvdRamWrite, kFeatureDvdPlusRwWrite,
                               kFeatureBdReWrite,   kFeatureUnderrunProtection};
@@ -58,6 +58,7 @@ public:
     bool Refresh(bool bRefreshLogicalSpace) override;
     DiscInfo GetDiscInfo() const override;
     int64_t GetCapacityBlocks(bool bLogical) const override;
+    int64_t GetCapacityAfterEraseBlocks() const override;
     bool IsFeatureSupported(int dfFeature) const override;
     int GetMaxWriteSpeed() const override;
     bool LockDevice() override;

@@ -113,6 +113,12 @@ DeviceScript Small(DeviceScript s, int64_t blocks) {
     return s;
 }
 
+// The refusal of a disc with room for 1000 blocks.
+std::string TooSmallMessage(double needed) {
+    return Joined(Joined(Text(texts::kNotEnoughRoom), "1.95 Mb " + Text(texts::kSpaceOnDisc)),
+                  FormatFixed2(needed / kMiB, ".") + " Mb " + Text(texts::kSpaceNeeded));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Discs, DiscRefusalTest,
     ::testing::Values(
@@ -141,13 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "ErasableMediaOutsideTheFeatureTable", Media(burnengine::kMediaDvdPlusR, true, true),
             [](double) { return Joined(Text(texts::kDiscHoldsData), Text(texts::kCannotErase)); }},
-        RefusalCase{"BlankDiscTooSmall", Small(BlankDvdR(), 1000),
-                    [](double needed) {
-                        return Joined(Joined(Text(texts::kNotEnoughRoom),
-                                             "1.95 Mb " + Text(texts::kSpaceOnDisc)),
-                                      FormatFixed2(needed / kMiB, ".") + " Mb " +
-                                          Text(texts::kSpaceNeeded));
-                    }}),
+        RefusalCase{"BlankDiscTooSmall", Small(BlankDvdR(), 1000), TooSmallMessage},
+        // The room once erased decides, before anything is asked or erased.
+        RefusalCase{"RewritableDiscWithDataTooSmallOnceErased", Small(DvdRwWithData(), 1000),
+                    TooSmallMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BurnJobTest, BlankDvdIsWrittenWithTheDiscTitleAndEjectedBeforeTheSuccessMessage) {
@@ -252,6 +255,22 @@ TEST_F(BurnJobTest, RewritableDiscWithDataIsErasedAfterYesThenWritten) {
     // "Stop" is not available while erasing, and the window cannot close.
     EXPECT_FALSE(closeEnabledAtHandOver_);
     EXPECT_FALSE(formCloseAtHandOver_);
+}
+
+// The folder is read again at "Burn": one that is no longer a DVD-Video
+// folder is refused before the disc is looked at or erased.
+TEST_F(BurnJobTest, FolderThatChangedSinceItWasLoadedIsRefusedBeforeTheErase) {
+    std::string copy = tmp_.File("VIDEO_TS");
+    morvane::testing::CopyTree(dvd_ + "/VIDEO_TS", copy);
+    ASSERT_NO_FATAL_FAILURE(Start({DvdRwWithData()}, false));
+    ASSERT_TRUE(main_->LoadDvdFolder(copy, true));
+    fs::remove(copy + "/VIDEO_TS.IFO");
+    view_.answer = true;
+    main_->Job().Burn();
+    EXPECT_EQ(MessageIds(), std::vector<shell::TextId>{texts::kNotADvdFolder});
+    EXPECT_TRUE(view_.questions.empty());
+    EXPECT_TRUE(Device()->Calls().empty());
+    ExpectNothingStarted();
 }
 
 TEST_F(BurnJobTest, NoToTheEraseQuestionLeavesTheDiscAlone) {

@@ -326,5 +326,30 @@ TEST_F(StalledWriteTest, KilledWriteLeavesNoFileThatPassesForADisc) {
     EXPECT_TRUE(Has(info.output, "holds data")) << info.output;
 }
 
+// A rewritable disc (here a pseudo-drive holding an earlier image) that the
+// folder would not fit once erased is refused before the erase question,
+// with the numbers, and keeps what it holds; from the command line and from
+// the burner's own command line with autostart alike.
+TEST_F(CliTest, FolderThatWouldNotFitTheErasedDiscIsRefusedBeforeErasing) {
+    const std::string earlier(300000, 'e');
+    std::string disc = tmp_.File("disc.iso");
+    const std::vector<std::vector<std::string>> ways = {{"burn", "--yes", "0", dvd_},
+                                                        {dvd_, "fromapp", "autostart"}};
+    for (const auto& args : ways) {
+        SCOPED_TRACE(args[0]);
+        std::ofstream(disc, std::ios::binary) << earlier;
+        // Room for 1,000,000 bytes once erased: more than the file takes now,
+        // less than the image needs.
+        ASSERT_NO_FATAL_FAILURE(SetPseudoDrives({disc + "|1000000"}));
+        CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "There is not enough room on the disc.")) << r.output;
+        EXPECT_TRUE(Has(r.output, "0.95 Mb can be written on the disc.")) << r.output;
+        EXPECT_TRUE(Has(r.output, " Mb are needed for the DVD folder.")) << r.output;
+        EXPECT_FALSE(Has(r.output, "erase")) << "nothing is asked: " << r.output;
+        EXPECT_EQ(Contents(disc), earlier) << "the disc keeps what it holds";
+    }
+}
+
 } // namespace
 } // namespace morvane::burner
