@@ -10,8 +10,11 @@
 #include <system_error>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/burnengine/leftovers.h"
 
 namespace morvane::burnengine {
 
@@ -131,13 +134,28 @@ std::unique_ptr<StagingFolder> StagingFolder::Create(const std::string& videoTsF
     std::string target = resolved;
     std::free(resolved);
 
-    std::string pattern = TemporaryBase() + "/torvesk-image-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        SetError(error, "cannot create a temporary folder in " + TemporaryBase() + ": " +
-                            std::strerror(errno));
+    // Folders of writers that were killed go first; those of living writers
+    // stay.
+    RemoveDeadStagingFolders(TemporaryBase());
+    std::unique_ptr<StagingFolder> staging(new StagingFolder);
+    std::string pattern;
+    for (int tries = 0; !staging->lock_ && tries < 10; ++tries) {
+        pattern = TemporaryBase() + "/torvesk-image-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            SetError(error, "cannot create a temporary folder in " + TemporaryBase() + ": " +
+                                std::strerror(errno));
+            return nullptr;
+        }
+        process::UniqueFd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (lock && LockAsWriter(lock.get(), pattern))
+            staging->lock_ = std::move(lock);
+        else
+            (void)::rmdir(pattern.c_str());
+    }
+    if (!staging->lock_) {
+        SetError(error, "cannot hold a temporary folder in " + TemporaryBase());
         return nullptr;
     }
-    std::unique_ptr<StagingFolder> staging(new StagingFolder);
     staging->base_ = pattern;
     staging->root_ = pattern + "/root";
     staging->logFile_ = pattern + "/genisoimage.log";
@@ -157,6 +175,7 @@ StagingFolder::~StagingFolder() {
     (void)::unlink((root_ + "/VIDEO_TS").c_str());
     std::error_code ec;
     fs::remove_all(base_, ec);
+    // The lock goes with the folder (lock_ is closed after this body).
 }
 
 std::vector<std::string> ImageToolArguments(const ImageTool& tool, const std::string& label,

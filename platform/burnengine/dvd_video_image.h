@@ -3,7 +3,8 @@
 // and a stream of its bytes. genisoimage runs as a child process without a
 // shell, on a staging folder that holds the VIDEO_TS folder (through a
 // symbolic link) and an empty AUDIO_TS folder, so the image holds exactly
-// those two folders whatever else lies beside the user's VIDEO_TS.
+// those two folders whatever else lies beside the user's VIDEO_TS. Staging
+// folders that killed writers left behind are removed by the next one.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,7 @@ public:
 private:
     StagingFolder() = default;
     std::string base_, root_, logFile_;
+    process::UniqueFd lock_; // held while the folder is in use (see leftovers.h)
 };
 
 struct ImageTool {

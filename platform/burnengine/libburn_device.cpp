@@ -16,6 +16,7 @@
 
 #include "platform/burnengine/features.h"
 #include "platform/burnengine/file_target.h"
+#include "platform/burnengine/leftovers.h"
 #include "platform/burnengine/media.h"
 
 namespace morvane::burnengine {
@@ -554,15 +555,28 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
         return false;
     }
     if (kind_ == Kind::ImageFile) {
-        std::string pattern = FolderOf(path_) + "/." + Basename(path_) + ".XXXXXX.part";
-        int fd = ::mkstemps(pattern.data(), 5);
-        if (fd < 0) {
-            *why = Errno("cannot create a file in " + FolderOf(path_));
+        // What killed writes of this image left beside it goes first; the
+        // file of a write still running stays.
+        RemoveDeadPartFiles(FolderOf(path_), Basename(path_));
+        for (int tries = 0; !partLock_ && tries < 10; ++tries) {
+            std::string pattern = FolderOf(path_) + "/." + Basename(path_) + ".XXXXXX.part";
+            process::UniqueFd fd(::mkstemps(pattern.data(), 5));
+            if (!fd) {
+                *why = Errno("cannot create a file in " + FolderOf(path_));
+                return false;
+            }
+            (void)::fchmod(fd.get(), 0644);
+            if (LockAsWriter(fd.get(), pattern)) {
+                partLock_ = std::move(fd);
+                writingPath_ = pattern;
+            } else {
+                (void)::unlink(pattern.c_str());
+            }
+        }
+        if (!partLock_) {
+            *why = "cannot hold a new file in " + FolderOf(path_);
             return false;
         }
-        (void)::fchmod(fd, 0644);
-        ::close(fd);
-        writingPath_ = pattern;
     }
     return true;
 }
@@ -718,6 +732,7 @@ bool LibburnDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error)
             ok = WriteHeldBack(writingPath_, error) && PlaceImageFile(error);
         if (!good || !ok)
             (void)::unlink(writingPath_.c_str());
+        partLock_.reset(); // only once the file is in place or gone
         writingPath_.clear();
         heldBack_.clear();
         RefreshImageFile();

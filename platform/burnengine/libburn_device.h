@@ -7,7 +7,8 @@
 // UDF anchor) held back as zeros and put in only once everything else is on
 // the disk: a write that fails, is stopped or is killed never leaves a file
 // that passes for a finished disc. A failed write empties a pseudo-drive; the
-// image file's temporary file is removed.
+// image file's temporary file is removed, and one that a killed write left
+// is removed by the next write of the same image.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "platform/burnengine/device_base.h"
 #include "platform/burnengine/libburn_library.h"
+#include "platform/process/process.h"
 
 namespace morvane::burnengine {
 
@@ -109,6 +111,7 @@ private:
     int maxWriteSpeed_ = 0;
     std::map<int, bool> features_;
     std::string writingPath_;             // image file being written (ImageFile kind)
+    process::UniqueFd partLock_;          // the writer's lock on it (see leftovers.h)
     std::vector<unsigned char> heldBack_; // the first blocks of the image being written
     bool createdByWrite_ = false;         // the pseudo-drive's file did not exist before
 };

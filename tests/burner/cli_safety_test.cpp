@@ -1,6 +1,7 @@
 // Nothing lost, nothing half-done: what torvesk-cli may write over, what it
 // asks first, and what is left after a write is stopped by a signal or the
 // program is killed.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -324,6 +325,83 @@ TEST_F(StalledWriteTest, KilledWriteLeavesNoFileThatPassesForADisc) {
     // The half-written file is the user's to erase, not a blank disc.
     CliResult info = Run({"info", disc});
     EXPECT_TRUE(Has(info.output, "holds data")) << info.output;
+}
+
+// What a killed image write leaves in the target's folder and in TMPDIR.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The VIDEO_TS folder and every file in it, as they are.
+std::vector<PathState> FolderState(const std::string& folder) {
+    std::vector<PathState> state{PathState::Of(folder)};
+    for (const auto& name : Entries(folder))
+        state.push_back(PathState::Of(folder + "/" + name));
+    return state;
+}
+
+// A write killed outright leaves its hidden temporary image and its staging
+// folder (with a link into the user's VIDEO_TS); the next write removes both,
+// through the link never, and leaves one image.
+TEST_F(StalledWriteTest, NextWriteRemovesWhatAKilledWriteLeft) {
+    std::string image = tmp_.File("out/movie.iso");
+    auto videoTs = FolderState(dvd_);
+    bool bySignal = false;
+    RunAndSignal({"image", dvd_, image}, SIGKILL, &bySignal);
+    KillToolGroup();
+    ASSERT_TRUE(bySignal);
+    auto left = Entries(tmp_.File("out"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".movie.iso.") && left[0].ends_with(".part")) << left[0];
+    ASSERT_EQ(Entries(tmp_.File("tmp")).size(), 1u) << "the staging folder was left";
+
+    auto options = Options({"image", dvd_, image});
+    options.extraEnv = {"TMPDIR=" + tmp_.File("tmp")};
+    CliResult r = Run(options);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Entries(tmp_.File("out")), std::vector<std::string>{"movie.iso"});
+    EXPECT_TRUE(fs::is_empty(tmp_.File("tmp")));
+    EXPECT_EQ(LsdvdTitles(image).size(), 2u);
+    EXPECT_TRUE(FolderState(dvd_) == videoTs) << "the VIDEO_TS folder is untouched";
+}
+
+// A write still running keeps its temporary image and staging folder while
+// another write of the same image comes and goes.
+TEST_F(StalledWriteTest, LeftoversOfALivingWriteAreKept) {
+    std::string image = tmp_.File("out/movie.iso");
+    auto options = StalledOptions({"image", dvd_, image});
+    options.stdOut = process::Redirect::WriteFile(tmp_.File("first.out"));
+    options.stdErr = process::Redirect::WriteFile(tmp_.File("first.err"));
+    auto first = process::Spawn(options);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(tmp_.File("hold/held")); }));
+    auto part = Entries(tmp_.File("out"));
+    auto staging = Entries(tmp_.File("tmp"));
+    ASSERT_EQ(part.size(), 1u);
+    ASSERT_EQ(staging.size(), 1u);
+
+    auto second = Options({"image", dvd_, image});
+    second.extraEnv = {"TMPDIR=" + tmp_.File("tmp")};
+    CliResult r = Run(second);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(tmp_.File("out/" + part[0]))) << "the running write's file stays";
+    EXPECT_EQ(Entries(tmp_.File("tmp")), staging) << "the running write's staging folder stays";
+    EXPECT_EQ(LsdvdTitles(image).size(), 2u);
+
+    first->Kill(SIGTERM);
+    auto status = first->WaitFor(std::chrono::seconds(60));
+    if (!status) {
+        first->Kill(SIGKILL);
+        status = first->Wait();
+    }
+    KillToolGroup();
+    EXPECT_EQ(status->exited ? status->code : -1, 143) << Contents(tmp_.File("first.err"));
+    EXPECT_EQ(Entries(tmp_.File("out")), std::vector<std::string>{"movie.iso"});
+    EXPECT_TRUE(fs::is_empty(tmp_.File("tmp")));
 }
 
 // A rewritable disc (here a pseudo-drive holding an earlier image) that the
