@@ -1,7 +1,8 @@
 // The termination signals of torvesk-cli (SIGINT from Ctrl+C, SIGHUP when the
 // terminal goes away, SIGTERM) taken as requests to stop in order: they are
 // blocked in every thread and read from a signal descriptor by the command's
-// own loop, so no system call anywhere is cut short by them.
+// own loop, so no system call anywhere is cut short by them. A SIGHUP that
+// was ignored when the program started (nohup) stays ignored.
 #pragma once
 
 #include <csignal>

@@ -155,8 +155,9 @@ TEST_F(CliTest, ReplaceQuestionIsAnsweredOnTheTerminal) {
     }
 }
 
-// A genisoimage that delivers the first part of the image and then stalls,
-// so that a stop always lands in the middle of a write.
+// A genisoimage that delivers the first part of the image and then stalls
+// until the test releases it (hold/release), so that a stop always lands in
+// the middle of a write.
 class StalledWriteTest : public CliTest {
 protected:
     void SetUp() override {
@@ -173,7 +174,10 @@ protected:
             << real
             << " \"$@\"; done\n"
                "echo $$ > \"$HOLD_DIR/pid\"\n"
-            << real << " \"$@\" | { head -c 1200000; : > \"$HOLD_DIR/held\"; sleep 300; cat; }\n";
+            << real
+            << " \"$@\" | { head -c 1200000; : > \"$HOLD_DIR/held\"; i=0;"
+               " while [ ! -e \"$HOLD_DIR/release\" ] && [ $i -lt 3000 ]; do sleep 0.1;"
+               " i=$((i+1)); done; cat; }\n";
         fs::permissions(tmp_.File("bin/genisoimage"), fs::perms::owner_all);
     }
 
@@ -402,6 +406,36 @@ TEST_F(StalledWriteTest, LeftoversOfALivingWriteAreKept) {
     EXPECT_EQ(status->exited ? status->code : -1, 143) << Contents(tmp_.File("first.err"));
     EXPECT_EQ(Entries(tmp_.File("out")), std::vector<std::string>{"movie.iso"});
     EXPECT_TRUE(fs::is_empty(tmp_.File("tmp")));
+}
+
+// Started under nohup (SIGHUP ignored), a closed terminal does not stop the
+// write: it finishes and exits 0.
+TEST_F(StalledWriteTest, HangUpUnderNohupDoesNotStopTheWrite) {
+    std::string image = tmp_.File("out/movie.iso");
+    auto options = StalledOptions({"image", dvd_, image});
+    options.argv.insert(options.argv.begin(), "nohup");
+    options.stdOut = process::Redirect::WriteFile(tmp_.File("run.out"));
+    options.stdErr = process::Redirect::WriteFile(tmp_.File("run.err"));
+    auto child = process::Spawn(options);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(tmp_.File("hold/held")); }));
+    child->Kill(SIGHUP);
+    // Time for the program to take a signal it should not have, before the
+    // image tool goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::ofstream(tmp_.File("hold/release")).close();
+    auto status = child->WaitFor(std::chrono::seconds(120));
+    if (!status) {
+        child->Kill(SIGKILL);
+        status = child->Wait();
+        ADD_FAILURE() << "the program did not end";
+    }
+    KillToolGroup();
+    std::string said = Contents(tmp_.File("run.err"));
+    EXPECT_TRUE(status->exited) << said;
+    EXPECT_EQ(status->code, 0) << said;
+    EXPECT_FALSE(Has(said, "Stopping...")) << said;
+    EXPECT_EQ(LsdvdTitles(image).size(), 2u);
 }
 
 // A rewritable disc (here a pseudo-drive holding an earlier image) that the
