@@ -1,5 +1,6 @@
 #include "converter/burner_launch.h"
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -23,7 +24,14 @@ std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_
     return arguments;
 }
 
-std::string FindBurnerProgram(const std::string& programFolder) {
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string FindBurnerWithDisplay(const std::string& programFolder) {
     std::string program;
     try {
         morvane::shell::TRegedit appPaths(kAppPathsKey,
@@ -43,6 +51,25 @@ std::string FindBurnerProgram(const std::string& programFolder) {
             return candidate.string();
     }
     return {};
+}
+
+} // namespace
+
+bool DisplayAvailable() {
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+std::string FindBurnerProgram(const std::string& programFolder, bool display) {
+    std::string program = FindBurnerWithDisplay(programFolder);
+    if (display || program.empty())
+        return program;
+    const fs::path found(program);
+    if (found.filename() == "torvesk-cli")
+        return program;
+    // The command-line burner of the same installation: the one beside it.
+    std::error_code ec;
+    const fs::path cli = found.parent_path() / "torvesk-cli";
+    return fs::is_regular_file(cli, ec) ? cli.string() : program;
 }
 
 std::optional<morvane::process::Child> StartBurner(const std::string& program,

@@ -34,12 +34,19 @@ std::vector<std::string> BurnerArguments(const std::string& outputFolder, int32_
 inline constexpr const char* kAppPathsKey = "SOFTWARE\\Morvane\\AppPaths";
 inline constexpr const char* kBurnerValue = "Torvesk";
 
+// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or the
+// user chose the window system through QT_QPA_PLATFORM (e.g. offscreen).
+bool DisplayAvailable();
+
 // The burner program, the first of: the file the value "Torvesk" of the
 // local machine's SOFTWARE\Morvane\AppPaths names, when it exists; the
 // burner application "torvesk" in `programFolder` (the converter's own
 // folder); the command-line burner "torvesk-cli" there. Empty when none is
 // found. A value of another type counts as absent.
-std::string FindBurnerProgram(const std::string& programFolder);
+// Without a display (`display` false) the burner's window cannot open: the
+// command-line burner "torvesk-cli" beside the program found is started
+// instead; where there is none, the choice above stands.
+std::string FindBurnerProgram(const std::string& programFolder, bool display = DisplayAvailable());
 
 // Starts `program` with `arguments` as a child process, without a shell.
 [[nodiscard]] std::optional<morvane::process::Child>

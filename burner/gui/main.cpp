@@ -28,6 +28,9 @@ void ShowAndPaint(QWidget& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without a display Qt would abort; the program says why and exits 1.
+    if (!morvane::shell::qt::CheckDisplay("torvesk", "torvesk-cli", argc, argv))
+        return 1;
     QApplication app(argc, argv);
     return morvane::shell::qt::RunProgram(nullptr, [&] {
         morvane::shell::qt::ShellApplication shell(

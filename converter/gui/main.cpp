@@ -6,10 +6,14 @@
 #include "converter/gui/program.h"
 #include "converter/gui/startup_probe.h"
 #include "platform/version/version.h"
+#include "shell/qt/shell_application.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
 
 int main(int argc, char** argv) {
+    // Without a display Qt would abort; the program says why and exits 1.
+    if (!morvane::shell::qt::CheckDisplay("ambrel", "ambrel-cli", argc, argv))
+        return 1;
     QApplication application(argc, argv);
     morvane::converter::gui::InstallStartupProbe(application);
     morvane::converter::gui::ProgramSetup setup;

@@ -1,7 +1,9 @@
 #include "shell/qt/shell_application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
@@ -70,6 +72,27 @@ QIcon ShellApplication::WindowIcon() const {
 void ShellApplication::StoreLanguage() const {
     const TRegedit user(setup_.userKey, TRegedit::Root::CurrentUser);
     user.WriteInteger(kLanguageIndex, languages_->ActiveLanguage());
+}
+
+bool CheckDisplay(const char* program, const char* cliProgram, int argc,
+                  const char* const* argv) noexcept {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform" ||
+            argument.starts_with("-platform=") || argument.starts_with("--platform="))
+            return true;
+    }
+    std::fprintf(stderr,
+                 "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the window "
+                 "cannot open.\nStart it on a desktop (X11 or Wayland), or use %s, which needs "
+                 "no display.\n",
+                 program, cliProgram);
+    return false;
 }
 
 int RunProgram(QWidget* parent, const std::function<int()>& body) noexcept {

@@ -82,4 +82,13 @@ QFont InterfaceFont();
 // in an error message; the program then ends with exit code 0.
 int RunProgram(QWidget* parent, const std::function<int()>& body) noexcept;
 
+// Called first in main, before the QApplication: whether a window can open.
+// With none of DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set (nor a
+// -platform argument) Qt would abort the program; instead this says on
+// standard error that there is no display, naming the variables and the
+// command-line program CLIPROGRAM that works without one, and returns false.
+// The program then exits 1.
+bool CheckDisplay(const char* program, const char* cliProgram, int argc,
+                  const char* const* argv) noexcept;
+
 } // namespace morvane::shell::qt

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/burner_launch.h"
@@ -30,11 +33,14 @@ TEST(BurnerLaunchTest, ArgumentsKeepTheFolderWhole) {
 
 // The installation's setting wins when it names an existing file; then the
 // burner application beside the converter; then the command-line burner.
+// Without a display the burner's window cannot open: the command-line burner
+// beside the one found is started instead.
 struct FindCase {
     const char* name;
-    std::string appPath; // "" unset; "@x" the file x in the program folder's parent
-    std::vector<std::string> beside;
-    std::string found; // same notation; "" none
+    std::string appPath;             // "" unset; "@x" the file x in the program folder's parent
+    std::vector<std::string> beside; // same notation, else in the program folder
+    std::string found;               // same notation; "" none
+    bool display = true;
 };
 
 void PrintTo(const FindCase& c, std::ostream* os) {
@@ -55,11 +61,11 @@ TEST_P(FindBurnerTest, LookupOrder) {
     };
     folder.Write("installed/torvesk", "#!/bin/sh\n");
     for (const std::string& name : GetParam().beside)
-        folder.Write("bin/" + name, "#!/bin/sh\n");
+        folder.Write(name[0] == '@' ? name.substr(1) : "bin/" + name, "#!/bin/sh\n");
     if (!GetParam().appPath.empty())
         morvane::shell::TRegedit(kAppPathsKey, morvane::shell::TRegedit::Root::LocalMachine)
             .WriteString(kBurnerValue, place(GetParam().appPath));
-    EXPECT_EQ(FindBurnerProgram(folder / "bin"), place(GetParam().found));
+    EXPECT_EQ(FindBurnerProgram(folder / "bin", GetParam().display), place(GetParam().found));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +74,60 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"none", "", {}, ""}, FindCase{"cli only", "", {"torvesk-cli"}, "torvesk-cli"},
         FindCase{"application first", "", {"torvesk-cli", "torvesk"}, "torvesk"},
         FindCase{"installed", "@installed/torvesk", {"torvesk-cli"}, "@installed/torvesk"},
-        FindCase{"installed path missing", "@gone/torvesk", {"torvesk-cli"}, "torvesk-cli"}));
+        FindCase{"installed path missing", "@gone/torvesk", {"torvesk-cli"}, "torvesk-cli"},
+        FindCase{"no display: cli beside", "", {"torvesk-cli", "torvesk"}, "torvesk-cli", false},
+        FindCase{"no display: cli beside the installed one",
+                 "@installed/torvesk",
+                 {"torvesk-cli", "@installed/torvesk-cli"},
+                 "@installed/torvesk-cli",
+                 false},
+        FindCase{"no display: none beside the installed one",
+                 "@installed/torvesk",
+                 {"torvesk-cli"},
+                 "@installed/torvesk",
+                 false},
+        FindCase{"no display: installed cli",
+                 "@installed/torvesk-cli",
+                 {"@installed/torvesk-cli", "torvesk"},
+                 "@installed/torvesk-cli",
+                 false},
+        FindCase{"no display, no cli: the window still", "", {"torvesk"}, "torvesk", false}));
+
+// A display is DISPLAY or WAYLAND_DISPLAY, or a window system the user chose.
+TEST(BurnerLaunchTest, DisplayIsSeenInTheEnvironment) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool available;
+    };
+    const Case cases[] = {{nullptr, nullptr, nullptr, false},
+                          {"", "", "", false},
+                          {":0", nullptr, nullptr, true},
+                          {nullptr, "wayland-0", nullptr, true},
+                          {nullptr, nullptr, "offscreen", true}};
+    auto put = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const auto& c : cases) {
+        put("DISPLAY", c.display);
+        put("WAYLAND_DISPLAY", c.wayland);
+        put("QT_QPA_PLATFORM", c.platform);
+        EXPECT_EQ(DisplayAvailable(), c.available)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.platform ? c.platform : "-");
+    }
+    for (const auto& [name, value] : saved)
+        put(name, value ? value->c_str() : nullptr);
+}
 
 // A value of another type is as good as none.
 TEST(BurnerLaunchTest, WrongTypedSettingIsIgnored) {
