@@ -235,12 +235,16 @@ protected:
         return false;
     }
 
-    // Processes (not yet reaped zombies aside) in the image tool's group.
+    // Processes of this test's image tool (not yet reaped zombies aside): in
+    // its group and started with this test's HOLD_DIR. Process ids come round
+    // again on a busy machine, so the group number alone could name another
+    // program's processes once the tool is gone.
     int LiveToolProcesses() {
         std::string pid = Contents(tmp_.File("hold/pid"));
         if (pid.empty())
             return 0;
         int group = std::stoi(pid);
+        const std::string mark = "HOLD_DIR=" + tmp_.File("hold");
         int live = 0;
         for (const auto& e : fs::directory_iterator("/proc")) {
             std::string stat = Contents(e.path().string() + "/stat");
@@ -251,15 +255,27 @@ protected:
             int parent = 0, pgrp = 0;
             if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3)
                 continue;
-            if (pgrp == group && state != 'Z')
-                ++live;
+            if (pgrp != group || state == 'Z')
+                continue;
+            std::string environment = Contents(e.path().string() + "/environ");
+            for (size_t at = 0; at < environment.size();) {
+                size_t end = environment.find('\0', at);
+                if (end == std::string::npos)
+                    end = environment.size();
+                if (environment.compare(at, end - at, mark) == 0) {
+                    ++live;
+                    break;
+                }
+                at = end + 1;
+            }
         }
         return live;
     }
 
+    // Kills what is left of this test's image tool, and nothing else.
     void KillToolGroup() {
         std::string pid = Contents(tmp_.File("hold/pid"));
-        if (!pid.empty())
+        if (!pid.empty() && LiveToolProcesses() > 0)
             ::kill(-std::stoi(pid), SIGKILL);
     }
 
