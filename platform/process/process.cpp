@@ -229,10 +229,15 @@ std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
     }
 
     // The child starts with default signal handling and an empty mask, whatever
-    // the parent set up (a CLI may ignore SIGINT or SIGPIPE).
+    // the parent set up (a CLI may ignore SIGINT or SIGPIPE). A hang-up the
+    // parent ignores stays ignored: a program started under nohup passes that
+    // on to its tools, so closing the terminal stops none of them.
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN)
+        sigdelset(&all, SIGHUP);
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     ::posix_spawnattr_setsigdefault(attr.get(), &all);
     ::posix_spawnattr_setsigmask(attr.get(), &none);

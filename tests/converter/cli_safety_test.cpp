@@ -68,15 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSignalTest,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGHUP, 129},
                                            SignalCase{SIGTERM, 143}));
 
-// Started with hang-ups ignored (nohup), a run goes on through a hang-up and
-// makes its disc.
+// Started with hang-ups ignored (nohup), a run goes on through a hang-up of
+// its whole process group, as a closed terminal sends it, and makes its disc.
 TEST_F(CliTest, RunUnderNohupOutlivesAHangUp) {
     const std::string clip = ClipFile("long.mp4", {.seconds = 20.0, .size = "320x240"});
     const std::string out = work_ / "out";
     BackgroundCli cli({"create", "--output", out, clip}, {}, {"nohup"});
     ASSERT_TRUE(cli.Started());
     ASSERT_TRUE(cli.WaitUntil(test::UnderWay)) << cli.Err();
-    ASSERT_EQ(::kill(cli.Group(), SIGHUP), 0);
+    ASSERT_EQ(::kill(-cli.Group(), SIGHUP), 0);
     const morvane::process::ExitStatus status = cli.Finish();
     EXPECT_TRUE(status.Success()) << status.Describe() << "\n" << cli.Err();
     EXPECT_EQ(cli.Err().find("stopped"), std::string::npos) << cli.Err();

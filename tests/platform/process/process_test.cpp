@@ -105,6 +105,27 @@ TEST(Process, KillAndTimedWait) {
     EXPECT_NE(s->Describe().find("signal 15"), std::string::npos);
 }
 
+// A program started under nohup keeps its tools alive through a hang-up;
+// otherwise a tool gets the default hang-up, whatever the parent handles.
+TEST(Process, AnIgnoredHangUpStaysIgnoredInTheChild) {
+    struct Case {
+        void (*parent)(int);
+        bool survives;
+    } const cases[] = {{SIG_IGN, true}, {SIG_DFL, false}};
+    struct sigaction saved {};
+    ::sigaction(SIGHUP, nullptr, &saved);
+    for (const Case& c : cases) {
+        struct sigaction set {};
+        set.sa_handler = c.parent;
+        ::sigaction(SIGHUP, &set, nullptr);
+        auto r = RunAndCapture({.argv = {"sh", "-c", "kill -HUP $$; echo alive"}});
+        ::sigaction(SIGHUP, &saved, nullptr);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status.Success(), c.survives) << r->status.Describe();
+        EXPECT_EQ(r->output == "alive\n", c.survives) << r->output;
+    }
+}
+
 TEST(Process, DestroyingARunningChildKillsAndReapsIt) {
     pid_t pid;
     {
