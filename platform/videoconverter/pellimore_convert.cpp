@@ -3,16 +3,25 @@
 // component drives it: Open, the two format calls, Save, then
 // GetTimeProcessed every 50 ms until -1.0. Ctrl+C (SIGINT), SIGTERM and a
 // hang-up (SIGHUP) call Close, which deletes the unfinished output; the exit
-// status is then 128 plus the signal's number (130, 143, 129).
+// status is then 128 plus the signal's number (130, 143, 129). A hang-up
+// that was ignored when the tool started (nohup) stays ignored.
+//
+// The tool never writes over its input, nor over a folder, a device, a FIFO,
+// a socket or a symbolic link; an existing regular file is replaced only
+// with --yes. The component writes a hidden file beside OUTPUT and renames
+// it over OUTPUT when the conversion is complete.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -22,6 +31,7 @@ extern "C" {
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
 #include "platform/com/runtime.h"
+#include "platform/unicode/utf8.h"
 #include "platform/videoconverter/ivideoconverter.h"
 #include "platform/videoconverter/path_text.h"
 #ifdef MORVANE_HAVE_VERSION
@@ -34,10 +44,13 @@ namespace {
 using morvane::com::Bstr;
 using morvane::com::ComPtr;
 using morvane::com::HresultName;
+using morvane::unicode::TerminalText;
 
 constexpr int32_t kVideoFormatDvdMpeg2 = 12;
 constexpr int32_t kWidthFlagWidescreen = 1 << 30;
 constexpr int32_t kAudioFormatAc3 = 2;
+// What the component answers when the disk (or the file size limit) is full.
+constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80070070u);
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -61,15 +74,39 @@ std::string Describe(HRESULT hr) {
     return text;
 }
 
+// A file name as the terminal may show it.
+std::string Shown(const std::string& path) {
+    return TerminalText(path);
+}
+
+// The component's messages name files too: each line is escaped before it
+// reaches the terminal, its line break kept.
+extern "C" void OnLog(void* context, int level, const char* format, va_list arguments) {
+    if (level > av_log_get_level())
+        return;
+    static std::mutex mutex;
+    static int printPrefix = 1;
+    const std::lock_guard lock(mutex);
+    char line[1024];
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
+    std::string text = line;
+    const bool ends = !text.empty() && text.back() == '\n';
+    if (ends)
+        text.pop_back();
+    std::fputs((TerminalText(text) + (ends ? "\n" : "")).c_str(), stderr);
+}
+
 void Usage(FILE* out) {
     std::fputs("usage: pellimore-convert [--pal|--ntsc] [--4x3] [--video-bitrate BPS]\n"
                "                         [--audio-bitrate BPS] [--size WxH] [--verbose]\n"
-               "                         INPUT OUTPUT\n"
+               "                         [--yes] INPUT OUTPUT\n"
                "       pellimore-convert --version\n"
                "Converts INPUT into a DVD-Video MPEG-2 program stream OUTPUT (NTSC 16:9\n"
                "720x480 at 6 Mbit/s with 192 kbit/s AC-3 stereo unless told otherwise).\n"
                "A source that already is DVD video is copied untouched; --verbose tells\n"
-               "whether it was, or why not.\n",
+               "whether it was, or why not. An existing OUTPUT file is replaced only\n"
+               "with --yes (-y); OUTPUT is never the input, a folder, a device, a FIFO,\n"
+               "a socket or a symbolic link.\n",
                out);
 }
 
@@ -94,6 +131,7 @@ struct Options {
     bool pal = false;
     bool narrow = false;
     bool verbose = false;
+    bool replace = false;
     long width = 720;
     long height = 0;
     long videoBitrate = 6000000;
@@ -122,6 +160,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.narrow = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--yes" || arg == "-y") {
+            o.replace = true;
         } else if (arg == "--video-bitrate") {
             if (!number(o.videoBitrate))
                 return 2;
@@ -156,7 +196,7 @@ int Parse(int argc, char** argv, Options& o) {
                 (o.input.empty() ? o.input : o.output) = argv[i];
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "pellimore-convert: unknown option %s\n", arg.c_str());
+            std::fprintf(stderr, "pellimore-convert: unknown option %s\n", Shown(arg).c_str());
             Usage(stderr);
             return 2;
         } else if (o.input.empty()) {
@@ -175,7 +215,47 @@ int Parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
+// Why OUTPUT must not be written, or empty when it may. A name that does not
+// resolve yet (a new file, a missing folder) is left to the write itself.
+std::string OutputRefusal(const Options& o) {
+    struct stat output {};
+    if (::lstat(o.output.c_str(), &output) != 0)
+        return {};
+    struct stat input {};
+    struct stat target {};
+    if (::stat(o.input.c_str(), &input) == 0 && ::stat(o.output.c_str(), &target) == 0 &&
+        input.st_dev == target.st_dev && input.st_ino == target.st_ino)
+        return "it is the input file";
+    if (S_ISLNK(output.st_mode))
+        return "it is a symbolic link (name the file itself)";
+    if (S_ISDIR(output.st_mode))
+        return "it is a folder (name a file in it)";
+    if (S_ISFIFO(output.st_mode))
+        return "it is a FIFO";
+    if (S_ISCHR(output.st_mode) || S_ISBLK(output.st_mode))
+        return "it is a device";
+    if (S_ISSOCK(output.st_mode))
+        return "it is a socket";
+    if (!S_ISREG(output.st_mode))
+        return "it is not a regular file";
+    if (!o.replace)
+        return "it already exists (--yes replaces it)";
+    return {};
+}
+
+// The failure of a running conversion, named by its cause where it is known.
+std::string ConversionFailureText(const Options& o, HRESULT hr) {
+    if (hr == kDiskFull)
+        return "no space left on device while writing " + Shown(o.output);
+    return "converting " + Shown(o.input) + " into " + Shown(o.output) + " failed: " + Describe(hr);
+}
+
 int Convert(const Options& o) {
+    if (const std::string refusal = OutputRefusal(o); !refusal.empty()) {
+        std::fprintf(stderr, "pellimore-convert: not writing %s: %s\n", Shown(o.output).c_str(),
+                     refusal.c_str());
+        return 1;
+    }
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(Bstr(kVideoConverterVersionIndependentProgId).get(), &clsid);
     if (FAILED(hr)) {
@@ -194,7 +274,7 @@ int Convert(const Options& o) {
     }
     hr = converter->Open(PathText(o.input).get());
     if (hr != S_OK) {
-        std::fprintf(stderr, "pellimore-convert: %s: %s\n", o.input.c_str(),
+        std::fprintf(stderr, "pellimore-convert: %s: %s\n", Shown(o.input).c_str(),
                      FAILED(hr) ? Describe(hr).c_str() : "not a video file that can be converted");
         return 1;
     }
@@ -231,8 +311,7 @@ int Convert(const Options& o) {
         if (FAILED(hr)) {
             if (terminal)
                 std::fputc('\n', stderr);
-            std::fprintf(stderr, "pellimore-convert: converting %s into %s failed: %s\n",
-                         o.input.c_str(), o.output.c_str(), Describe(hr).c_str());
+            std::fprintf(stderr, "pellimore-convert: %s\n", ConversionFailureText(o, hr).c_str());
             return 1;
         }
         if (processed == -1.0)
@@ -256,11 +335,21 @@ int main(int argc, char** argv) {
         return status < 0 ? 0 : status;
     // The component reports why a conversion failed through FFmpeg's log.
     av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
+    av_log_set_callback(OnLog);
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // Started under nohup: the hang-up stays ignored, the run goes on.
+        if (signal == SIGHUP && sigaction(signal, nullptr, &before) == 0 &&
+            before.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
+    // Past a file size limit a write fails with EFBIG, reported as a full
+    // disk, instead of the signal ending the tool with its hidden file left.
+    std::signal(SIGXFSZ, SIG_IGN);
     morvane::com::ComInit init;
     try {
         return Convert(options);
