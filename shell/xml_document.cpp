@@ -1,5 +1,7 @@
 #include "shell/xml_document.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +34,9 @@ struct FirstError {
     bool refused = false; // stopped by us, not by a syntax error
     int line = 0;
     std::string message;
+    const std::atomic<bool>* stop = nullptr;
+    startElementNsSAX2Func startElement = nullptr;
+    charactersSAXFunc characters = nullptr;
 };
 
 void KeepFirstError(void* userData, xmlErrorPtr error) {
@@ -59,6 +64,110 @@ void RefuseDocumentType(void* userData, const xmlChar*, const xmlChar*, const xm
     xmlStopParser(ctxt);
 }
 
+// Ends the parse when its stop request is set; true when it did.
+bool StopIfAsked(xmlParserCtxtPtr ctxt) {
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    if (!first || !first->stop || !first->stop->load())
+        return false;
+    if (!first->refused) {
+        first->set = true;
+        first->refused = true;
+        first->line = xmlSAX2GetLineNumber(ctxt);
+        first->message = XmlDocument::kStoppedMessage;
+    }
+    xmlStopParser(ctxt);
+    return true;
+}
+
+void StartElementUnlessStopped(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                               int attributeCount, int defaultedCount, const xmlChar** attributes) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (StopIfAsked(ctxt))
+        return;
+    static_cast<FirstError*>(ctxt->_private)
+        ->startElement(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                       defaultedCount, attributes);
+}
+
+void CharactersUnlessStopped(void* userData, const xmlChar* text, int length) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (StopIfAsked(ctxt))
+        return;
+    static_cast<FirstError*>(ctxt->_private)->characters(userData, text, length);
+}
+
+bool NameStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+}
+
+// One pass over the text before the parser sees it: the first element with
+// more than `limit` attributes (counted as '=' outside quotes between its
+// '<' and '>'), as its line, or 0 when there is none. Comments, CDATA
+// sections, processing instructions and end tags are skipped whole.
+int LineOfCrowdedElement(std::string_view text, size_t limit, const std::atomic<bool>* stop,
+                         bool& stopped) {
+    int line = 1;
+    size_t at = 0;
+    size_t nextStopCheck = 0;
+    auto skipPast = [&](std::string_view end) {
+        const size_t found = text.find(end, at);
+        const size_t to = found == std::string_view::npos ? text.size() : found + end.size();
+        line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                            text.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+        at = to;
+    };
+    while (at < text.size()) {
+        if (at >= nextStopCheck) {
+            if (stop && stop->load()) {
+                stopped = true;
+                return line;
+            }
+            nextStopCheck = at + (64u << 10);
+        }
+        const size_t open = text.find_first_of("<\n", at);
+        if (open == std::string_view::npos)
+            break;
+        at = open + 1;
+        if (text[open] == '\n') {
+            ++line;
+            continue;
+        }
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("?")) {
+            skipPast("?>");
+        } else if (rest.empty() || !NameStart(static_cast<unsigned char>(rest[0]))) {
+            skipPast(">");
+        } else {
+            const int tagLine = line;
+            size_t attributes = 0;
+            char quote = 0;
+            for (; at < text.size(); ++at) {
+                const char c = text[at];
+                if (c == '\n')
+                    ++line;
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > limit)
+                        return tagLine;
+                } else if (c == '>') {
+                    ++at;
+                    break;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
 struct ParserContext {
     ParserContext() : ctxt(xmlNewParserCtxt()) {}
     ~ParserContext() {
@@ -80,7 +189,7 @@ std::string XmlError::Describe() const {
 }
 
 std::optional<XmlDocument> XmlDocument::Load(const std::string& path, XmlError* error,
-                                             size_t maxBytes) {
+                                             size_t maxBytes, const std::atomic<bool>* stop) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error)
@@ -102,11 +211,11 @@ std::optional<XmlDocument> XmlDocument::Load(const std::string& path, XmlError* 
             *error = {path, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
         return std::nullopt;
     }
-    return Parse(bytes, path, error);
+    return Parse(bytes, path, error, stop);
 }
 
 std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, const std::string& name,
-                                              XmlError* error) {
+                                              XmlError* error, const std::atomic<bool>* stop) {
     xmlInitParser();
     ParserContext parser;
     if (!parser.ctxt) {
@@ -119,10 +228,28 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, const std::
             *error = {name, 0, "file too large"};
         return std::nullopt;
     }
+    bool stopped = false;
+    if (const int line = LineOfCrowdedElement(text, kMaxAttributesPerElement, stop, stopped)) {
+        if (error)
+            *error = {name, line,
+                      stopped ? std::string(kStoppedMessage)
+                              : "an element has more than " +
+                                    std::to_string(kMaxAttributesPerElement) + " attributes"};
+        return std::nullopt;
+    }
     FirstError first;
+    first.stop = stop;
     parser.ctxt->_private = &first;
     parser.ctxt->sax->serror = KeepFirstError;
     parser.ctxt->sax->internalSubset = RefuseDocumentType;
+    if (stop) {
+        first.startElement = parser.ctxt->sax->startElementNs;
+        first.characters = parser.ctxt->sax->characters;
+        if (first.startElement)
+            parser.ctxt->sax->startElementNs = StartElementUnlessStopped;
+        if (first.characters)
+            parser.ctxt->sax->characters = CharactersUnlessStopped;
+    }
     // No network, no error printing of the library's own: the caller reports.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDoc* doc = xmlCtxtReadMemory(parser.ctxt, text.data(), static_cast<int>(text.size()),

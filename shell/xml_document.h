@@ -4,8 +4,14 @@
 // Loading never reaches the network, refuses documents with a document type
 // declaration (so no entity is ever defined or expanded) and bounds the
 // file's size; the file is read by us and handed to the parser as bytes.
+//
+// The time a load takes grows in step with the file: an element with more
+// attributes than kMaxAttributesPerElement is refused before the parser sees
+// it (the parser compares each attribute with all before it), and a stop
+// request ends a load between two elements.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -31,15 +37,22 @@ public:
     // A bound for files we read (presets, the update file): far above any
     // real one, far below what could hurt.
     static constexpr size_t kDefaultMaxBytes = 4u << 20;
+    // None of our formats uses more than a handful per element.
+    static constexpr size_t kMaxAttributesPerElement = 256;
 
     // Reads and parses the file. On failure returns nullopt and fills
-    // `error`; a file larger than `maxBytes` is refused unread.
+    // `error`; a file larger than `maxBytes` is refused unread. `stop`, when
+    // given and set, ends the load with kStoppedMessage.
     [[nodiscard]] static std::optional<XmlDocument> Load(const std::string& path, XmlError* error,
-                                                         size_t maxBytes = kDefaultMaxBytes);
+                                                         size_t maxBytes = kDefaultMaxBytes,
+                                                         const std::atomic<bool>* stop = nullptr);
     // Parses text held in memory; `name` is used in error messages. A
     // document type declaration is refused (no entity is ever expanded).
     [[nodiscard]] static std::optional<XmlDocument> Parse(std::string_view text,
-                                                          const std::string& name, XmlError* error);
+                                                          const std::string& name, XmlError* error,
+                                                          const std::atomic<bool>* stop = nullptr);
+    // The error message of a load ended by its stop request.
+    static constexpr const char* kStoppedMessage = "reading was stopped";
     // A document with one empty root element.
     static XmlDocument New(const std::string& rootName);
 

@@ -99,7 +99,12 @@ std::optional<std::string> UpdateCheck::ReadUpdateFile(const std::string& path) 
         key.WriteInteger(kNextValue, kDaysAfterBadFile);
         return std::string(version::kUnknownVersion);
     }
-    auto update = LoadZEMUpdate(path, nullptr);
+    auto update = LoadZEMUpdate(path, nullptr, stop_);
+    if (!update && Stopped()) {
+        // Closing the window is no verdict on the file: "Next" stays.
+        fs::remove(path, error);
+        return std::nullopt;
+    }
     if (!update) {
         key.WriteInteger(kNextValue, kDaysAfterBadFile);
         fs::remove(path, error);
@@ -108,9 +113,7 @@ std::optional<std::string> UpdateCheck::ReadUpdateFile(const std::string& path) 
 
     std::vector<std::string> keys;
     std::vector<std::string> links;
-    const TXMLKeyRecordTypeList records = update->KeyRecord();
-    for (size_t i = 0; i < records.Count(); ++i) {
-        const TXMLKeyRecordType record = records.Item(i);
+    for (const TXMLKeyRecordType& record : update->KeyRecord().Items()) {
         keys.push_back(record.Key());
         links.push_back(record.Link());
     }

@@ -67,6 +67,7 @@ public:
     // file there -> "Next" 5 and "0.0.0.0"; otherwise the link lists are
     // stored, "Next" becomes 15 and the result is the version text at the
     // program number, nullopt when the list is shorter. The file is deleted.
+    // A stop request ends the reading at once: nullopt, "Next" unchanged.
     std::optional<std::string> ReadUpdateFile(const std::string& path);
 
     // The current version: that of the program file.

@@ -65,6 +65,15 @@ TXMLKeyRecordType TXMLKeyRecordTypeList::Item(size_t index) const {
     return TXMLKeyRecordType(NthChild(root_, "KeyRecord", index));
 }
 
+std::vector<TXMLKeyRecordType> TXMLKeyRecordTypeList::Items() const {
+    std::vector<TXMLKeyRecordType> items;
+    if (root_)
+        for (xmlNodePtr child = root_->children; child; child = child->next)
+            if (IsElement(child, "KeyRecord"))
+                items.emplace_back(child);
+    return items;
+}
+
 size_t TXMLVersionsType::Count() const {
     return CountChildren(versions_, "Version");
 }
@@ -84,8 +93,9 @@ TXMLKeyRecordTypeList TXMLZEMUpdateType::KeyRecord() const {
     return TXMLKeyRecordTypeList(document_.Root());
 }
 
-std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string& path, XmlError* error) {
-    auto document = XmlDocument::Load(path, error, TXMLZEMUpdateType::kMaxBytes);
+std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string& path, XmlError* error,
+                                               const std::atomic<bool>* stop) {
+    auto document = XmlDocument::Load(path, error, TXMLZEMUpdateType::kMaxBytes, stop);
     if (!document)
         return std::nullopt;
     const xmlNodePtr root = document->Root();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/xml_document.h"
 
@@ -34,8 +35,11 @@ class TXMLKeyRecordTypeList {
 public:
     explicit TXMLKeyRecordTypeList(xmlNodePtr root) : root_(root) {}
     size_t Count() const;
-    // Index below Count().
+    // Index below Count(). Each call walks the list: to visit them all,
+    // take Items().
     TXMLKeyRecordType Item(size_t index) const;
+    // All of them, in document order, in one pass.
+    std::vector<TXMLKeyRecordType> Items() const;
 
 private:
     xmlNodePtr root_;
@@ -64,14 +68,16 @@ public:
     TXMLKeyRecordTypeList KeyRecord() const;
 
 private:
-    friend std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string&, XmlError*);
+    friend std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string&, XmlError*,
+                                                          const std::atomic<bool>*);
     explicit TXMLZEMUpdateType(XmlDocument document) : document_(std::move(document)) {}
     XmlDocument document_;
 };
 
 // Loads and binds the file at PATH; nullopt (with the reason in `error`) when
 // it cannot be read, is not well-formed, carries a document type, is too
-// large or its root is not `ZEMUpdate`.
-std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string& path, XmlError* error);
+// large or its root is not `ZEMUpdate`. A set `stop` ends the load at once.
+std::optional<TXMLZEMUpdateType> LoadZEMUpdate(const std::string& path, XmlError* error,
+                                               const std::atomic<bool>* stop = nullptr);
 
 } // namespace morvane::shell::net

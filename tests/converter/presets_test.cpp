@@ -287,6 +287,21 @@ TEST_F(PresetsTest, EntitiesAndHugeFilesAreRefused) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+// A presets file whose ProfileSet carries 60,000 attributes is refused at
+// once with its file, line and cause, and the list stays empty.
+TEST_F(PresetsTest, AnElementCrowdedWithAttributesIsRefused) {
+    std::string attributes;
+    for (int i = 0; i < 60000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    const std::string crowded =
+        folder.Write("crowded.xml", "<?xml version=\"1.0\"?>\n<ProfileSet ver=\"1\"" + attributes +
+                                        ">\n" + Profile("P") + "</ProfileSet>\n");
+    PresetLoadResult result = LoadPresets(list, crowded, 0);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, crowded + ":2: an element has more than 256 attributes");
+    EXPECT_EQ(list.Count(), 0);
+}
+
 // Loading takes time in proportion to the number of presets: 190,000
 // presets load whole. The times are printed (no assertion on them).
 TEST(PresetScaleTest, ManyPresetsLoadInLinearTime) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@
 #include "shell/net/day_number.h"
 #include "shell/net/link_lists.h"
 #include "shell/net/update_check.h"
+#include "shell/net/update_file.h"
 #include "shell/net/update_server.h"
 #include "tests/platform/registry/test_support.h"
 #include "tests/shell/net/test_server.h"
@@ -490,6 +492,49 @@ TEST_F(UpdateCheckTest, RefusesDocumentTypesWithoutExpandingOrFetchingEntities) 
         EXPECT_EQ(StoredBytes(kKeysValue), "old key\0\0"s);
         EXPECT_EQ(MorvaneDocumentsEntries(), std::vector<std::string>{"FMovies"});
     }
+}
+
+// The reading takes time in step with the file: an element crowded with
+// attributes (147,000 in 1 MB) is refused at once as a broken file, and a
+// megabyte of records is read whole.
+TEST_F(UpdateCheckTest, ReadsAMegabyteFileInOnePass) {
+    std::string crowded = "<ZEMUpdate";
+    for (int i = 0; crowded.size() < TXMLZEMUpdateType::kMaxBytes - 16; ++i)
+        crowded += " a" + std::to_string(i) + "=''";
+    crowded += "/>";
+    ForgetSettings();
+    server.Serve(kUpdateFile, {200, crowded});
+    RecordingAsker asker;
+    RunCheck(Settings("1.0.0.0"), &asker);
+    EXPECT_EQ(Setting("Next"), 5);
+    EXPECT_TRUE(asker.Questions().empty());
+    EXPECT_EQ(MorvaneDocumentsEntries(), std::vector<std::string>{"FMovies"});
+
+    // Some 60 bytes a record.
+    std::vector<Record> records;
+    while (records.size() * 64 < TXMLZEMUpdateType::kMaxBytes - 4096)
+        records.emplace_back("k" + std::to_string(records.size()), "l");
+    ForgetSettings();
+    server.Serve(kUpdateFile, {200, UpdateXml("9.0.0.0", kTorveskNumber, records)});
+    RunCheck(Settings("1.0.0.0"), &asker);
+    EXPECT_EQ(Setting("Next"), 15);
+    const std::string keys = StoredBytes(kKeysValue).value_or("");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'),
+              static_cast<std::ptrdiff_t>(records.size() + 1));
+    EXPECT_TRUE(keys.ends_with('\0' + records.back().first + "\0\0"s));
+    EXPECT_EQ(asker.Questions().size(), 1u);
+}
+
+// Closing the window while the file is read ends the reading at once; a
+// stopped check is no verdict on the file, so "Next" stays as it was.
+TEST_F(UpdateCheckTest, AStopEndsTheReadingWithoutAVerdict) {
+    ForgetSettings();
+    const std::string path = home.Write("ZEMUpdate.xml", UpdateXml("9.0.0.0", kTorveskNumber));
+    std::atomic<bool> stop{true};
+    UpdateCheck check(Settings("1.0.0.0"), &stop);
+    EXPECT_EQ(check.ReadUpdateFile(path), std::nullopt);
+    EXPECT_EQ(Setting("Next"), std::nullopt);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(UpdateCheckTest, TwoProgramsCheckingAtOnceEachReadTheirOwnCopy) {
