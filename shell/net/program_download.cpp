@@ -1,5 +1,6 @@
 #include "shell/net/program_download.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -24,6 +25,41 @@ bool IsPlainFileName(const std::string& name) {
         if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
     return true;
+}
+
+// A file at PATH that may be replaced by a new download: one with the
+// catalogue's SHA-256, which is an earlier download of this very installer.
+// Anything else there (the user's own file, a link, a folder) is kept.
+bool IsEarlierDownload(const std::string& path, const std::string& sha256) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const std::optional<std::string> digest = FileSha256(path);
+    return digest && SameSha256(sha256, *digest);
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+// NAME in FOLDER when nothing is there or an earlier download of the same
+// installer is; else the first free "STEM-2.EXT", "STEM-3.EXT", ...
+std::optional<std::string> FreeName(const std::string& folder, const std::string& name,
+                                    const std::string& sha256) {
+    const std::string path = folder + name;
+    if (!Exists(path) || IsEarlierDownload(path, sha256))
+        return path;
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    for (int n = 2; n < 1000; ++n) {
+        const std::string other = folder + stem + "-" + std::to_string(n) + extension;
+        if (!Exists(other) || IsEarlierDownload(other, sha256))
+            return other;
+    }
+    return std::nullopt;
 }
 
 InstallResult Refused(InstallStatus status, std::string detail, std::string file = {},
@@ -60,7 +96,10 @@ std::optional<std::string> InstallerPath(const CatalogueEntry& entry, std::strin
     const std::string folder = InstallationsFolder();
     if (folder.empty())
         return fail("cannot create the folder " + DefaultOutputFolder() + kInstallationsFolderName);
-    return folder + entry.fileName;
+    std::optional<std::string> path = FreeName(folder, entry.fileName, entry.sha256);
+    if (!path)
+        return fail("no free name for " + entry.fileName + " in " + folder);
+    return path;
 }
 
 InstallResult RunVerifiedInstaller(const CatalogueEntry& entry, const std::string& file,

@@ -2,6 +2,11 @@
 // into the "Installations" folder under the default output folder and run
 // only when its SHA-256 is the one the catalogue names. An installer that
 // does not match is never run; its folder is shown instead.
+//
+// A file already in that folder under the installer's name is replaced only
+// when it is an earlier download of the same installer (it has the
+// catalogue's SHA-256); anything else there is the user's and is kept: the
+// download then takes the next free name ("setup-2.sh", "setup-3.sh", ...).
 #pragma once
 
 #include <functional>
@@ -51,8 +56,9 @@ inline constexpr const char* kInstallationsFolderName = "Installations";
 // empty when it cannot be made.
 std::string InstallationsFolder();
 
-// Where ENTRY's installer goes (the folder is created); nullopt with the
-// reason when the entry is not usable.
+// Where ENTRY's installer goes (the folder is created): its file name, or the
+// next free one when a file that is not an earlier download of it is there;
+// nullopt with the reason when the entry is not usable.
 std::optional<std::string> InstallerPath(const CatalogueEntry& entry, std::string* error);
 
 // After the download into FILE: runs the installer when its SHA-256 matches

@@ -42,9 +42,12 @@ void Tell(QWidget* window, const shell::TextId& id, const std::string& path = {}
 } // namespace
 
 net::CatalogueEntry DownloadEntryOf(const CatalogueEntry& entry) {
-    const QUrl address(QString::fromStdString(entry.installerUrl));
-    return {entry.name, entry.installerUrl, entry.installerSha256,
-            address.fileName(QUrl::FullyDecoded).toStdString()};
+    std::string file = entry.installerFile;
+    if (file.empty()) {
+        const QUrl address(QString::fromStdString(entry.installerUrl));
+        file = address.fileName(QUrl::FullyDecoded).toStdString();
+    }
+    return {entry.name, entry.installerUrl, entry.installerSha256, std::move(file)};
 }
 
 net::InstallStatus DownloadProgram(QWidget* window, LanguageHub& languages,

@@ -30,9 +30,10 @@ struct CatalogueDownloadSettings {
     net::TransferOptions transfer;
 };
 
-// The download core's view of a menu entry: the installer keeps the file
-// name that ends its address's path ("setup-editor.sh"); an address whose
-// path ends in "/" names none.
+// The download core's view of a menu entry: the installer is saved under the
+// catalogue's InstallerFile; without one, under the file name that ends its
+// address's path ("setup-editor.sh"), and an address whose path ends in "/"
+// names none.
 net::CatalogueEntry DownloadEntryOf(const CatalogueEntry& entry);
 
 // Downloads and runs ENTRY's installer with WINDOW as the owner of the

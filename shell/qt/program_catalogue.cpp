@@ -75,8 +75,12 @@ std::optional<ProgramCatalogue> LoadProgramCatalogue(const std::string& path, st
         const std::string installer = xml::Attribute(node, "Installer").value_or("");
         const std::string sha256 = xml::Attribute(node, "SHA256").value_or("");
         std::string file = xml::Attribute(node, "InstallerFile").value_or("");
-        if (file.empty() && installer.find('/') != std::string::npos)
-            file = installer.substr(installer.rfind('/') + 1);
+        if (file.empty()) {
+            // The last part of the address's path, without query or fragment.
+            const std::string path = installer.substr(0, installer.find_first_of("?#"));
+            if (path.find('/') != std::string::npos)
+                file = path.substr(path.rfind('/') + 1);
+        }
         if (!installer.empty()) {
             // The download step runs an installer only when its SHA-256 is
             // this one, so the address may also be plain http.

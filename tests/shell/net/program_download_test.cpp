@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,54 @@ TEST_F(ProgramDownload, RunsTheInstallerOnlyWhenItsChecksumMatches) {
             EXPECT_EQ(status.st_mode & 0111, 0u);
             EXPECT_EQ(shown, std::vector<std::string>{result.folder});
             EXPECT_EQ(result.folder + "/", Folder());
+        }
+    }
+}
+
+// A file of the user's under the installer's name is kept byte for byte,
+// whether the download proves genuine or not: the download takes the next
+// free name. Only an earlier download of the same installer (it has the
+// catalogue's SHA-256) is replaced.
+TEST_F(ProgramDownload, KeepsAFileOfTheUsersUnderTheInstallersName) {
+    const std::string mine = "my own notes, not an installer\n";
+    std::string wrong = digest_;
+    wrong[0] = wrong[0] == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> there; // name, content
+        bool genuine;
+        std::string savedAs;
+    };
+    const Case cases[] = {
+        {"GenuineDownload", {{"setup-editor.sh", mine}}, true, "setup-editor-2.sh"},
+        {"WrongDownload", {{"setup-editor.sh", mine}}, false, "setup-editor-2.sh"},
+        {"SecondNameTakenToo",
+         {{"setup-editor.sh", mine}, {"setup-editor-2.sh", mine}},
+         true,
+         "setup-editor-3.sh"},
+        {"EarlierDownloadReplaced", {{"setup-editor.sh", installer_}}, true, "setup-editor.sh"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Folder());
+        fs::create_directories(Folder());
+        for (const auto& [name, content] : c.there)
+            std::ofstream(Folder() + name, std::ios::binary) << content;
+        TDownloader downloader;
+
+        InstallResult result = Install(Entry(c.genuine ? digest_ : wrong), downloader);
+
+        EXPECT_EQ(result.status,
+                  c.genuine ? InstallStatus::Started : InstallStatus::ChecksumMismatch)
+            << c.what << ": " << result.detail;
+        if (result.installer) {
+            EXPECT_TRUE(result.installer->Wait().Success());
+        }
+        EXPECT_EQ(result.file, Folder() + c.savedAs) << c.what;
+        EXPECT_EQ(ReadFile(result.file), installer_) << c.what;
+        for (const auto& [name, content] : c.there) {
+            if (name != c.savedAs) {
+                EXPECT_EQ(ReadFile(Folder() + name), content) << c.what << ": " << name;
+            }
         }
     }
 }

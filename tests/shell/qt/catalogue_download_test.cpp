@@ -13,6 +13,7 @@
 #include "platform/process/process.h"
 #include "shell/qt/download_texts.h"
 #include "shell/qt/message_dialog.h"
+#include "shell/qt/program_catalogue.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/translation/language_dispatcher.h"
@@ -179,23 +180,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct EntryCase {
     std::string installerUrl;
+    std::string installerFile;
     std::string fileName;
 };
 
-TEST(CatalogueDownloadEntry, TakesTheInstallersNameFromItsAddress) {
+TEST(CatalogueDownloadEntry, TakesTheInstallersNameFromTheCatalogueElseItsAddress) {
     const EntryCase cases[] = {
-        {"https://dl.example/files/setup-editor.sh", "setup-editor.sh"},
-        {"https://dl.example/files/setup%20editor.run?mirror=2", "setup editor.run"},
-        {"https://dl.example/files/", ""},
+        {"https://dl.example/get?id=5", "editor-setup.sh", "editor-setup.sh"},
+        {"https://dl.example/download/", "editor-setup.sh", "editor-setup.sh"},
+        {"https://dl.example/files/setup-editor.sh", "", "setup-editor.sh"},
+        {"https://dl.example/files/setup%20editor.run?mirror=2", "", "setup editor.run"},
+        {"https://dl.example/files/", "", ""},
     };
     for (const EntryCase& c : cases) {
-        CatalogueEntry entry{"Editor", "Editor",       "Editor",
-                             "editor", c.installerUrl, std::string(64, 'a')};
+        CatalogueEntry entry{"Editor",       "Editor",       "Editor",
+                             "editor",       c.installerUrl, std::string(64, 'a'),
+                             c.installerFile};
         const net::CatalogueEntry download = DownloadEntryOf(entry);
         EXPECT_EQ(download.programName, "Editor");
         EXPECT_EQ(download.installerAddress, c.installerUrl);
         EXPECT_EQ(download.sha256, std::string(64, 'a'));
         EXPECT_EQ(download.fileName, c.fileName) << c.installerUrl;
+    }
+}
+
+// An address whose path names no usable file ("get?id=5", "download/"):
+// the installer is saved, and run, under the catalogue's InstallerFile.
+TEST_F(CatalogueDownloadTest, SavesTheInstallerUnderItsCataloguesName) {
+    const std::string digest = Sha256Sum(Folder().Write("scratch/installer.sh", kInstaller));
+    ASSERT_EQ(digest.size(), 64u);
+    ShellApplication shell{{"Ambrel", "SOFTWARE\\Morvane\\Ambrel",
+                            std::string(translation::kConverterBuiltInLanguage),
+                            QString::fromStdString(Folder() / "Translate.sib")}};
+    QWidget window;
+    window.show();
+    CatalogueDownloadSettings settings;
+    settings.transfer.caFile = certificate.certificateFile;
+    for (const std::string target : {"/get?id=5", "/download/"}) {
+        fs::remove_all(Installations());
+        server.Serve(target, {200, kInstaller});
+        const std::string catalogue =
+            Folder().Write("Programs.xml", "<Programs><Program Name=\"Editor\" Installer=\"" +
+                                               server.Address(target) + "\" SHA256=\"" + digest +
+                                               "\" InstallerFile=\"editor-setup.sh\"/></Programs>");
+        std::string error;
+        const std::optional<ProgramCatalogue> loaded = LoadProgramCatalogue(catalogue, &error);
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_EQ(loaded->entries.size(), 1u);
+        ModalAnswer answer("frmDownload", [](QWidget* download) {
+            Click(download->findChild<QPushButton*>("btnDownload"));
+        });
+
+        EXPECT_EQ(DownloadProgram(&window, shell.Languages(), loaded->entries[0], settings),
+                  net::InstallStatus::Started)
+            << target;
+
+        EXPECT_EQ(morvane::test::ReadFile(Installations() + "/editor-setup.sh"), kInstaller);
+        const std::string mark = Installations() + "/installed.txt";
+        const std::string expected = "installed in " + Installations() + "\n";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return morvane::test::ReadFile(mark) == expected; }, 10000));
+        EXPECT_TRUE(messages.empty());
     }
 }
 
