@@ -426,7 +426,7 @@ void TfrmMain::btnInputClick() {
 }
 
 void TfrmMain::edInputChange(const QString& text) {
-    edInput_->setToolTip(text);
+    edInput_->setToolTip(shell::qt::PlainToolTip(text));
 }
 
 void TfrmMain::btnBurnClick() {

@@ -299,7 +299,7 @@ void TfrmMain::BuildControls() {
     connect(cbPresets_, &QComboBox::activated, this, &TfrmMain::cbPresetsClick);
     connect(presetModel_.get(), &PresetListModel::selectionMoved, cbPresets_, [this](int index) {
         cbPresets_->setCurrentIndex(index);
-        cbPresets_->setToolTip(cbPresets_->currentText());
+        cbPresets_->setToolTip(shell::qt::PlainToolTip(cbPresets_->currentText()));
     });
 
     lblEstimation_ = new QLabel("Maximum estimation of the output size:", client_);
@@ -638,7 +638,7 @@ void TfrmMain::btnOutputClick() {
 }
 
 void TfrmMain::edOutputFolderChange(const QString& text) {
-    edOutputFolder_->setToolTip(text);
+    edOutputFolder_->setToolTip(shell::qt::PlainToolTip(text));
 }
 
 std::string TfrmMain::OutputFolder() const {

@@ -55,6 +55,7 @@ std::unique_ptr<QMessageBox> NewHrCheckBox(QWidget* parent, const QString& title
         QMessageBox::Question, title, text,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     box->setObjectName("HrCheckBox");
+    box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
     box->setDefaultButton(QMessageBox::Yes);
     return box;

@@ -12,6 +12,7 @@
 #include "shell/folders.h"
 #include "shell/qt/action_guard.h"
 #include "shell/qt/pictures.h"
+#include "shell/qt/window_translator.h"
 #include "shell/regedit.h"
 
 namespace morvane::shell::qt {
@@ -40,6 +41,8 @@ ShellApplication::ShellApplication(ApplicationSetup setup)
     QCoreApplication::setApplicationName(setup_.title);
     QApplication::setFont(InterfaceFont());
     QApplication::setWindowIcon(WindowIcon());
+    plainTextLabels_ = NewPlainTextLabels();
+    QCoreApplication::instance()->installEventFilter(plainTextLabels_.get());
 
     if (setup_.translationFile.isEmpty())
         languages_->LoadTranslations();

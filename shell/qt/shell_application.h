@@ -5,6 +5,7 @@
 // application's translation dispatcher with the installation's
 // Translate.sib and the stored "LanguageIndex" applied. The dispatcher is
 // installed for shell::Text(), so every string table follows the language.
+// Every label of the program shows its text as plain text, never as markup.
 //
 //   int main(int argc, char** argv) {
 //       QApplication app(argc, argv);
@@ -73,6 +74,8 @@ private:
     com::ComInit runtime_;
     QString version_;
     std::unique_ptr<LanguageHub> languages_;
+    // Labels show their texts as plain text (window_translator.h).
+    std::unique_ptr<QObject> plainTextLabels_;
 };
 
 // The interface font: Tahoma where installed, else the default sans.

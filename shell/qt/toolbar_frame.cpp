@@ -140,8 +140,9 @@ QToolButton* TfrToolBar::Button(const QString& objectName) const {
 void TfrToolBar::Retranslate() {
     // The support hint is composed: the translated prefix, then the address.
     Button("tbtnSupport")
-        ->setToolTip(QString::fromStdString(shell::Text(translation::kSupportHintPrefix)) +
-                     FromView(maker::kSupportEmail));
+        ->setToolTip(
+            PlainToolTip(QString::fromStdString(shell::Text(translation::kSupportHintPrefix)) +
+                         FromView(maker::kSupportEmail)));
 }
 
 void TfrToolBar::SetDownloadHandler(DownloadHandler handler) {

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -57,9 +59,10 @@ void SetCaption(QObject* object, bool root, const QString& text) {
         qobject_cast<QWidget*>(object)->setWindowTitle(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(object))
         button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(object))
+    else if (auto* label = qobject_cast<QLabel*>(object)) {
+        label->setTextFormat(Qt::PlainText);
         label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(object))
+    } else if (auto* group = qobject_cast<QGroupBox*>(object))
         group->setTitle(text);
     else if (auto* action = qobject_cast<QAction*>(object))
         action->setText(text);
@@ -79,10 +82,21 @@ std::optional<QString> GetHint(QObject* object) {
 
 void SetHint(QObject* object, const QString& text) {
     if (auto* action = qobject_cast<QAction*>(object))
-        action->setToolTip(text);
+        action->setToolTip(PlainToolTip(text));
     else if (auto* widget = qobject_cast<QWidget*>(object))
-        widget->setToolTip(text);
+        widget->setToolTip(PlainToolTip(text));
 }
+
+class PlainTextLabels : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched);
+                label && label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
 
 std::optional<QStringList> GetItems(QObject* object) {
     QStringList items;
@@ -201,6 +215,14 @@ void WindowTranslator::ApplyProperty(QObject* object, Property property) {
         SetCaption(object, root, text);
     else
         SetHint(object, text);
+}
+
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+std::unique_ptr<QObject> NewPlainTextLabels() {
+    return std::make_unique<PlainTextLabels>();
 }
 
 QString WindowTranslator::Text(const shell::TextId& id) {

@@ -15,9 +15,14 @@
 // run time (captions with a version, a progress percentage) stay its own.
 // Children that carry a translator of their own (a frame, a dialog owned by
 // the window) are left to it.
+//
+// Texts from the translation file are plain text, never markup: labels show
+// them as they are (a caption "<img src=...>" is shown, nothing is loaded)
+// and tool tips are escaped (PlainToolTip).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include <QtCore/QObject>
@@ -73,5 +78,14 @@ private:
     QString windowName_;
     std::map<std::pair<const QObject*, Property>, Saved> saved_;
 };
+
+// A tool tip that shows TEXT as it is: Qt takes a tool tip that looks like
+// markup for rich text, so such a text is escaped; any other stays as it is.
+QString PlainToolTip(const QString& text);
+
+// An event filter for the application: every label that has not been told
+// otherwise shows its text as plain text (set before it is first shown).
+// Labels that are meant to show markup say so with setTextFormat.
+std::unique_ptr<QObject> NewPlainTextLabels();
 
 } // namespace morvane::shell::qt
