@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/com/error_description.h"
 #include "platform/registry/registry.h"
 
 namespace morvane::com {
@@ -39,6 +40,8 @@ template <class F> HRESULT Edit(F&& f) noexcept {
     } catch (const AccessDenied&) {
         return E_ACCESSDENIED;
     } catch (const registry::Error& e) {
+        // The store's words name the file and what is wrong with it.
+        SetErrorDescription(e.what());
         switch (e.Code()) {
         case registry::ErrorCode::AccessDenied:
             return E_ACCESSDENIED;
@@ -241,8 +244,11 @@ HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* e
         dlclose(handle);
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
+    (void)TakeErrorDescription(); // nothing older passes for this call's cause
     HRESULT hr = entry();
     dlclose(handle);
+    if (FAILED(hr) && error)
+        *error = TakeErrorDescription();
     return hr;
 }
 

@@ -85,7 +85,9 @@ HRESULT UnregisterTypeLib(const TypeLibRegistration& lib);
 // DllUnregisterServer), returning that result. A library that cannot be
 // loaded gives HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), one without the
 // entry point HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND); `error` (when given)
-// then receives the loader's message.
+// then receives the loader's message. When the entry point fails, `error`
+// receives the cause it described (the registry store's words: the hive
+// file and what is wrong with it), or stays empty.
 HRESULT RegisterLibrary(const std::string& path, bool unregister);
 HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* error);
 

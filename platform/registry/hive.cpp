@@ -263,7 +263,33 @@ Hive::~Hive() {
     statements_.clear();
 }
 
+namespace {
+
+// What keeps PATH from being a hive file, or null when nothing does (a
+// regular file, or nothing there yet).
+const char* NotAHiveFile(const std::string& path) {
+    struct stat st {};
+    if (!StatFile(path, st) || S_ISREG(st.st_mode))
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "is a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "is a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "is a device";
+    if (S_ISSOCK(st.st_mode))
+        return "is a socket";
+    return "is not a regular file";
+}
+
+} // namespace
+
 void Hive::OpenConnection() {
+    // SQLite would take a device for an empty database and lose every
+    // write, and says only "unable to open" for a folder: name the cause.
+    if (const char* why = NotAHiveFile(path_))
+        throw Error(ErrorCode::Storage,
+                    "registry hive " + path_ + " " + why + ", not a file; move it out of the way");
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     std::string name;

@@ -2,6 +2,12 @@
 // unregistration that leaves the shared parent keys, and morvane-regsvr.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
 #include "platform/process/process.h"
@@ -230,6 +236,44 @@ TEST_F(RegsvrToolTest, ReportsLibrariesItCannotUse) {
     EXPECT_EQ(Run({"-x", TEST_COMPONENT}).status.code, 2);
     EXPECT_EQ(Run({TEST_COMPONENT, TEST_COMPONENT}).status.code, 2);
     EXPECT_FALSE(ClassesKeyExists(kCalc)); // nothing was registered by the refusals
+}
+
+// A user hive that is no file is named with what it is, in the tool's words
+// and in the cause RegisterLibrary hands back, and is left as it was.
+TEST_F(RegsvrToolTest, NamesAHiveThatIsNoFile) {
+    const std::string hive = (registryDir_ / "user.db").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"is a folder", [&] { std::filesystem::create_directory(hive); }, S_IFDIR},
+        {"is a FIFO", [&] { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }, S_IFIFO},
+        // A node like /dev/null, which would take every write and keep none.
+        {"is a device", [&] { ASSERT_EQ(::mknod(hive.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); },
+         S_IFCHR},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(hive);
+        c.make();
+        const std::string expected = "registry hive " + hive + " " + c.what + ", not a file";
+
+        auto run = Run({TEST_COMPONENT});
+        EXPECT_EQ(run.status.code, 1) << c.what;
+        EXPECT_NE(run.output.find(std::string("DllRegisterServer in ") + TEST_COMPONENT +
+                                  " failed: REGDB_E_WRITEREGDB (0x80040151): " + expected),
+                  std::string::npos)
+            << run.output;
+        std::string error;
+        EXPECT_EQ(RegisterLibrary(TEST_COMPONENT, false, &error), REGDB_E_WRITEREGDB);
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(hive.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what;
+    }
+    std::filesystem::remove_all(hive);
 }
 
 } // namespace
