@@ -79,7 +79,7 @@ wall_cpu() {
   awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$work/time.txt"
 }
 
-convert_one() { "$convert" --ntsc --video-bitrate $video_bitrate --audio-bitrate $audio_bitrate "$1" "$2"; }
+convert_one() { "$convert" --yes --ntsc --video-bitrate $video_bitrate --audio-bitrate $audio_bitrate "$1" "$2"; }
 create() { # OUTPUT CLIP...: progress times go to $work/progress.txt
   local out=$1; shift
   "$cli" create --output "$out" --preset $preset --yes --verbose "$@" 2>"$work/progress.txt"

@@ -37,7 +37,7 @@ for grain in ${GRAIN:-0 2 4 8 16}; do
     "${ff[@]}" -f lavfi -i "testsrc2=s=720x480:r=30000/1001:d=8" -f lavfi -i "sine=f=440:sample_rate=48000:d=8" \
         -vf "noise=alls=$grain:allf=t" -aspect 16:9 -c:v ffv1 -pix_fmt yuv420p -c:a pcm_s16le "$clip"
     for rate in ${RATES:-3500000 6000000 9000000}; do
-        "$convert" --ntsc --video-bitrate "$rate" --audio-bitrate 192000 "$clip" "$work/ours.mpg" >/dev/null
+        "$convert" --yes --ntsc --video-bitrate "$rate" --audio-bitrate 192000 "$clip" "$work/ours.mpg" >/dev/null
         "${ff[@]}" -i "$clip" -target ntsc-dvd -aspect 16:9 -b:v "$rate" -b:a 192000 "$work/ffmpeg.mpg"
         ours=$(psnr "$work/ours.mpg" "$clip")
         theirs=$(psnr "$work/ffmpeg.mpg" "$clip")

@@ -122,7 +122,7 @@ for clip in ${BENCH_CLIPS:-hd1080 grainy1080 hd720 sd480}; do
     limit=$(awk -v a="$decode" -v b="$scale" -v c="$encode" -v d="$sound" -v n="$cores" 'BEGIN { printf "%.3f", (a + b + c + d) / n }')
 
     run_ours() {
-        python3 "$measure" threads "$convert" --ntsc --video-bitrate $VIDEO_BPS --audio-bitrate $AUDIO_BPS "$src" "$ours" >"$work/one.txt"
+        python3 "$measure" threads "$convert" --yes --ntsc --video-bitrate $VIDEO_BPS --audio-bitrate $AUDIO_BPS "$src" "$ours" >"$work/one.txt"
         head -1 "$work/one.txt" >>"$work/ours.txt"
         tail -1 "$work/one.txt" >>"$work/threads.txt"
     }
@@ -189,7 +189,7 @@ echo "3. Looking at sources"
 : >"$work/ours.txt"
 : >"$work/ref.txt"
 for pair in 1 2 3; do
-    python3 "$measure" run "$convert" --ntsc "$work/short.mp4" "$work/short.ours.mpg" >>"$work/ours.txt"
+    python3 "$measure" run "$convert" --yes --ntsc "$work/short.mp4" "$work/short.ours.mpg" >>"$work/ours.txt"
     python3 "$measure" run ffmpeg -nostdin -v error -y -i "$work/short.mp4" -target ntsc-dvd -aspect 16:9 \
         -b:v $VIDEO_BPS -b:a $AUDIO_BPS "$work/short.ffmpeg.mpg" >>"$work/ref.txt"
 done
