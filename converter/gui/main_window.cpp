@@ -38,7 +38,6 @@
 #include "converter/texts.h"
 #include "shell/folders.h"
 #include "shell/qt/action_guard.h"
-#include "shell/qt/component_check.h"
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/pictures.h"
 #include "shell/qt/preferences_window.h"
@@ -369,7 +368,7 @@ void TfrmMain::LoadPresets() {
         user_->ShowMessage(message);
     }
     session_.ApplyPreset();
-    UpdateSizeEstimate();
+    GuardAction(this, [&] { UpdateSizeEstimate(); });
 }
 
 void TfrmMain::SetCapacityHints() {
@@ -714,11 +713,10 @@ bool TfrmMain::ControlsEnabled() const {
     return client_->isEnabled();
 }
 
+// The label and the bar show the session's figure: the most the folder can
+// take, the same figure a run's capacity checks hold against the disc.
 void TfrmMain::UpdateSizeEstimate() {
-    int32_t kb = 0;
-    shell::qt::CheckComponentCall("GetEstimationSizeKB",
-                                  session_.Project()->GetEstimationSizeKB(&kb), this);
-    ShowEstimate(kb);
+    ShowEstimate(session_.Estimate(UserDecimalSeparator()).kb);
 }
 
 void TfrmMain::ShowEstimate(int64_t kb) {
