@@ -89,14 +89,6 @@ std::string SourceFile(const fs::path& folder, Source source) {
     return path;
 }
 
-int64_t FolderBytes(const fs::path& folder) {
-    int64_t total = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            total += static_cast<int64_t>(entry.file_size());
-    return total;
-}
-
 struct EstimateCase {
     const char* name;
     std::vector<Source> titles;

@@ -28,14 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int64_t FolderBytes(const fs::path& folder) {
-    int64_t total = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            total += static_cast<int64_t>(entry.file_size());
-    return total;
-}
-
 struct FitCase {
     const char* name;
     double realSeconds; // the set the case stands for

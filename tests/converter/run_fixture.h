@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ protected:
                 ++count;
         }
         return count;
+    }
+    // What the files below `folder` take, in bytes.
+    static int64_t FolderBytes(const std::filesystem::path& folder) {
+        int64_t total = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                total += static_cast<int64_t>(entry.file_size());
+        return total;
     }
     static bool Empty(const std::string& folder) {
         std::error_code ec;
