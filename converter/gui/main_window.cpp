@@ -278,7 +278,8 @@ void TfrmMain::BuildControls() {
     edOutputFolder_ = new QLineEdit(client_);
     edOutputFolder_->setObjectName("edOutputFolder");
     edOutputFolder_->setAcceptDrops(false); // files dropped here are titles
-    edOutputFolder_->installEventFilter(client_);
+    // The window watches the field's focus to suspend the list's shortcuts.
+    edOutputFolder_->installEventFilter(this);
     Place(edOutputFolder_, 11, 230, 288, 23);
     connect(edOutputFolder_, &QLineEdit::textChanged, this, &TfrmMain::edOutputFolderChange);
     btnOutput_ = new QPushButton("Browse...", client_);
@@ -746,7 +747,8 @@ void TfrmMain::UpdateControls() {
 }
 
 // While the output folder field has the focus the list's shortcuts are
-// suspended, so Del, Ctrl+A, Ctrl+D and the arrows act on the text.
+// suspended, so Del, Ctrl+A, Ctrl+D and Ctrl+Up/Down act on the text and
+// never on the rows.
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edOutputFolder_) {
         if (event->type() == QEvent::FocusIn)

@@ -282,6 +282,58 @@ TEST_F(MainWindowTest, TheOutputFieldKeepsItsKeysFromTheList) {
     EXPECT_EQ(ProjectFiles(), RowFiles());
 }
 
+// Every list shortcut is suspended while the output folder field has the
+// focus: with three titles and the middle one selected, none of them moves,
+// selects, removes a row or opens the add-files dialog. Back on the list
+// Ctrl+Down moves the row again.
+TEST_F(MainWindowTest, NoListShortcutActsWhileTheOutputFieldHasTheFocus) {
+    const std::vector<std::string> clips = Clips(3);
+    TfrmMain& window = Show(clips);
+    ASSERT_TRUE(WaitUntil([&] { return window.Session().Titles().Count() == 3; }));
+    QTreeView* list = List();
+    auto* field = Find<QLineEdit>("edOutputFolder");
+    // Any dialog that opens is noted and closed.
+    std::vector<QString> dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        dialogs.push_back(modal->objectName());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    closer.start(10);
+
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"Del", QKeySequence(Qt::Key_Delete)},
+        {"Ctrl+A", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"Ctrl+D", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Ctrl+Up", QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {"Ctrl+Down", QKeySequence(Qt::CTRL | Qt::Key_Down)},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        ClickRow(list, 1);
+        field->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }));
+        QTest::keySequence(field, key);
+        QTest::qWait(50); // room for a dialog to show
+        EXPECT_EQ(RowFiles(), clips);
+        EXPECT_EQ(ProjectFiles(), clips);
+        EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+        EXPECT_TRUE(dialogs.empty());
+    }
+
+    ClickRow(list, 1);
+    ASSERT_TRUE(WaitUntil([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(RowFiles(), (std::vector<std::string>{clips[0], clips[2], clips[1]}));
+    EXPECT_EQ(ProjectFiles(), RowFiles());
+    closer.stop();
+    EXPECT_TRUE(dialogs.empty());
+}
+
 // Remove with no row selected changes neither the list nor the project; the
 // estimate stays the project's. Remove All empties both.
 TEST_F(MainWindowTest, RemoveWithoutSelectionChangesNothingAndRemoveAllEmpties) {
