@@ -700,7 +700,16 @@ void TfrmMain::btnConvertClick() {
 // (also when cancelled), and a burner started at the end runs on by itself.
 void TfrmMain::RunOnce() {
     lastOutcome_.reset();
-    lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, runOptions_);
+    // The burner is looked up right before it is started: an application
+    // minimised during the build comes back first, so the burner opens over
+    // a window the user can see.
+    RunOptions options = runOptions_;
+    options.findBurner = [find = runOptions_.findBurner] {
+        std::string program = find ? find() : FindBurnerProgram(morvane::shell::ExecutableFolder());
+        RestoreApplication();
+        return program;
+    };
+    lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, std::move(options));
     int32_t choice = frmLaunchBurner_->LaunchChoice();
     lastOutcome_ = lastRun_->Run(OutputFolder(), choice);
     frmLaunchBurner_->SetLaunchChoice(choice);

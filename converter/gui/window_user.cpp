@@ -9,18 +9,12 @@
 
 namespace morvane::converter::gui {
 
-namespace {
-
-// A message is for the user to read: an application minimised meanwhile (a
-// long build) comes back first.
 void RestoreApplication() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isMinimized())
             window->showNormal();
     }
 }
-
-} // namespace
 
 WindowUser::WindowUser(QWidget* window, TfrmLaunchBurner& launchDialog)
     : window_(window), launchDialog_(launchDialog) {}

@@ -22,6 +22,10 @@ class TfrmLaunchBurner;
 
 struct BatchStopped {};
 
+// Brings back the application's windows the user minimised (during a long
+// build): before a message is shown and before the burner is started.
+void RestoreApplication();
+
 class WindowUser : public RunUser {
 public:
     WindowUser(QWidget* window, TfrmLaunchBurner& launchDialog);

@@ -307,7 +307,8 @@ TEST_F(RunWindowTest, ACreatedDvdEndsWithTheMessageAndReadsBack) {
 
 // With "start the burner and begin recording", the burner the installation
 // names is started on the new folder with "fromapp" and "autostart" as
-// separate arguments, the progress window closes and nothing is said. The
+// separate arguments, the progress window closes and nothing is said. An
+// application minimised during the build is back when the burner starts. The
 // burner runs on after the converter's window has gone.
 TEST_F(RunWindowTest, TheBurnerIsStartedOnTheNewFolder) {
     const std::string arguments = work_ / "burner-arguments";
@@ -320,9 +321,16 @@ TEST_F(RunWindowTest, TheBurnerIsStartedOnTheNewFolder) {
     TfrmMain& window = ShowWith(1);
     window.Options().findBurner = nullptr; // the installation's burner
     AnswerLaunchDialog("rbWait", "rbAutoStart");
+    bool minimised = false;
+    WhenBuilding(window, [&] {
+        window.ProcessWindow().showMinimized();
+        minimised = window.isMinimized();
+    });
     CreateDvd();
 
     EXPECT_EQ(window.LastOutcome(), RunOutcome::BurnerStarted);
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(chimes, 0);
     EXPECT_FALSE(window.ProcessWindow().isVisible());
