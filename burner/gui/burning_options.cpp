@@ -13,7 +13,7 @@ namespace morvane::burner::gui {
 namespace {
 
 constexpr int kClientWidth = 339;
-constexpr int kClientHeight = 176;
+constexpr int kClientHeight = 219;
 constexpr int kMargin = 10;
 
 } // namespace

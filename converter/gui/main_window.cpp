@@ -233,12 +233,12 @@ void TfrmMain::BuildControls() {
     lvFiles_->setTextElideMode(Qt::ElideMiddle);
     lvFiles_->setAllColumnsShowFocus(true);
     lvFiles_->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The name takes what the duration leaves, so a selected row is marked
-    // across the whole list.
+    // Columns of fixed widths: the name (elided in the middle) and the
+    // duration.
     lvFiles_->header()->setStretchLastSection(false);
-    lvFiles_->header()->setSectionResizeMode(TitleListModel::kNameColumn, QHeaderView::Stretch);
-    lvFiles_->header()->setSectionResizeMode(TitleListModel::kDurationColumn, QHeaderView::Fixed);
-    lvFiles_->setColumnWidth(TitleListModel::kDurationColumn, 64);
+    lvFiles_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    lvFiles_->setColumnWidth(TitleListModel::kNameColumn, kNameColumnWidth);
+    lvFiles_->setColumnWidth(TitleListModel::kDurationColumn, kDurationColumnWidth);
     Place(lvFiles_, 11, 22, 557, 172);
     titleModel_->BindSelection(lvFiles_->selectionModel());
     connect(titleModel_.get(), &TitleListModel::focusMoved, this, [this](int row) {

@@ -64,6 +64,9 @@ public:
     // (its numbers are the scale of the estimate).
     static constexpr int kClientWidth = 614;
     static constexpr int kClientHeight = 411;
+    // The title list's columns: the file name and the duration.
+    static constexpr int kNameColumnWidth = 460;
+    static constexpr int kDurationColumnWidth = 60;
 
     // COMMANDLINEFILES are added 50 ms after the window is shown.
     explicit TfrmMain(shell::qt::ShellApplication& shell,

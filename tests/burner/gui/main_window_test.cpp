@@ -39,11 +39,13 @@ void DropFiles(QWidget* window, const std::vector<std::string>& files) {
     QApplication::sendEvent(window, &drop);
 }
 
+// The window and its burning options dialog have their designed sizes.
 TEST_F(BurnerWindowTest, HasTheDesignedControlsAndSizeBar) {
     Start({QString::fromStdString(dvd), "fromapp"});
     EXPECT_EQ(window->objectName(), "frmMain");
     EXPECT_EQ(window->size(), QSize(503, 209));
     EXPECT_EQ(window->windowTitle(), shell->MainCaption());
+    EXPECT_EQ(window->Options().size(), QSize(339, 219));
     for (const char* name : {"frToolBar1", "lblInput", "edInput", "btnInput", "lblEstimation",
                              "shTotal", "shSize", "shDVD", "shDLDVD", "lblDVD", "lblDLDVD",
                              "lblSize", "btnPreferences", "btnOptions", "btnBurn"})

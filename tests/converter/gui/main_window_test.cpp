@@ -14,6 +14,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
+#include "converter/gui/title_list_model.h"
 #include "converter/size_estimate.h"
 #include "shell/folders.h"
 #include "tests/converter/gui/window_fixture.h"
@@ -210,6 +211,22 @@ TEST_F(MainWindowTest, TheSizeBarFollowsTheEstimateOnItsScale) {
     EXPECT_EQ(Find<QWidget>("lblDLDVD")->toolTip().toStdString(),
               "DVD DL: 7" + separator + "90 Gb");
     EXPECT_EQ(window.size(), QSize(614, 411));
+}
+
+// The title list's columns are 460 (name) and 60 (duration) pixels wide,
+// with titles in the list and after it has been emptied.
+TEST_F(MainWindowTest, TheTitleListHasItsColumnWidths) {
+    TfrmMain& window = Show(Clips(2));
+    ASSERT_TRUE(WaitUntil([&] { return window.Session().Titles().Count() == 2; }));
+    for (bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        if (empty) {
+            Find<QAction>("acRemoveAll")->trigger();
+            ASSERT_EQ(window.Session().Titles().Count(), 0);
+        }
+        EXPECT_EQ(List()->columnWidth(TitleListModel::kNameColumn), 460);
+        EXPECT_EQ(List()->columnWidth(TitleListModel::kDurationColumn), 60);
+    }
 }
 
 // Rows picked with the mouse move as a block with Ctrl+Up and Ctrl+Down and
