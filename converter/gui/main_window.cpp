@@ -34,6 +34,7 @@
 #include "converter/gui/shape.h"
 #include "converter/gui/title_list_model.h"
 #include "converter/gui/window_user.h"
+#include "converter/natural_order.h"
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
 #include "shell/folders.h"
@@ -526,6 +527,8 @@ void TfrmMain::acBrowseExecute() {
         for (const QString& file : dialog.selectedFiles())
             files.push_back(file.toStdString());
     }
+    // Files picked together come in the order their names are read in.
+    SortNaturally(files);
     AddFiles(files);
 }
 

@@ -94,6 +94,24 @@ TEST_F(MainWindowTest, ADvdPartInABatchIsReportedThenTheBatchOnce) {
     EXPECT_TRUE(window.findChild<QAction*>("acUp")->isEnabled());
 }
 
+// Files picked together in the dialog are added in natural order, whatever
+// order the dialog hands them in: part2 before part10, Part3 between.
+TEST_F(MainWindowTest, FilesPickedTogetherComeInNaturalOrder) {
+    std::vector<std::string> files;
+    for (const char* name : {"part1.mp4", "part2.mp4", "Part3.mp4", "part10.mp4"}) {
+        files.push_back(work_ / name);
+        fs::copy_file(ClipFile("clip.mp4"), files.back());
+    }
+    Show();
+
+    PickInDialog(work_.Path(), {"part10.mp4", "Part3.mp4", "part1.mp4", "part2.mp4"});
+    QTest::mouseClick(Find<QToolButton>("btnInputBatch"), Qt::LeftButton);
+
+    EXPECT_EQ(RowFiles(), files);
+    EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_TRUE(messages.empty());
+}
+
 // Dropped files are taken whole, however long their paths; a file without
 // playing time and one that is no video are refused with their messages and
 // never reach the project; Yes to the batch question opens the link.
