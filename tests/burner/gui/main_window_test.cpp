@@ -39,7 +39,7 @@ void DropFiles(QWidget* window, const std::vector<std::string>& files) {
     QApplication::sendEvent(window, &drop);
 }
 
-// The window and its burning options dialog have their designed sizes.
+// The window and its burning options dialog (339 x 219) have their sizes.
 TEST_F(BurnerWindowTest, HasTheDesignedControlsAndSizeBar) {
     Start({QString::fromStdString(dvd), "fromapp"});
     EXPECT_EQ(window->objectName(), "frmMain");
