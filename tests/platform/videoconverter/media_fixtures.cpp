@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -262,6 +263,17 @@ ToolResult AuthorDisc(const std::string& mpeg, bool pal, const std::string& fold
     ToolResult toc = RunTool({"dvdauthor", "-o", folder, "-T"}, {env});
     toc.output = title.output + toc.output;
     return toc;
+}
+
+Transcoder::Progress WaitForEnd(Transcoder& t, std::vector<double>* seen) {
+    for (;;) {
+        Transcoder::Progress p = t.CurrentProgress();
+        if (p.state != Transcoder::State::Running)
+            return p;
+        if (seen)
+            seen->push_back(p.processed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace morvane::videoconverter::testing

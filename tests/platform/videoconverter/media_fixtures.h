@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/videoconverter/transcoder.h"
+
 namespace morvane::videoconverter::testing {
 
 struct ToolResult {
@@ -57,6 +59,10 @@ Colour MeanColour(const std::string& path, int x, int y, int width, int height);
 
 // Source duration as libavformat reports it.
 double MediaDuration(const std::string& path);
+
+// Waits for a started conversion to end and returns its last progress; the
+// progress of each poll while it ran goes to `seen` when given.
+Transcoder::Progress WaitForEnd(Transcoder& t, std::vector<double>* seen = nullptr);
 
 // Runs dvdauthor on an MPEG program stream as a one-title disc; returns its
 // complete output and exit code of the title step and the table-of-contents step.

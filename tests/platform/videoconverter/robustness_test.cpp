@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using testing::FreshFolder;
 using testing::Generated;
 using testing::ReadFacts;
+using testing::WaitForEnd;
 namespace fs = std::filesystem;
 
 std::string SmallClip() {
@@ -32,17 +33,6 @@ std::string SmallClip() {
                      {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i",
                       "sine=f=440:sample_rate=44100:d=2", "-c:v", "libx264", "-preset", "ultrafast",
                       "-pix_fmt", "yuv420p", "-c:a", "aac"});
-}
-
-Transcoder::Progress WaitForEnd(Transcoder& t, std::vector<double>* seen = nullptr) {
-    for (;;) {
-        Transcoder::Progress p = t.CurrentProgress();
-        if (p.state != Transcoder::State::Running)
-            return p;
-        if (seen)
-            seen->push_back(p.processed);
-        std::this_thread::sleep_for(10ms);
-    }
 }
 
 std::size_t EntriesIn(const std::string& dir) {

@@ -70,12 +70,7 @@ Transcoder::Progress Convert(const std::string& input, const std::string& output
     t.SetVideoFormat(video);
     t.SetAudioFormat(audio);
     EXPECT_FALSE(t.Save(output).has_value());
-    for (;;) {
-        Transcoder::Progress p = t.CurrentProgress();
-        if (p.state != Transcoder::State::Running)
-            return p;
-        std::this_thread::sleep_for(10ms);
-    }
+    return testing::WaitForEnd(t);
 }
 
 // The output's sound as FFmpeg decodes it: interleaved samples.

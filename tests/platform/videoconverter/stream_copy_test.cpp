@@ -75,12 +75,7 @@ Transcoder::Progress Convert(const std::string& input, const std::string& output
     video.bitrate = 6000;
     t.SetVideoFormat(video);
     EXPECT_FALSE(t.Save(output).has_value());
-    for (;;) {
-        Transcoder::Progress p = t.CurrentProgress();
-        if (p.state != Transcoder::State::Running)
-            return p;
-        std::this_thread::sleep_for(10ms);
-    }
+    return testing::WaitForEnd(t);
 }
 
 void ExpectADiscWithoutWarnings(const std::string& output, bool pal, const std::string& dir) {
