@@ -19,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 build=$(cd "$build" && pwd)
-source "$here/platform/videoconverter/converter_bench.sh"
+source "$here/components/videoconverter/converter_bench.sh"
 converter_bench_setup picture_quality.sh "$build"
 ff=(ffmpeg -nostdin -v error -y)
 

@@ -32,8 +32,8 @@ build=${1:-$here/../build}
 build=$(cd "$build" && pwd)
 probe_bench=$build/bin/probe_bench
 copy_bench=$build/bin/copy_bench
-measure=$here/platform/videoconverter/measure.py
-source "$here/platform/videoconverter/converter_bench.sh"
+measure=$here/components/videoconverter/measure.py
+source "$here/components/videoconverter/converter_bench.sh"
 converter_bench_setup transcode.sh "$build" probe_bench copy_bench
 
 VIDEO_BPS=6000000

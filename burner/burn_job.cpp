@@ -7,8 +7,8 @@
 #include "burner/disc_info.h"
 #include "burner/optical_drive.h"
 #include "burner/texts.h"
-#include "platform/burnengine/events.h"
-#include "platform/burnengine/volume_label.h"
+#include "components/burnengine/events.h"
+#include "components/burnengine/volume_label.h"
 
 namespace morvane::burner {
 

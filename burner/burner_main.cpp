@@ -4,7 +4,7 @@
 
 #include "burner/command_line.h"
 #include "burner/texts.h"
-#include "platform/burnengine/dvd_video_image.h"
+#include "components/burnengine/dvd_video_image.h"
 
 namespace morvane::burner {
 

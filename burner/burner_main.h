@@ -13,8 +13,8 @@
 #include "burner/progress_window.h"
 #include "burner/settings.h"
 #include "burner/views.h"
-#include "platform/burnengine/device_base.h"
-#include "platform/burnengine/engine.h"
+#include "components/burnengine/device_base.h"
+#include "components/burnengine/engine.h"
 #include "shell/message.h"
 
 namespace morvane::burner {

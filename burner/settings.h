@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/burnengine/pseudo_drive.h"
+#include "components/burnengine/pseudo_drive.h"
 #include "shell/opendocument.h"
 #include "shell/regedit.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "authoring/interfaces.h"
+#include "components/authoring/interfaces.h"
 
 namespace morvane::converter {
 

@@ -5,11 +5,11 @@
 
 #include <dlfcn.h>
 
-#include "authoring/interfaces.h"
+#include "components/authoring/interfaces.h"
 #include "platform/com/hresult.h"
 #include "platform/com/registration.h"
 #include "platform/registry/registry.h"
-#include "platform/videoconverter/ivideoconverter.h"
+#include "components/videoconverter/ivideoconverter.h"
 #include "shell/folders.h"
 
 namespace morvane::converter {

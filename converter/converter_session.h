@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "authoring/interfaces.h"
+#include "components/authoring/interfaces.h"
 #include "converter/converter_user.h"
 #include "converter/disc_fit.h"
 #include "converter/input_checks.h"
 #include "converter/preset_list.h"
 #include "converter/title_list.h"
 #include "platform/com/comptr.h"
-#include "platform/videoconverter/ivideoconverter.h"
+#include "components/videoconverter/ivideoconverter.h"
 #include "shell/texts.h"
 
 namespace morvane::converter {

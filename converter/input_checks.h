@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/com/comptr.h"
-#include "platform/videoconverter/ivideoconverter.h"
+#include "components/videoconverter/ivideoconverter.h"
 #include "shell/message.h"
 #include "shell/texts.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "authoring/interfaces.h"
+#include "components/authoring/interfaces.h"
 #include "platform/com/comptr.h"
 #include "platform/com/connection.h"
 

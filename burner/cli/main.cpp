@@ -20,8 +20,8 @@
 #include "burner/disc_info.h"
 #include "burner/optical_drive.h"
 #include "burner/texts.h"
-#include "platform/burnengine/file_target.h"
-#include "platform/burnengine/volume_label.h"
+#include "components/burnengine/file_target.h"
+#include "components/burnengine/volume_label.h"
 #include "platform/unicode/utf8.h"
 #include "platform/version/version.h"
 

@@ -4,7 +4,7 @@
 #include <QtCore/QObject>
 #include <QtWidgets/QWidget>
 
-#include "platform/burnengine/engine.h"
+#include "components/burnengine/engine.h"
 #include "shell/qt/action_guard.h"
 
 namespace morvane::burner::gui {

@@ -25,7 +25,7 @@
 #include "burner/gui/burning_options.h"
 #include "burner/gui/main_window.h"
 #include "burner/texts.h"
-#include "platform/burnengine/scripted_device.h"
+#include "components/burnengine/scripted_device.h"
 #include "platform/version/version.h"
 #include "shell/qt/animation_view.h"
 #include "shell/qt/message_dialog.h"

@@ -12,9 +12,9 @@
 
 #include "burner/burner_main.h"
 #include "burner/texts.h"
-#include "platform/burnengine/scripted_device.h"
+#include "components/burnengine/scripted_device.h"
 #include "tests/burner/recording_views.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/components/burnengine/dvd_fixture.h"
 
 namespace morvane::shell {
 // Names a text in test failures by where it comes from.

@@ -12,7 +12,7 @@
 
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/components/burnengine/dvd_fixture.h"
 
 namespace morvane::burner::testing {
 

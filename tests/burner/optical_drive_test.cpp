@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "burner/optical_drive.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/components/burnengine/dvd_fixture.h"
 
 namespace morvane::burner {
 namespace {

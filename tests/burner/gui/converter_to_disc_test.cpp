@@ -16,7 +16,7 @@
 #include "shell/regedit.h"
 #include "tests/converter/dvd_player.h"
 #include "tests/converter/run_fixture.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/components/burnengine/dvd_fixture.h"
 
 namespace morvane::converter::test {
 namespace {

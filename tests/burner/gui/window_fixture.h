@@ -21,13 +21,13 @@
 
 #include "burner/gui/main_window.h"
 #include "burner/texts.h"
-#include "platform/burnengine/scripted_device.h"
+#include "components/burnengine/scripted_device.h"
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/process_window.h"
 #include "shell/qt/shell_application.h"
 #include "shell/regedit.h"
 #include "shell/translation/language_dispatcher.h"
-#include "tests/platform/burnengine/dvd_fixture.h"
+#include "tests/components/burnengine/dvd_fixture.h"
 #include "tests/shell/qt/qt_test_support.h"
 
 namespace morvane::shell {

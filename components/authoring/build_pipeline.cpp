@@ -1,0 +1,324 @@
+// Save: the build of the DVD-Video folder from the project. Prepares the
+// output folders, transcodes every title (progress 0 to 70, shared by
+// duration), has the menu set make its menu videos, writes and runs the
+// authoring script (70 to 100), removes the intermediate files and reports
+// 100. While a step waits, the current value is reported again every 50 ms.
+//
+// A build that fails or is stopped takes away what it wrote into VIDEO_TS
+// (and only that), and a failure leaves its cause as the error description.
+//
+// The finished folder is played through libdvdnav before the build counts as
+// done (disc_check.h): a disc whose navigation does not lead where the
+// project says fails the build with the fault found. The check's line goes
+// into the log, and after a success it is left as the description too, so a
+// client can show it.
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "components/authoring/create_dvd_structure.h"
+#include "components/authoring/disc_check.h"
+#include "components/authoring/dvd_creater.h"
+#include "components/authoring/menus/menu_video_encoder.h"
+#include "components/authoring/output_folders.h"
+#include "components/authoring/title_conversions.h"
+#include "platform/com/error_description.h"
+#include "platform/com/module.h"
+#include "platform/unicode/utf8.h"
+
+namespace morvane::authoring {
+namespace {
+
+using morvane::unicode::DisplayUtf8;
+
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorHandleDiskFull = 39;
+
+// The folder of this component's library: dvdauthor and spumux are looked
+// for there before PATH.
+std::string ToolFolder() {
+    std::string path = morvane::com::ModulePath(reinterpret_cast<const void*>(&ToolFolder));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The path with every link resolved; empty when it does not exist.
+std::string Resolved(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+    return !path.empty() && !folder.empty() && path.size() > folder.size() &&
+           path.compare(0, folder.size(), folder) == 0 &&
+           (folder == "/" || path[folder.size()] == '/');
+}
+
+std::string FileNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why the conversion of title `number` stopped, in words for the user.
+std::string DescribeTranscodeFailure(size_t number, const std::string& source,
+                                     const std::string& output, const TranscodeFailure& failure) {
+    const std::string title = "title " + std::to_string(number);
+    if (failure.status == HRESULT_FROM_WIN32(kErrorDiskFull) ||
+        failure.status == HRESULT_FROM_WIN32(kErrorHandleDiskFull))
+        return "no space left on device while writing " + FileNameOf(output) + " (" + title + ")";
+    if (failure.status == E_ACCESSDENIED)
+        return "permission denied while writing " + DisplayUtf8(output) + " (" + title + ")";
+    std::string text = "the converter could not read " + title + " (" + DisplayUtf8(source) + ")";
+    if (!failure.description.empty())
+        text += ": " + failure.description;
+    return text;
+}
+
+} // namespace
+
+HRESULT CDVDCreater::Save(BSTR FolderName) {
+    if (titles_.empty())
+        return S_OK;
+    try {
+        std::string folder = morvane::com::BstrToUtf8(FolderName);
+        (void)log_->Write("Save %s\r\n", folder.c_str());
+        // The cause of a failure; after a success, the disc check's line.
+        std::string said;
+        const HRESULT hr = SaveSteps(folder, said);
+        if (hr != S_OK || !said.empty())
+            morvane::com::SetErrorDescription(said);
+        return hr;
+    } catch (...) {
+        RemoveIntermediateFiles();
+        const HRESULT hr = morvane::com::HresultFromException();
+        morvane::com::SetErrorDescription(
+            hr == E_OUTOFMEMORY ? "out of memory" : "an unexpected error stopped the build");
+        return hr;
+    }
+}
+
+HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
+    if (tempFolder_.Length() == 0) {
+        error = "no temporary folder was set";
+        (void)log_->Write("No temporary folder set\r\n");
+        return S_FALSE;
+    }
+    // An empty name would put the folders at the root of the file system.
+    if (folder.empty()) {
+        error = "no output folder was given";
+        (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
+        return S_FALSE;
+    }
+    if (!SourcesOutsideTheBuild(folder, error)) {
+        (void)log_->Write("Save refused: %s\r\n", error.c_str());
+        return S_FALSE;
+    }
+    DiscFolders disc;
+    if (!disc.Prepare(folder, error)) {
+        (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
+        return S_FALSE;
+    }
+    // From here on whatever ends the build early takes back what it wrote,
+    // an unexpected error included.
+    auto abandon = [&] {
+        RemoveIntermediateFiles();
+        disc.RemoveBuildOutput();
+    };
+    struct OnUnwind {
+        std::function<void()> action;
+        int exceptions = std::uncaught_exceptions();
+        ~OnUnwind() {
+            if (std::uncaught_exceptions() <= exceptions)
+                return;
+            try {
+                action();
+            } catch (...) {
+                // Nothing more can be taken back.
+            }
+        }
+    } onUnwind{abandon};
+
+    ProgressBeat beat([this](int16_t state) { return FireProgress(state); });
+    switch (TranscodeTitles(beat, error)) {
+    case TranscodeResult::Done:
+        break;
+    case TranscodeResult::Cancelled:
+        abandon();
+        return S_OK;
+    case TranscodeResult::Failed:
+        abandon();
+        return S_FALSE;
+    }
+    switch (BuildMenus(beat, error)) {
+    case kMenusDone:
+        break;
+    case kMenusCancelled:
+        abandon();
+        return S_OK;
+    case kMenusFailed:
+        (void)log_->Write("Save Menu Error\r\n");
+        abandon();
+        return S_FALSE;
+    }
+    if (CreateDvdStructure(folder, beat, error) != 0) {
+        (void)log_->Write("Create DVD Structure Error\r\n");
+        abandon();
+        return S_FALSE;
+    }
+    // A stop during authoring ends the build as a finished one, but leaves
+    // no half-written disc behind.
+    if (beat.StopAsked())
+        disc.RemoveBuildOutput();
+    (void)beat.Beat();
+    RemoveIntermediateFiles();
+    (void)beat.Report(100);
+    (void)log_->Write("Out Save = S_OK\r\n");
+    return S_OK;
+}
+
+bool CDVDCreater::SourcesOutsideTheBuild(const std::string& folder, std::string& error) {
+    struct Area {
+        std::string resolved;
+        std::string shown;
+        const char* why;
+    };
+    const std::string temp = tempFolder_.Utf8();
+    const Area areas[] = {
+        {Resolved(folder + "/VIDEO_TS"), folder + "/VIDEO_TS", "which the build empties"},
+        {Resolved(folder + "/AUDIO_TS"), folder + "/AUDIO_TS", "which the build empties"},
+        {Resolved(temp), temp, "where the build writes its intermediate files"},
+    };
+    for (size_t n = 0; n < titles_.size(); ++n) {
+        const std::string source = titles_[n].internal->SourcePath();
+        const std::string resolved = Resolved(source);
+        for (const Area& area : areas) {
+            if (!Inside(resolved, area.resolved))
+                continue;
+            error = "the video of title " + std::to_string(n + 1) + " (" + DisplayUtf8(source) +
+                    ") lies in " + DisplayUtf8(area.shown) + ", " + area.why;
+            return false;
+        }
+    }
+    return true;
+}
+
+TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& error) {
+    const std::string temp = tempFolder_.Utf8();
+    const size_t count = titles_.size();
+    auto logFailure = [&](size_t index, const std::string& what) {
+        (void)log_->Write("Transcode Error %zu: %s\r\n", index, what.c_str());
+        error = what;
+        return TranscodeResult::Failed;
+    };
+    auto durationFailure = [&](size_t index, HRESULT hr) {
+        return logFailure(index, "the converter could not tell the length of title " +
+                                     std::to_string(index + 1) + " (" +
+                                     morvane::com::HresultText(hr) + ")");
+    };
+
+    std::vector<TitleJob> jobs;
+    jobs.reserve(count);
+    for (size_t n = 0; n < count; ++n) {
+        double duration = 0.0;
+        HRESULT hr = titles_[n].params->get_Duration(&duration);
+        if (FAILED(hr))
+            return durationFailure(n, hr);
+        jobs.push_back({titles_[n].internal.get(), duration, MovieVideoPath(temp, n)});
+    }
+    TitleOutput output;
+    output.constantRate = rateControl_ == VOBRIX_RATE_CONSTANT;
+    output.wide = DiscIsWide();
+    TitleConversions conversions(std::move(jobs), output, titlesAtOnce_);
+    const TranscodeResult result = conversions.Run(beat, 0.0, 70.0);
+    if (result == TranscodeResult::Failed) {
+        const size_t n = conversions.FailedIndex();
+        const TranscodeFailure& failure = conversions.Failure();
+        (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", n, failure.call.c_str(),
+                          morvane::com::HresultText(failure.status).c_str());
+        error = DescribeTranscodeFailure(n + 1, titles_[n].internal->SourcePath(),
+                                         MovieVideoPath(temp, n), failure);
+    }
+    return result;
+}
+
+MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) {
+    morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
+        error = "the menus cannot be read";
+        return kMenusFailed;
+    }
+    const std::string temp = tempFolder_.Utf8();
+    MenuBuild build;
+    build.isPal = FirstTitleIsPal();
+    // The menus take the shape of the titles they belong to.
+    build.wide = menus::ReadWideAspect(MovieVideoPath(temp, 0)).value_or(true);
+    build.toolFolder = ToolFolder();
+    build.beat = &beat;
+    build.log = log_.get();
+    const MenuBuildResult result = menus->BuildMenus(temp, build);
+    if (result == kMenusFailed)
+        error = build.error;
+    return result;
+}
+
+int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
+                                        std::string& error) {
+    DvdStructureJob job;
+    job.script.outputFolder = folder;
+    job.script.tempFolder = tempFolder_.Utf8();
+    job.script.firstPlayKind = firstPlayKind_;
+    job.script.firstPlayOperand = firstPlayOperand_;
+    job.script.wide = DiscIsWide();
+    morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
+        error = "the menus cannot be read";
+        return 1;
+    }
+    for (const PageData& page : menus->Pages()) {
+        std::vector<ScriptButton>& buttons = job.script.pages.emplace_back();
+        for (const ButtonData& b : page.buttons)
+            buttons.push_back({b.cmdType, b.cmdOp1, b.cmdOp2, b.audioTrack, b.spTrack});
+    }
+    for (const Title& title : titles_) {
+        job.script.titles.push_back(title.internal->ScriptData());
+        job.totalSizeKB += title.internal->SizeKB();
+    }
+    job.toolFolder = ToolFolder();
+    if (morvane::authoring::CreateDvdStructure(job, *log_, beat, error) != 0)
+        return 1;
+    // A stopped build leaves no disc to check.
+    if (beat.StopAsked())
+        return 0;
+    const auto started = std::chrono::steady_clock::now();
+    const DiscCheckResult check = CheckDisc(folder, job.script);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    (void)log_->Write("%s (%.3f s)\r\n", check.line.c_str(), took.count());
+    error = check.line;
+    return check.ok ? 0 : 1;
+}
+
+void CDVDCreater::RemoveIntermediateFiles() {
+    const std::string temp = tempFolder_.Utf8();
+    if (temp.empty())
+        return;
+    for (size_t n = 0; n < titles_.size(); ++n)
+        ::unlink(MovieVideoPath(temp, n).c_str());
+    int32_t pages = 0;
+    if (menus_ && SUCCEEDED(menus_->get_PagesCount(&pages))) {
+        for (int32_t n = 0; n < pages; ++n)
+            ::unlink(MenuVideoPath(temp, static_cast<size_t>(n)).c_str());
+    }
+}
+
+} // namespace morvane::authoring

@@ -1,0 +1,1125 @@
+#include "components/videoconverter/conversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include "platform/ffmpeg/av_ptr.h"
+#include "components/videoconverter/audio_track.h"
+#include "components/videoconverter/bounded_queue.h"
+#include "components/videoconverter/file_io.h"
+#include "components/videoconverter/mpeg2_sequence.h"
+#include "components/videoconverter/segmented_encoder.h"
+#include "components/videoconverter/source_probe.h"
+#include "components/videoconverter/source_shape.h"
+#include "components/videoconverter/stream_copy_rules.h"
+#include "components/videoconverter/timeline.h"
+#include "components/videoconverter/video_filter.h"
+
+namespace morvane::videoconverter {
+
+using namespace morvane::ffmpeg;
+namespace {
+
+constexpr int kAudioRate = 48000;
+// Frames waiting between two stages. A few are enough to keep every stage
+// busy; more would only cost memory (a decoded 1080p frame is 3 MB).
+constexpr std::size_t kQueueDepth = 4;
+// This many video packets in a row that give no picture mean the stream
+// cannot be decoded any further.
+constexpr int kMaxUndecodablePackets = 200;
+// Where the source has audio but it has stopped (or has a long gap), silence
+// keeps the AC-3 track this close behind the pictures so the multiplex stays
+// interleaved.
+constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
+constexpr int64_t kAudioLagFill = 1 * kAudioRate;
+// Seconds added to twice the source's stated length to bound the output.
+constexpr double kLengthMargin = 60.0;
+
+// Makes an object that lives on a thread's stack reachable from other
+// threads through `slot`, guarded by `mutex`, for as long as this lives.
+template <typename T> class Published {
+public:
+    Published(std::mutex& mutex, T*& slot, T* object) : mutex_(mutex), slot_(slot) {
+        std::lock_guard lock(mutex_);
+        slot_ = object;
+    }
+    ~Published() {
+        std::lock_guard lock(mutex_);
+        slot_ = nullptr;
+    }
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+
+private:
+    std::mutex& mutex_;
+    T*& slot_;
+};
+
+// Names the calling thread (and the threads it starts from now on, which
+// inherit the name), so that the work of each stage can be told apart.
+void NameThisThread(const char* name) {
+    (void)pthread_setname_np(pthread_self(), name);
+}
+
+// The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
+int ErrnoOf(int averror) {
+    return averror < 0 && averror > -4096 ? -averror : 0;
+}
+
+void Check(int ret, const std::string& what) {
+    if (ret < 0)
+        throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
+}
+
+// Frame threads of the video decoder: one per core and two more. With
+// FFmpeg's own choice (one more) the decoder threads often all wait on each
+// other's reference rows while the scaling and encoding stages have nothing
+// to do: on two cores, a grainy 1080p clip with B-pictures left 4 % of the
+// cores' time idle (0.95 core-seconds in 11.5 s). One more thread cut that
+// by a third (0.64) and the wall time by 2-4 %, at the same CPU time and
+// with the same pictures, for 15 MB more; another one measured no better.
+int VideoDecoderThreads() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min(cores + 2, 16u));
+}
+
+CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        throw std::runtime_error("no decoder for the source's stream");
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+    return ctx;
+}
+
+// Pictures in a segment encoded on its own, when the video is encoded on
+// several threads: eight groups of pictures (4.8 s). Shorter segments cost
+// picture quality where each encoder starts afresh (-0.06 dB at 6 s on
+// 480p), longer ones memory: each worker can have a whole segment of
+// pictures waiting for it.
+constexpr int kGroupsPerSegment = 8;
+
+// Whole encoders running side by side, one per core, up to two. Constant
+// rate video stays with one encoder: its rate control must follow the
+// decoder's buffer without a break.
+int VideoEncoderWorkers(const DvdFormat& f) {
+    if (f.constantRate)
+        return 1;
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+// An encoder of the whole sequence (`segmentStart` < 0, with slice threads)
+// or of the segment that starts at picture `segmentStart`, alone on its
+// thread.
+CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+    if (!codec)
+        throw std::runtime_error("this FFmpeg has no MPEG-2 video encoder");
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw std::bad_alloc();
+    ctx->width = f.width;
+    ctx->height = f.height;
+    ctx->framerate = {f.frameRate.num, f.frameRate.den};
+    ctx->time_base = {f.frameRate.den, f.frameRate.num};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->sample_aspect_ratio = {f.sampleAspect.num, f.sampleAspect.den};
+    ctx->bit_rate = f.videoBitrate;
+    ctx->rc_max_rate = f.constantRate ? f.videoBitrate : f.videoMaxRate;
+    // At a constant rate the encoder pads pictures that need fewer bits.
+    ctx->rc_min_rate = f.constantRate ? f.videoBitrate : 0;
+    ctx->rc_buffer_size = f.vbvBufferBits;
+    ctx->gop_size = f.gopSize;
+    // No B-pictures. FFmpeg's own choice of them (b_strategy 1) took none on
+    // any camera-like clip, not even on a smooth pan, for 6-9 % more
+    // encoding time; always two of them lost 0.1-0.4 dB on grainy and clean
+    // clips for 0.4 dB on the pan.
+    ctx->max_b_frames = 0;
+    // The linear quantiser, down to its finest step. FFmpeg stops it one
+    // step short by default, which leaves about 40 % of the bitrate unspent on
+    // clean pictures (4-5 dB). The non-linear scale reaches as far, but
+    // FFmpeg weighs its mode and motion decisions as if its steps were
+    // twice as coarse: 0.1-0.3 dB lost on grainy pictures. 10-bit DC and
+    // the intra VLC table measured nothing on clean pictures and cost
+    // 0.1 dB on grainy ones.
+    ctx->qmin = 1;
+    ctx->color_range = AVCOL_RANGE_MPEG;
+    ctx->color_primaries = f.pal ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M;
+    ctx->color_trc = f.pal ? AVCOL_TRC_GAMMA28 : AVCOL_TRC_SMPTE170M;
+    ctx->colorspace = f.pal ? AVCOL_SPC_BT470BG : AVCOL_SPC_SMPTE170M;
+    Dictionary options;
+    if (segmentStart < 0) {
+        ctx->thread_count = 2;
+        ctx->thread_type = FF_THREAD_SLICE;
+    } else {
+        ctx->thread_count = 1;
+        // The time codes of the groups of pictures run on across segments.
+        options.Set("timecode_frame_start", std::to_string(segmentStart).c_str());
+        // A later segment cannot know what the one before it left in the
+        // decoder's buffer; it counts on half of it.
+        if (segmentStart > 0)
+            ctx->rc_initial_buffer_occupancy = f.vbvBufferBits / 2;
+    }
+    // The rate control's own floor, in its units, at the same finest step.
+    options.Set("lmin", std::to_string(FF_QP2LAMBDA).c_str());
+    Check(avcodec_open2(ctx.get(), codec, options.Out()), "cannot open the MPEG-2 encoder");
+    return ctx;
+}
+
+struct RawItem {
+    FramePtr frame;     // null: the video has ended
+    int64_t endPts = 0; // with a null frame: where the output ends (source time base)
+    int64_t frames = 0; // with a null frame: how many DVD frames the output has
+};
+
+// Whether a copied sound frame starting at `start` (relative to the first
+// picture shown) and lasting `duration` (0: unknown) is still playing when
+// the first picture shows.
+bool SoundReachesPictures(int64_t start, int64_t duration) {
+    return start + std::max<int64_t>(duration, 1) > 0;
+}
+
+// Sound that goes on after the last picture for longer than this keeps the
+// last picture on screen; a shorter tail (codec padding) is cut.
+constexpr double kSoundTailKept = 0.5;
+
+} // namespace
+
+// Everything one run owns. The reader runs on the run's own thread, the
+// filter and encoder stages on two more.
+struct Conversion::Pipeline {
+    Pipeline(Conversion& owner, FileIo& file)
+        : owner(owner), job(owner.job_), file(file), mender(2, false) {}
+    // The output context writes through `file`, which is not its own.
+    ~Pipeline() {
+        if (output)
+            output->pb = nullptr;
+    }
+
+    Conversion& owner;
+    const ConversionJob& job;
+    FileIo& file;
+
+    SourceFile input;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    CodecContextPtr videoDecoder;
+    CodecContextPtr audioDecoder;
+    OutputFormatPtr output;
+    CodecContextPtr videoEncoder;
+    std::unique_ptr<AudioTrack> audio;
+    AVStream* videoOut = nullptr;
+    AVStream* audioOut = nullptr;
+
+    // The encoders of segments, while the video is encoded on several threads.
+    std::mutex segmentsMutex;
+    SegmentedEncoder* segments = nullptr;
+
+    BoundedQueue<RawItem> raw{kQueueDepth};
+    BoundedQueue<FramePtr> filtered{kQueueDepth};
+    std::mutex audioMutex;
+    std::deque<PacketPtr> audioPackets;
+
+    std::mutex errorMutex;
+    std::string error;
+    int errorNumber = 0;
+
+    // Reader state, in the source streams' time bases.
+    int64_t videoOrigin = 0;
+    int64_t audioOrigin = 0;
+    int64_t nextVideoTs = AV_NOPTS_VALUE;
+    int64_t defaultVideoDuration = 1;
+    int64_t videoEnd = 0;       // end of the last picture, relative, video time base
+    double audioEndSeconds = 0; // end of the last audio frame, relative
+    double spanSeconds = -1;    // length of the chosen span; < 0: to the end
+    bool spanEnded = false;
+    int undecodable = 0;
+    int64_t picturesDecoded = 0;
+    // Gaps and jumps of the source's timeline, closed as they come.
+    TimelineMender mender;
+
+    // Stream copy: where the copied streams start (video time base), and
+    // whether the sound is copied too.
+    int64_t copyOrigin = 0;
+    bool copyAudio = false;
+    int64_t lastCopiedSound = AV_NOPTS_VALUE; // relative, sound time base
+    int64_t soundLead = 0;       // first picture shown after the first decoded (1/48000 s)
+    int64_t copiedSoundLead = 0; // the same in the copied sound's time base
+    std::string route;           // what was copied, for the log
+
+    void Fail(const std::string& message, int number) {
+        // Once asked to stop, reads and writes fail on purpose: not an error.
+        if (Stopping())
+            return StopAll();
+        {
+            std::lock_guard lock(errorMutex);
+            if (error.empty()) {
+                error = message;
+                errorNumber = number;
+            }
+        }
+        StopAll();
+    }
+    void StopAll() {
+        owner.cancel_ = true;
+        raw.Cancel();
+        filtered.Cancel();
+        std::lock_guard lock(segmentsMutex);
+        if (segments)
+            segments->Cancel();
+    }
+    bool Failed() {
+        std::lock_guard lock(errorMutex);
+        return !error.empty();
+    }
+    bool Stopping() const { return owner.cancel_.load(); }
+
+    template <typename F> void Guarded(F&& stage) {
+        try {
+            stage();
+        } catch (const std::bad_alloc&) {
+            Fail("out of memory", ENOMEM);
+        } catch (const ConversionError& e) {
+            Fail(e.what(), e.ErrorNumber());
+        } catch (const std::exception& e) {
+            Fail(e.what(), 0);
+        }
+    }
+
+    void OpenSource();
+    void StartOutput();
+    void SetUp();
+    void ReadAll();
+    // Copies a DVD-ready video stream untouched (and its sound where it is
+    // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
+    std::optional<std::string> CopyAll();
+    // `mended`: the packet's timestamps are already on the mended timeline.
+    void CopySound(AVPacket* packet, AVFrame* frame, bool mended = false);
+    void FilterAll();
+    void EncodeAll();
+    void FinishFile();
+
+    void DecodeVideo(const AVPacket* packet, AVFrame* frame);
+    void DecodeAudio(const AVPacket* packet, AVFrame* frame);
+    void TakePicture(AVFrame* frame);
+    void TakeSound(AVFrame* frame);
+    void EndOfSource();
+    void EncodeInSegments(int workers);
+    void EncodePicture(AVFrame* frame);
+    void PrepareForEncoder(AVFrame* frame) const;
+    void ReportProgress(int64_t pts);
+    void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
+    void WriteAudioPackets();
+};
+
+void Conversion::Pipeline::OpenSource() {
+    Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
+    mender = TimelineMender(2, (input->iformat->flags & AVFMT_TS_DISCONT) != 0);
+    videoIndex = PickVideoStream(input.get());
+    if (videoIndex < 0)
+        throw std::runtime_error(job.source + " has no video stream");
+    audioIndex = PickAudioStream(input.get());
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
+            input->streams[i]->discard = AVDISCARD_ALL;
+}
+
+void Conversion::Pipeline::StartOutput() {
+    output->pb = file.Context();
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    Dictionary options;
+    options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
+    options.Set("packetsize", "2048");
+    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+}
+
+void Conversion::Pipeline::SetUp() {
+    OpenSource();
+
+    // Every picture is deblocked in full: skipping it on B-pictures costs
+    // about 2 dB on grainy camera pictures.
+    NameThisThread("pm-decode");
+    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
+    NameThisThread("pm-read");
+    if (audioIndex >= 0) {
+        try {
+            audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
+        } catch (const std::exception&) {
+            audioIndex = -1; // an undecodable sound track becomes silence
+        }
+    }
+
+    const AVStream* vs = input->streams[videoIndex];
+    const AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(vs), nullptr);
+    defaultVideoDuration = rate.num > 0 && rate.den > 0
+                               ? av_rescale_q(1, av_inv_q(rate), vs->time_base)
+                               : av_rescale_q(1, {1, 25}, vs->time_base);
+    if (defaultVideoDuration <= 0)
+        defaultVideoDuration = 1;
+
+    // Both streams are measured from the same instant: the start of the
+    // source (or of the chosen span).
+    const int64_t sourceStart = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+    const int64_t origin = sourceStart + llround(job.start * AV_TIME_BASE);
+    if (job.start > 0.0) {
+        const int ret = avformat_seek_file(input.get(), -1, INT64_MIN, origin, origin, 0);
+        if (ret < 0)
+            throw std::runtime_error("cannot seek to the start of the span: " + ErrorText(ret));
+    }
+    videoOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, vs->time_base);
+    if (audioIndex >= 0)
+        audioOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, input->streams[audioIndex]->time_base);
+    if (job.end > job.start) {
+        spanSeconds = job.end - job.start;
+    } else if (job.expectedLength > 0.0) {
+        // Timestamps that jump far beyond the stated length (a damaged
+        // file) must not make the output run on for hours. The stated
+        // length may be an estimate, so the bound is generous.
+        spanSeconds = 2.0 * job.expectedLength + kLengthMargin;
+    }
+
+    // Output: encoders first, then the streams that describe them.
+    AVFormatContext* out = nullptr;
+    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+          "no DVD program stream muxer");
+    output.reset(out);
+    NameThisThread("pm-encode");
+    videoEncoder = OpenVideoEncoder(job.format);
+    NameThisThread("pm-read");
+    audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
+        std::lock_guard lock(audioMutex);
+        audioPackets.push_back(std::move(packet));
+    });
+    audio->SetStopFlag(&owner.cancel_);
+    if (spanSeconds >= 0)
+        audio->SetLimit(llround(spanSeconds * kAudioRate));
+
+    videoOut = avformat_new_stream(output.get(), nullptr);
+    audioOut = avformat_new_stream(output.get(), nullptr);
+    if (!videoOut || !audioOut)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()), "video stream");
+    Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()), "audio stream");
+    videoOut->time_base = videoEncoder->time_base;
+    audioOut->time_base = audio->Encoder()->time_base;
+    videoOut->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+    // The multiplexer sizes the decoder buffer it models from the encoder's
+    // stated buffer (the DVD's 224 KiB video buffer).
+    for (int i = 0; i < videoEncoder->nb_coded_side_data; ++i) {
+        const AVPacketSideData& sd = videoEncoder->coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(videoOut, sd.type, sd.size);
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, sd.data, sd.size);
+    }
+    StartOutput();
+}
+
+std::optional<std::string> Conversion::Pipeline::CopyAll() {
+    OpenSource();
+    AVStream* vs = input->streams[videoIndex];
+    if (vs->codecpar->codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return "the video is not MPEG-2";
+    if (job.start > 0.0 || job.end > job.start)
+        return "only a part of the source is converted";
+    std::optional<SoundStream> sound;
+    if (audioIndex >= 0)
+        sound = SoundStreamOf(input->streams[audioIndex]->codecpar);
+    const SoundPlan soundPlan = PlanSound(sound ? &*sound : nullptr, job.format);
+    const int64_t audioBitrate = soundPlan.bitrate;
+    copyAudio = soundPlan.copied;
+    std::string soundRoute = "sound encoded";
+    if (copyAudio)
+        soundRoute = "sound copied";
+    else if (soundPlan.refusal)
+        soundRoute = "sound encoded: " + *soundPlan.refusal;
+
+    // Up to the first picture that starts a group of pictures; the sound
+    // read meanwhile waits.
+    std::deque<PacketPtr> waiting;
+    PacketPtr first;
+    for (int n = 0; !first; ++n) {
+        if (Stopping())
+            return std::nullopt;
+        if (n > 2000)
+            return "no sequence header at the start";
+        PacketPtr packet = AllocPacket();
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EXIT)
+            return std::nullopt;
+        if (ret < 0)
+            return "no sequence header at the start";
+        if (packet->stream_index == videoIndex && (packet->flags & AV_PKT_FLAG_KEY) &&
+            (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE)) {
+            first = std::move(packet);
+        } else if (packet->stream_index == audioIndex) {
+            mender.Mend(packet.get(), input->streams[audioIndex]->time_base, 1);
+            waiting.push_back(std::move(packet));
+        }
+    }
+    const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
+    if (!sequence)
+        return "no sequence header at the start";
+    if (auto refusal = VideoCopyRefusal(*sequence, job.format, audioBitrate))
+        return refusal;
+    // The copied stream keeps its decoding times (from the first picture's);
+    // the sound starts with the first picture shown.
+    copyOrigin = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+    const int64_t shown = first->pts != AV_NOPTS_VALUE ? first->pts : copyOrigin;
+    audioOrigin = audioIndex >= 0
+                      ? av_rescale_q(shown, vs->time_base, input->streams[audioIndex]->time_base)
+                      : 0;
+    if (copyAudio) {
+        // Copied sound starts with the frame that is playing when the first
+        // picture shows, which usually begins a little before it (and may
+        // begin before the first picture is decoded: the file then starts
+        // there, pictures and sound keeping their distance).
+        const AVRational soundBase = input->streams[audioIndex]->time_base;
+        for (const PacketPtr& packet : waiting) {
+            if (packet->pts == AV_NOPTS_VALUE ||
+                !SoundReachesPictures(packet->pts - audioOrigin, packet->duration))
+                continue;
+            copyOrigin = std::min(
+                copyOrigin, av_rescale_q_rnd(packet->pts, soundBase, vs->time_base, AV_ROUND_DOWN));
+        }
+    }
+    soundLead = av_rescale_q(shown - copyOrigin, vs->time_base, {1, kAudioRate});
+    if (copyAudio)
+        copiedSoundLead =
+            av_rescale_q(shown - copyOrigin, vs->time_base, input->streams[audioIndex]->time_base);
+    const AVRational rate = av_guess_frame_rate(input.get(), vs, nullptr);
+    defaultVideoDuration = std::max<int64_t>(
+        1, av_rescale_q(1, rate.num > 0 ? av_inv_q(rate) : AVRational{1, 25}, vs->time_base));
+
+    // Output: the video stream as it is, the sound copied or encoded.
+    AVFormatContext* out = nullptr;
+    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+          "no DVD program stream muxer");
+    output.reset(out);
+    videoOut = avformat_new_stream(output.get(), nullptr);
+    audioOut = avformat_new_stream(output.get(), nullptr);
+    if (!videoOut || !audioOut)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_copy(videoOut->codecpar, vs->codecpar), "video stream");
+    videoOut->codecpar->codec_tag = 0;
+    videoOut->time_base = vs->time_base;
+    videoOut->sample_aspect_ratio = vs->sample_aspect_ratio;
+    std::size_t propsSize = 0;
+    AVCPBProperties* props = av_cpb_properties_alloc(&propsSize);
+    if (!props)
+        throw std::bad_alloc();
+    props->buffer_size = sequence->vbvBufferBits;
+    props->max_bitrate = sequence->bitRate;
+    if (av_stream_add_side_data(videoOut, AV_PKT_DATA_CPB_PROPERTIES,
+                                reinterpret_cast<uint8_t*>(props), propsSize) < 0) {
+        av_free(props);
+        throw std::bad_alloc();
+    }
+    if (copyAudio) {
+        const AVStream* as = input->streams[audioIndex];
+        Check(avcodec_parameters_copy(audioOut->codecpar, as->codecpar), "audio stream");
+        audioOut->codecpar->codec_tag = 0;
+        audioOut->time_base = as->time_base;
+    } else {
+        if (audioIndex >= 0) {
+            try {
+                audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
+            } catch (const std::exception&) {
+                audioIndex = -1; // an undecodable sound track becomes silence
+            }
+        }
+        audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
+            std::lock_guard lock(audioMutex);
+            audioPackets.push_back(std::move(packet));
+        });
+        audio->SetStopFlag(&owner.cancel_);
+        Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
+              "audio stream");
+        audioOut->time_base = audio->Encoder()->time_base;
+    }
+    StartOutput();
+    route = "video copied, " + soundRoute;
+
+    CopyWatch watch(job.format, audioBitrate);
+    FramePtr frame = AllocFrame();
+    int64_t lastDts = AV_NOPTS_VALUE;
+    int64_t videoEndTs = 0; // end of the latest picture shown, relative, video time base
+    const auto copyPicture = [&](AVPacket* packet) -> std::optional<std::string> {
+        mender.Mend(packet, vs->time_base, 0);
+        if (mender.Mended())
+            return "the timeline jumps";
+        if (packet->dts == AV_NOPTS_VALUE && lastDts != AV_NOPTS_VALUE)
+            packet->dts =
+                lastDts + (packet->duration > 0 ? packet->duration : defaultVideoDuration);
+        if (packet->dts != AV_NOPTS_VALUE) {
+            if (lastDts != AV_NOPTS_VALUE && packet->dts <= lastDts)
+                return "the timeline goes back";
+            lastDts = packet->dts;
+        }
+        const double at =
+            (packet->dts != AV_NOPTS_VALUE ? packet->dts - copyOrigin : 0) * av_q2d(vs->time_base);
+        if (auto refusal = watch.Picture(packet->data, static_cast<std::size_t>(packet->size),
+                                         (packet->flags & AV_PKT_FLAG_KEY) != 0, at))
+            return refusal;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            packet->pts -= copyOrigin;
+            const int64_t duration = packet->duration > 0 ? packet->duration : defaultVideoDuration;
+            videoEndTs = std::max(videoEndTs, packet->pts + duration);
+            const double done = static_cast<double>(packet->pts + duration) * av_q2d(vs->time_base);
+            if (done > owner.processed_.load())
+                owner.processed_ =
+                    job.expectedLength > 0.0 ? std::min(done, job.expectedLength) : done;
+            // The encoded sound keeps pace with the pictures.
+            if (audio) {
+                const int64_t sample =
+                    av_rescale_q(packet->pts, vs->time_base, {1, kAudioRate}) - soundLead;
+                if (audioIndex < 0)
+                    audio->FillSilenceUntil(sample);
+                else if (sample - audio->Position() > kAudioLagLimit)
+                    audio->FillSilenceUntil(sample - kAudioLagFill);
+            }
+        }
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= copyOrigin;
+        packet->stream_index = videoOut->index;
+        Check(av_interleaved_write_frame(output.get(), packet),
+              "writing " + job.output + " failed");
+        if (audio)
+            WriteAudioPackets();
+        return std::nullopt;
+    };
+
+    for (PacketPtr& packet : waiting)
+        CopySound(packet.get(), frame.get(), true);
+    waiting.clear();
+    if (auto refusal = copyPicture(first.get()))
+        return refusal;
+    PacketPtr packet = AllocPacket();
+    while (!Stopping()) {
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
+            break;
+        if (ret == AVERROR_EXIT || Stopping())
+            return std::nullopt;
+        Check(ret, "reading the source failed");
+        if (packet->stream_index == videoIndex) {
+            if (auto refusal = copyPicture(packet.get()))
+                return refusal;
+        } else if (packet->stream_index == audioIndex) {
+            CopySound(packet.get(), frame.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    if (Stopping())
+        return std::nullopt;
+    if (audio) {
+        if (audioIndex >= 0)
+            DecodeAudio(nullptr, frame.get());
+        // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
+        const int64_t pictureEnd =
+            av_rescale_q(videoEndTs, vs->time_base, {1, kAudioRate}) - soundLead;
+        const int64_t ac3Frame = audio->Encoder()->frame_size;
+        audio->Finish(std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
+        WriteAudioPackets();
+    }
+    return std::nullopt;
+}
+
+void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame, bool mended) {
+    const AVStream* as = input->streams[audioIndex];
+    if (!mended)
+        mender.Mend(packet, as->time_base, 1);
+    if (!copyAudio) {
+        DecodeAudio(packet, frame);
+        WriteAudioPackets();
+        return;
+    }
+    // Copied sound runs on frame after frame: a frame the demuxer gave no
+    // time of its own, or a time a frame or two off (where a frame spans
+    // two program stream packets), follows the one before it. A larger
+    // difference is a real gap and is kept.
+    const int64_t duration = packet->duration > 0 ? packet->duration : 0;
+    int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts - audioOrigin : AV_NOPTS_VALUE;
+    if (lastCopiedSound != AV_NOPTS_VALUE && duration > 0) {
+        const int64_t expected = lastCopiedSound + duration;
+        if (at == AV_NOPTS_VALUE || std::llabs(at - expected) <= 2 * duration)
+            at = expected;
+        else if (at < expected)
+            return; // overlaps what was already written
+    }
+    // Sound that ends before the first picture shows is left out.
+    if (at == AV_NOPTS_VALUE || !SoundReachesPictures(at, duration))
+        return;
+    int64_t written = at + copiedSoundLead;
+    if (written < 0) {
+        if (written < -1)
+            return;  // before the start of the file (out of order in the source)
+        written = 0; // a tick lost to rounding between time bases
+    }
+    lastCopiedSound = at;
+    packet->pts = packet->dts = written;
+    packet->stream_index = audioOut->index;
+    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+}
+
+void Conversion::Pipeline::ReadAll() {
+    PacketPtr packet = AllocPacket();
+    FramePtr frame = AllocFrame();
+    while (!Stopping()) {
+        const int ret = av_read_frame(input.get(), packet.get());
+        if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
+            break; // the end, or a file cut off in the middle: convert what is there
+        if (ret == AVERROR_EXIT || Stopping())
+            return;
+        Check(ret, "reading the source failed");
+        if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
+            mender.Mend(packet.get(), input->streams[packet->stream_index]->time_base,
+                        packet->stream_index == videoIndex ? 0 : 1);
+        if (packet->stream_index == videoIndex)
+            DecodeVideo(packet.get(), frame.get());
+        else if (packet->stream_index == audioIndex)
+            DecodeAudio(packet.get(), frame.get());
+        av_packet_unref(packet.get());
+        if (spanEnded)
+            break;
+    }
+    if (Stopping())
+        return;
+    DecodeVideo(nullptr, frame.get());
+    if (audioIndex >= 0)
+        DecodeAudio(nullptr, frame.get());
+    if (!Stopping())
+        EndOfSource();
+}
+
+void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
+    int ret = avcodec_send_packet(videoDecoder.get(), packet);
+    if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
+        ++undecodable;
+    for (;;) {
+        ret = avcodec_receive_frame(videoDecoder.get(), frame);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            break;
+        if (ret < 0) {
+            ++undecodable;
+            continue;
+        }
+        undecodable = 0;
+        TakePicture(frame);
+        if (Stopping())
+            return;
+    }
+    if (undecodable > kMaxUndecodablePackets)
+        throw std::runtime_error("the video stream cannot be decoded any further");
+}
+
+void Conversion::Pipeline::TakePicture(AVFrame* frame) {
+    AVStream* st = input->streams[videoIndex];
+    int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = nextVideoTs != AV_NOPTS_VALUE ? nextVideoTs : videoOrigin;
+    const int64_t duration = frame->pkt_duration > 0 ? frame->pkt_duration : defaultVideoDuration;
+    nextVideoTs = ts + duration;
+    const int64_t rel = ts - videoOrigin;
+    if (spanSeconds >= 0 && rel * av_q2d(st->time_base) >= spanSeconds) {
+        spanEnded = true;
+        av_frame_unref(frame);
+        return;
+    }
+    videoEnd = std::max(videoEnd, rel + duration);
+    ++picturesDecoded;
+
+    // The AC-3 track keeps pace with the pictures where the source's sound is missing.
+    const int64_t at = av_rescale_q(rel, st->time_base, {1, kAudioRate});
+    if (audioIndex < 0)
+        audio->FillSilenceUntil(at);
+    else if (at - audio->Position() > kAudioLagLimit)
+        audio->FillSilenceUntil(at - kAudioLagFill);
+
+    FramePtr item = AllocFrame();
+    av_frame_move_ref(item.get(), frame);
+    item->pts = rel;
+    item->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.get(), st, item.get());
+    (void)raw.Push(RawItem{std::move(item), 0});
+}
+
+void Conversion::Pipeline::DecodeAudio(const AVPacket* packet, AVFrame* frame) {
+    // A damaged sound packet is skipped; the gap it leaves is filled with silence.
+    (void)avcodec_send_packet(audioDecoder.get(), packet);
+    while (avcodec_receive_frame(audioDecoder.get(), frame) == 0) {
+        TakeSound(frame);
+        av_frame_unref(frame);
+    }
+}
+
+void Conversion::Pipeline::TakeSound(AVFrame* frame) {
+    const AVStream* st = input->streams[audioIndex];
+    const int64_t ts = frame->best_effort_timestamp;
+    int64_t start = AV_NOPTS_VALUE;
+    if (ts != AV_NOPTS_VALUE) {
+        start = av_rescale_q(ts - audioOrigin, st->time_base, {1, kAudioRate});
+        const double end = (ts - audioOrigin) * av_q2d(st->time_base) +
+                           static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
+        audioEndSeconds = std::max(audioEndSeconds, end);
+    }
+    audio->Push(frame, start);
+}
+
+void Conversion::Pipeline::EndOfSource() {
+    if (picturesDecoded == 0)
+        throw std::runtime_error("no picture of the video stream could be decoded");
+    // The output lasts as long as the pictures; where the sound goes on
+    // noticeably longer, the last picture is held until it ends.
+    const AVRational tb = input->streams[videoIndex]->time_base;
+    double end = videoEnd * av_q2d(tb);
+    if (audioEndSeconds > end + kSoundTailKept)
+        end = audioEndSeconds;
+    if (spanSeconds >= 0)
+        end = std::min(end, spanSeconds);
+    const AVRational rate{job.format.frameRate.num, job.format.frameRate.den};
+    const int64_t frames = std::max<int64_t>(1, llround(end * av_q2d(rate)));
+    const AVRational frameTime = av_inv_q(rate);
+    // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
+    const int64_t pictureEnd = av_rescale_q(frames, frameTime, {1, kAudioRate});
+    const int64_t ac3Frame = audio->Encoder()->frame_size;
+    const int64_t soundEnd =
+        std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame;
+    audio->Finish(soundEnd);
+    const int64_t endPts = av_rescale_q(frames, frameTime, tb);
+    (void)raw.Push(RawItem{nullptr, endPts, frames});
+    raw.Close();
+}
+
+void Conversion::Pipeline::FilterAll() {
+    const AVStream* st = input->streams[videoIndex];
+    VideoSourceFacts facts;
+    facts.rotation = RotationOf(st);
+    const AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(st), nullptr);
+    facts.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    VideoFilter filter(job.format, st->time_base, facts, 1);
+    FramePtr out = AllocFrame();
+    FramePtr last = AllocFrame(); // a reference to the latest source picture
+    int64_t limit = INT64_MAX;    // output frames from here on are beyond the end
+    auto drain = [&] {
+        while (filter.Pull(out.get())) {
+            if (out->pts >= limit) {
+                av_frame_unref(out.get());
+                continue;
+            }
+            FramePtr item = AllocFrame();
+            av_frame_move_ref(item.get(), out.get());
+            if (!filtered.Push(std::move(item)))
+                return;
+        }
+    };
+    while (auto item = raw.Pop()) {
+        if (!item->frame) {
+            if (!filter.Started())
+                throw std::runtime_error("no picture of the video stream could be decoded");
+            limit = item->frames;
+            // The last picture is repeated up to the end, so the frame
+            // count does not depend on how the rate filter treats the end.
+            if (last->buf[0] && item->endPts > last->pts) {
+                last->pts = item->endPts;
+                filter.Push(last.get());
+                drain();
+            }
+            filter.Close(item->endPts + 1);
+            drain();
+            break;
+        }
+        av_frame_unref(last.get());
+        Check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
+        filter.Push(item->frame.get());
+        drain();
+    }
+    filtered.Close();
+}
+
+void Conversion::Pipeline::EncodeAll() {
+    const int workers = VideoEncoderWorkers(job.format);
+    if (workers > 1)
+        return EncodeInSegments(workers);
+    while (auto frame = filtered.Pop()) {
+        EncodePicture(frame->get());
+        WriteAudioPackets();
+    }
+    if (Stopping())
+        return;
+    EncodePicture(nullptr);
+    WriteAudioPackets();
+}
+
+void Conversion::Pipeline::EncodeInSegments(int workers) {
+    const DvdFormat& f = job.format;
+    SegmentedEncoder::Options options;
+    options.segmentPictures = kGroupsPerSegment * f.gopSize;
+    options.workers = workers;
+    options.bufferBits = f.vbvBufferBits;
+    options.maxRate = f.videoMaxRate;
+    options.frameRate = static_cast<double>(f.frameRate.num) / f.frameRate.den;
+    // Reported from the encoders' threads too: the caller may be waiting for
+    // a segment while the encoders move on.
+    options.progress = [this](int64_t upTo) { ReportProgress(upTo); };
+    const AVRational tb = videoEncoder->time_base;
+    SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
+                             [this, tb](AVPacket* packet) { WritePacket(packet, tb, videoOut); },
+                             options);
+    const Published<SegmentedEncoder> published(segmentsMutex, segments, &encoder);
+    if (Stopping())
+        return;
+    while (auto frame = filtered.Pop()) {
+        PrepareForEncoder(frame->get());
+        encoder.Push(std::move(*frame));
+        WriteAudioPackets();
+    }
+    if (Stopping())
+        return;
+    encoder.Finish();
+    WriteAudioPackets();
+    if (encoder.BufferShortfalls() > 0)
+        av_log(nullptr, AV_LOG_WARNING,
+               "%s: %lld pictures larger than what the decoder's buffer held for them\n",
+               job.output.c_str(), static_cast<long long>(encoder.BufferShortfalls()));
+}
+
+// The encoder chooses each picture's type, and every picture has the DVD's pixel shape.
+void Conversion::Pipeline::PrepareForEncoder(AVFrame* frame) const {
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
+}
+
+void Conversion::Pipeline::ReportProgress(int64_t pts) {
+    double done = static_cast<double>(pts + 1) * av_q2d(videoEncoder->time_base);
+    if (job.expectedLength > 0.0)
+        done = std::min(done, job.expectedLength);
+    // Several threads report; the figure only grows.
+    double seen = owner.processed_.load();
+    while (done > seen && !owner.processed_.compare_exchange_weak(seen, done)) {
+    }
+}
+
+void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
+    if (frame)
+        PrepareForEncoder(frame);
+    Check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
+    PacketPtr packet = AllocPacket();
+    for (;;) {
+        const int ret = avcodec_receive_packet(videoEncoder.get(), packet.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            break;
+        Check(ret, "MPEG-2 encoding failed");
+        WritePacket(packet.get(), videoEncoder->time_base, videoOut);
+    }
+    if (frame)
+        ReportProgress(frame->pts);
+}
+
+void Conversion::Pipeline::WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {
+    av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    packet->stream_index = stream->index;
+    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+}
+
+void Conversion::Pipeline::WriteAudioPackets() {
+    std::deque<PacketPtr> ready;
+    {
+        std::lock_guard lock(audioMutex);
+        ready.swap(audioPackets);
+    }
+    for (PacketPtr& packet : ready) {
+        packet->pts += soundLead;
+        packet->dts += soundLead;
+        WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
+    }
+}
+
+void Conversion::Pipeline::FinishFile() {
+    Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
+    Check(file.Flush(), "writing " + job.output + " failed");
+}
+
+Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
+    worker_ = std::thread([this] {
+        NameThisThread("pm-read");
+        Run();
+    });
+}
+
+Conversion::~Conversion() {
+    RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void Conversion::RequestStop() {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+    if (active_)
+        active_->StopAll();
+    // The unfinished output goes at once, even while a write is still
+    // under way; the writer holds its own descriptor.
+    if (!temporary_.empty()) {
+        (void)std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool Conversion::WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, limit, [this] { return finished_; });
+}
+
+void Conversion::Cancel() {
+    RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+ConversionStatus Conversion::Status() const {
+    std::lock_guard lock(mutex_);
+    ConversionStatus s;
+    s.state = state_;
+    s.processed = processed_.load();
+    s.error = error_;
+    s.errorNumber = errorNumber_;
+    s.route = route_;
+    return s;
+}
+
+std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::string& route,
+                                               std::string& error, int& errorNumber) {
+    const int created = file.CreateBeside(job_.output, &cancel_);
+    if (created < 0)
+        throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
+                              ErrnoOf(created));
+    {
+        std::lock_guard lock(mutex_);
+        temporary_ = file.Path();
+        if (cancel_) {
+            (void)std::remove(temporary_.c_str());
+            temporary_.clear();
+        }
+    }
+    Pipeline pipeline(*this, file);
+    const Published<Pipeline> published(mutex_, active_, &pipeline);
+    std::optional<std::string> refusal;
+    if (copy) {
+        pipeline.Guarded([&] { refusal = pipeline.CopyAll(); });
+        route = pipeline.route;
+        if (refusal && !pipeline.Failed() && !cancel_)
+            return refusal;
+        refusal.reset();
+    } else {
+        pipeline.Guarded([&] { pipeline.SetUp(); });
+        if (!pipeline.Failed() && !cancel_) {
+            std::thread filter([&] {
+                NameThisThread("pm-scale");
+                pipeline.Guarded([&] { pipeline.FilterAll(); });
+            });
+            std::thread encoder([&] {
+                NameThisThread("pm-encode");
+                pipeline.Guarded([&] { pipeline.EncodeAll(); });
+            });
+            pipeline.Guarded([&] { pipeline.ReadAll(); });
+            if (cancel_)
+                pipeline.StopAll();
+            filter.join();
+            encoder.join();
+        }
+    }
+    if (!pipeline.Failed() && !cancel_)
+        pipeline.Guarded([&] { pipeline.FinishFile(); });
+    std::lock_guard lock(pipeline.errorMutex);
+    error = pipeline.error;
+    errorNumber = pipeline.errorNumber;
+    return std::nullopt;
+}
+
+void Conversion::Run() {
+    std::string error;
+    int errorNumber = 0;
+    std::string route = "video encoded";
+    FileIo file;
+    try {
+        std::optional<std::string> refusal =
+            job_.allowCopy ? RunOnce(file, true, route, error, errorNumber) : "";
+        if (refusal) {
+            // The copy started and was given up: its file goes, the
+            // conversion starts over with encoding.
+            if (job_.allowCopy)
+                route = "video encoded: " + *refusal;
+            {
+                std::lock_guard lock(mutex_);
+                if (!temporary_.empty())
+                    (void)std::remove(temporary_.c_str());
+                temporary_.clear();
+            }
+            file = FileIo();
+            (void)RunOnce(file, false, route, error, errorNumber);
+        }
+    } catch (const ConversionError& e) {
+        error = e.what();
+        errorNumber = e.ErrorNumber();
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        errorNumber = ENOMEM;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty())
+        av_log(nullptr, AV_LOG_ERROR, "Converting %s failed: %s\n", job_.source.c_str(),
+               error.c_str());
+    else if (!cancel_)
+        av_log(nullptr, job_.allowCopy ? AV_LOG_INFO : AV_LOG_VERBOSE, "Converting %s: %s\n",
+               job_.source.c_str(), route.c_str());
+    std::lock_guard lock(mutex_);
+    route_ = route;
+    // The finished file takes its name only while nobody has asked to stop.
+    if (error.empty() && !cancel_ && !temporary_.empty() &&
+        std::rename(temporary_.c_str(), job_.output.c_str()) != 0) {
+        errorNumber = errno;
+        error = "cannot write " + job_.output + ": " + std::strerror(errorNumber);
+    }
+    const bool cancelled = error.empty() && cancel_;
+    if ((!error.empty() || cancelled) && !temporary_.empty())
+        (void)std::remove(temporary_.c_str());
+    temporary_.clear();
+    if (!error.empty()) {
+        state_ = ConversionStatus::State::Failed;
+        error_ = error;
+        errorNumber_ = errorNumber;
+    } else if (cancelled) {
+        state_ = ConversionStatus::State::Cancelled;
+    } else {
+        state_ = ConversionStatus::State::Done;
+    }
+    finished_ = true;
+    ended_.notify_all();
+}
+
+} // namespace morvane::videoconverter

@@ -1,0 +1,211 @@
+#include "components/videoconverter/video_converter_object.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "components/videoconverter/path_text.h"
+
+namespace morvane::videoconverter {
+namespace {
+
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorPathNotFound = 3;
+
+// The path the caller named, as the bytes of the file system: characters
+// for valid UTF-8, lone surrogates U+DC80..U+DCFF for the other bytes.
+std::string PathOf(BSTR text) {
+    return PathFromUtf16(std::u16string_view(text, com::OlestrLen(text)));
+}
+
+} // namespace
+
+CVideoConverter::CVideoConverter() {
+    // A conversion left to end in the background keeps the library loaded.
+    core_.SetBackgroundHold([] {
+        com::LockModule();
+        static int anchor = 0;
+        return Transcoder::Hold(&anchor, [](void*) { com::UnlockModule(); });
+    });
+}
+
+const com::DispatchTable<IVideoConverter>& VideoConverterTable() {
+    using Table = com::DispatchTable<IVideoConverter>;
+    static const Table table(
+        IID_IVideoConverter, "IVideoConverter",
+        {
+            Table::Method<&IVideoConverter::Save>("Save", 1, {"OutputPath"}),
+            Table::Method<&IVideoConverter::Open>("Open", 2, {"SourcePath"}),
+            Table::Method<&IVideoConverter::GetTimeProcessed>("GetTimeProcessed", 3, {"pVal"},
+                                                              com::Retval::Last),
+            Table::PropertyGet<&IVideoConverter::get_Duration>("Duration", 4, {"pVal"}),
+            Table::Method<&IVideoConverter::Close>("Close", 5),
+            Table::Method<&IVideoConverter::SetOutputVideoFormat>(
+                "SetOutputVideoFormat", 6, {"Format", "Width", "Height", "FrameRate", "Bitrate"}),
+            Table::Method<&IVideoConverter::SetOutputAudioFormat>(
+                "SetOutputAudioFormat", 7, {"Format", "Bitrate", "SampleRate", "Channels"}),
+            Table::Method<&IVideoConverter::SetTimeInterval>("SetTimeInterval", 8,
+                                                             {"Start", "End"}),
+        });
+    return table;
+}
+
+HRESULT ConversionFailure(int errorNumber) {
+    switch (errorNumber) {
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return E_ACCESSDENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return HRESULT_FROM_WIN32(kErrorDiskFull);
+    case ENOENT:
+    case ENOTDIR:
+        return HRESULT_FROM_WIN32(kErrorPathNotFound);
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT CVideoConverter::Save(BSTR OutputPath) {
+    try {
+        if (!OutputPath)
+            return E_POINTER;
+        // A conversion that cannot start is reported by GetTimeProcessed as
+        // well, so a caller that polls without looking at this result stops.
+        if (core_.Save(PathOf(OutputPath)))
+            return E_FAIL;
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::Open(BSTR SourcePath) {
+    try {
+        if (!SourcePath)
+            return E_POINTER;
+        return core_.Open(PathOf(SourcePath)) ? S_OK : S_FALSE;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
+    try {
+        if (!pVal)
+            return E_POINTER;
+        const Transcoder::Progress p = core_.CurrentProgress();
+        switch (p.state) {
+        case Transcoder::State::Running:
+            *pVal = p.processed;
+            return S_OK;
+        case Transcoder::State::Done:
+            *pVal = -1.0;
+            return S_OK;
+        case Transcoder::State::Failed:
+            *pVal = 0.0;
+            return ConversionFailure(p.errorNumber);
+        case Transcoder::State::Idle:
+        case Transcoder::State::Cancelled:
+            // Nothing is being written: waiting for -1.0 would never end.
+            *pVal = 0.0;
+            return E_FAIL;
+        }
+        return E_UNEXPECTED;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::get_Duration(double* pVal) {
+    try {
+        if (!pVal)
+            return E_POINTER;
+        *pVal = core_.Duration();
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::get_DisplayAspect(double* pVal) {
+    try {
+        if (!pVal)
+            return E_POINTER;
+        *pVal = core_.DisplayAspect();
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBitrate,
+                                        int32_t* Copied) {
+    try {
+        if (!VideoBitrate || !AudioBitrate || !Copied)
+            return E_POINTER;
+        const WrittenRates rates = core_.OutputRates();
+        *VideoBitrate = static_cast<int32_t>(std::min<int64_t>(rates.video, INT32_MAX));
+        *AudioBitrate = static_cast<int32_t>(std::min<int64_t>(rates.audio, INT32_MAX));
+        *Copied = (rates.videoCopied ? VIDEO_COPIED_VIDEO : 0) |
+                  (rates.audioCopied ? VIDEO_COPIED_SOUND : 0);
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::Close() {
+    try {
+        core_.Close();
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height,
+                                              double FrameRate, int32_t Bitrate) {
+    try {
+        VideoRequest request;
+        request.format = Format;
+        request.width = Width;
+        request.height = Height;
+        request.frameRate = FrameRate;
+        request.bitrate = Bitrate;
+        core_.SetVideoFormat(request);
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::SetOutputAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
+                                              int32_t Channels) {
+    try {
+        AudioRequest request;
+        request.format = Format;
+        request.bitrate = Bitrate;
+        request.sampleRate = SampleRate;
+        request.channels = Channels;
+        core_.SetAudioFormat(request);
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+HRESULT CVideoConverter::SetTimeInterval(double Start, double End) {
+    try {
+        core_.SetTimeInterval(Start, End);
+        return S_OK;
+    } catch (...) {
+        return com::HresultFromException();
+    }
+}
+
+} // namespace morvane::videoconverter
