@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 using HRESULT = int32_t;
 
@@ -80,5 +81,25 @@ std::string HresultText(HRESULT hr);
 // For a catch (...) block at an interface or export boundary: E_OUTOFMEMORY
 // for std::bad_alloc, E_FAIL for anything else.
 HRESULT HresultFromException() noexcept;
+
+// Runs `body` at an interface or export boundary, where no exception may
+// pass: its HRESULT when it returns one (S_OK when it returns nothing), or
+// the code of the exception it throws.
+//
+//     STDMETHODIMP Object::Method(BSTR name) {
+//         return com::ComBoundary([&] { return impl_.Method(name); });
+//     }
+template <class Body> HRESULT ComBoundary(Body&& body) noexcept {
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+            body();
+            return S_OK;
+        } else {
+            return body();
+        }
+    } catch (...) {
+        return HresultFromException();
+    }
+}
 
 } // namespace morvane::com

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -55,6 +57,17 @@ TEST(HresultTest, ConstantsHaveTheirWindowsNumbersAndNames) {
     EXPECT_TRUE(FAILED(E_FAIL));
     EXPECT_STREQ(HresultName(static_cast<HRESULT>(0x8004D00A)), "unknown HRESULT");
     EXPECT_EQ(HresultText(static_cast<HRESULT>(0x8004D00A)), "0x8004D00A");
+}
+
+TEST(HresultTest, ComBoundaryGivesTheBodysCodeOrTheExceptionsCode) {
+    EXPECT_EQ(ComBoundary([] { return S_FALSE; }), S_FALSE);
+    EXPECT_EQ(ComBoundary([] { return E_INVALIDARG; }), E_INVALIDARG);
+    int ran = 0;
+    EXPECT_EQ(ComBoundary([&] { ++ran; }), S_OK);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ComBoundary([]() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+    EXPECT_EQ(ComBoundary([]() -> HRESULT { throw std::runtime_error("x"); }), E_FAIL);
+    EXPECT_EQ(ComBoundary([] { throw 42; }), E_FAIL);
 }
 
 constexpr GUID kLibId = Guid("{AF9A9A41-7435-4727-92F8-373DEA0F6218}");
