@@ -71,7 +71,7 @@ HRESULT ConversionFailure(int errorNumber) {
 }
 
 HRESULT CVideoConverter::Save(BSTR OutputPath) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!OutputPath)
             return E_POINTER;
         // A conversion that cannot start is reported by GetTimeProcessed as
@@ -79,23 +79,19 @@ HRESULT CVideoConverter::Save(BSTR OutputPath) {
         if (core_.Save(PathOf(OutputPath)))
             return E_FAIL;
         return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::Open(BSTR SourcePath) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!SourcePath)
             return E_POINTER;
         return core_.Open(PathOf(SourcePath)) ? S_OK : S_FALSE;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!pVal)
             return E_POINTER;
         const Transcoder::Progress p = core_.CurrentProgress();
@@ -116,36 +112,30 @@ HRESULT CVideoConverter::GetTimeProcessed(double* pVal) {
             return E_FAIL;
         }
         return E_UNEXPECTED;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::get_Duration(double* pVal) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!pVal)
             return E_POINTER;
         *pVal = core_.Duration();
         return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::get_DisplayAspect(double* pVal) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!pVal)
             return E_POINTER;
         *pVal = core_.DisplayAspect();
         return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBitrate,
                                         int32_t* Copied) {
-    try {
+    return com::ComBoundary([&]() -> HRESULT {
         if (!VideoBitrate || !AudioBitrate || !Copied)
             return E_POINTER;
         const WrittenRates rates = core_.OutputRates();
@@ -154,23 +144,16 @@ HRESULT CVideoConverter::GetOutputRates(int32_t* VideoBitrate, int32_t* AudioBit
         *Copied = (rates.videoCopied ? VIDEO_COPIED_VIDEO : 0) |
                   (rates.audioCopied ? VIDEO_COPIED_SOUND : 0);
         return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::Close() {
-    try {
-        core_.Close();
-        return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    return com::ComBoundary([&] { core_.Close(); });
 }
 
 HRESULT CVideoConverter::SetOutputVideoFormat(int32_t Format, int32_t Width, int32_t Height,
                                               double FrameRate, int32_t Bitrate) {
-    try {
+    return com::ComBoundary([&] {
         VideoRequest request;
         request.format = Format;
         request.width = Width;
@@ -178,34 +161,23 @@ HRESULT CVideoConverter::SetOutputVideoFormat(int32_t Format, int32_t Width, int
         request.frameRate = FrameRate;
         request.bitrate = Bitrate;
         core_.SetVideoFormat(request);
-        return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::SetOutputAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
                                               int32_t Channels) {
-    try {
+    return com::ComBoundary([&] {
         AudioRequest request;
         request.format = Format;
         request.bitrate = Bitrate;
         request.sampleRate = SampleRate;
         request.channels = Channels;
         core_.SetAudioFormat(request);
-        return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CVideoConverter::SetTimeInterval(double Start, double End) {
-    try {
-        core_.SetTimeInterval(Start, End);
-        return S_OK;
-    } catch (...) {
-        return com::HresultFromException();
-    }
+    return com::ComBoundary([&] { core_.SetTimeInterval(Start, End); });
 }
 
 } // namespace morvane::videoconverter
