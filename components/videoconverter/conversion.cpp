@@ -21,9 +21,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/ffmpeg/av_ptr.h"
 #include "components/videoconverter/audio_track.h"
-#include "components/videoconverter/bounded_queue.h"
+#include "components/videoconverter/conversion_pipeline.h"
 #include "components/videoconverter/file_io.h"
 #include "components/videoconverter/mpeg2_sequence.h"
 #include "components/videoconverter/segmented_encoder.h"
@@ -32,24 +31,16 @@ extern "C" {
 #include "components/videoconverter/stream_copy_rules.h"
 #include "components/videoconverter/timeline.h"
 #include "components/videoconverter/video_filter.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
 
 using namespace morvane::ffmpeg;
 namespace {
 
-constexpr int kAudioRate = 48000;
-// Frames waiting between two stages. A few are enough to keep every stage
-// busy; more would only cost memory (a decoded 1080p frame is 3 MB).
-constexpr std::size_t kQueueDepth = 4;
 // This many video packets in a row that give no picture mean the stream
 // cannot be decoded any further.
 constexpr int kMaxUndecodablePackets = 200;
-// Where the source has audio but it has stopped (or has a long gap), silence
-// keeps the AC-3 track this close behind the pictures so the multiplex stays
-// interleaved.
-constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
-constexpr int64_t kAudioLagFill = 1 * kAudioRate;
 // Seconds added to twice the source's stated length to bound the output.
 constexpr double kLengthMargin = 60.0;
 
@@ -84,11 +75,6 @@ int ErrnoOf(int averror) {
     return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
-void Check(int ret, const std::string& what) {
-    if (ret < 0)
-        throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
-}
-
 // Frame threads of the video decoder: one per core and two more. With
 // FFmpeg's own choice (one more) the decoder threads often all wait on each
 // other's reference rows while the scaling and encoding stages have nothing
@@ -99,21 +85,6 @@ void Check(int ret, const std::string& what) {
 int VideoDecoderThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<int>(std::min(cores + 2, 16u));
-}
-
-CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-    if (!codec)
-        throw std::runtime_error("no decoder for the source's stream");
-    CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    if (!ctx)
-        throw std::bad_alloc();
-    Check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
-    ctx->pkt_timebase = st->time_base;
-    ctx->thread_count = threads;
-    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
-    return ctx;
 }
 
 // Pictures in a segment encoded on its own, when the video is encoded on
@@ -190,12 +161,6 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     return ctx;
 }
 
-struct RawItem {
-    FramePtr frame;     // null: the video has ended
-    int64_t endPts = 0; // with a null frame: where the output ends (source time base)
-    int64_t frames = 0; // with a null frame: how many DVD frames the output has
-};
-
 // Whether a copied sound frame starting at `start` (relative to the first
 // picture shown) and lasting `duration` (0: unknown) is still playing when
 // the first picture shows.
@@ -209,132 +174,25 @@ constexpr double kSoundTailKept = 0.5;
 
 } // namespace
 
-// Everything one run owns. The reader runs on the run's own thread, the
-// filter and encoder stages on two more.
-struct Conversion::Pipeline {
-    Pipeline(Conversion& owner, FileIo& file)
-        : owner(owner), job(owner.job_), file(file), mender(2, false) {}
-    // The output context writes through `file`, which is not its own.
-    ~Pipeline() {
-        if (output)
-            output->pb = nullptr;
-    }
+void Check(int ret, const std::string& what) {
+    if (ret < 0)
+        throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
+}
 
-    Conversion& owner;
-    const ConversionJob& job;
-    FileIo& file;
-
-    SourceFile input;
-    int videoIndex = -1;
-    int audioIndex = -1;
-    CodecContextPtr videoDecoder;
-    CodecContextPtr audioDecoder;
-    OutputFormatPtr output;
-    CodecContextPtr videoEncoder;
-    std::unique_ptr<AudioTrack> audio;
-    AVStream* videoOut = nullptr;
-    AVStream* audioOut = nullptr;
-
-    // The encoders of segments, while the video is encoded on several threads.
-    std::mutex segmentsMutex;
-    SegmentedEncoder* segments = nullptr;
-
-    BoundedQueue<RawItem> raw{kQueueDepth};
-    BoundedQueue<FramePtr> filtered{kQueueDepth};
-    std::mutex audioMutex;
-    std::deque<PacketPtr> audioPackets;
-
-    std::mutex errorMutex;
-    std::string error;
-    int errorNumber = 0;
-
-    // Reader state, in the source streams' time bases.
-    int64_t videoOrigin = 0;
-    int64_t audioOrigin = 0;
-    int64_t nextVideoTs = AV_NOPTS_VALUE;
-    int64_t defaultVideoDuration = 1;
-    int64_t videoEnd = 0;       // end of the last picture, relative, video time base
-    double audioEndSeconds = 0; // end of the last audio frame, relative
-    double spanSeconds = -1;    // length of the chosen span; < 0: to the end
-    bool spanEnded = false;
-    int undecodable = 0;
-    int64_t picturesDecoded = 0;
-    // Gaps and jumps of the source's timeline, closed as they come.
-    TimelineMender mender;
-
-    // Stream copy: where the copied streams start (video time base), and
-    // whether the sound is copied too.
-    int64_t copyOrigin = 0;
-    bool copyAudio = false;
-    int64_t lastCopiedSound = AV_NOPTS_VALUE; // relative, sound time base
-    int64_t soundLead = 0;       // first picture shown after the first decoded (1/48000 s)
-    int64_t copiedSoundLead = 0; // the same in the copied sound's time base
-    std::string route;           // what was copied, for the log
-
-    void Fail(const std::string& message, int number) {
-        // Once asked to stop, reads and writes fail on purpose: not an error.
-        if (Stopping())
-            return StopAll();
-        {
-            std::lock_guard lock(errorMutex);
-            if (error.empty()) {
-                error = message;
-                errorNumber = number;
-            }
-        }
-        StopAll();
-    }
-    void StopAll() {
-        owner.cancel_ = true;
-        raw.Cancel();
-        filtered.Cancel();
-        std::lock_guard lock(segmentsMutex);
-        if (segments)
-            segments->Cancel();
-    }
-    bool Failed() {
-        std::lock_guard lock(errorMutex);
-        return !error.empty();
-    }
-    bool Stopping() const { return owner.cancel_.load(); }
-
-    template <typename F> void Guarded(F&& stage) {
-        try {
-            stage();
-        } catch (const std::bad_alloc&) {
-            Fail("out of memory", ENOMEM);
-        } catch (const ConversionError& e) {
-            Fail(e.what(), e.ErrorNumber());
-        } catch (const std::exception& e) {
-            Fail(e.what(), 0);
-        }
-    }
-
-    void OpenSource();
-    void StartOutput();
-    void SetUp();
-    void ReadAll();
-    // Copies a DVD-ready video stream untouched (and its sound where it is
-    // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
-    std::optional<std::string> CopyAll();
-    // `mended`: the packet's timestamps are already on the mended timeline.
-    void CopySound(AVPacket* packet, AVFrame* frame, bool mended = false);
-    void FilterAll();
-    void EncodeAll();
-    void FinishFile();
-
-    void DecodeVideo(const AVPacket* packet, AVFrame* frame);
-    void DecodeAudio(const AVPacket* packet, AVFrame* frame);
-    void TakePicture(AVFrame* frame);
-    void TakeSound(AVFrame* frame);
-    void EndOfSource();
-    void EncodeInSegments(int workers);
-    void EncodePicture(AVFrame* frame);
-    void PrepareForEncoder(AVFrame* frame) const;
-    void ReportProgress(int64_t pts);
-    void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
-    void WriteAudioPackets();
-};
+CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        throw std::runtime_error("no decoder for the source's stream");
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        throw std::bad_alloc();
+    Check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+    return ctx;
+}
 
 void Conversion::Pipeline::OpenSource() {
     Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
