@@ -64,8 +64,9 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
     if (!sequence)
         return "no sequence header at the start";
-    if (auto refusal = VideoCopyRefusal(*sequence, job.format, audioBitrate))
-        return refusal;
+    if (const errors::Status copyable = CheckVideoCopy(*sequence, job.format, audioBitrate);
+        !copyable)
+        return copyable.Message();
     // The copied stream keeps its decoding times (from the first picture's);
     // the sound starts with the first picture shown.
     copyOrigin = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
@@ -162,9 +163,11 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
         }
         const double at =
             (packet->dts != AV_NOPTS_VALUE ? packet->dts - copyOrigin : 0) * av_q2d(vs->time_base);
-        if (auto refusal = watch.Picture(packet->data, static_cast<std::size_t>(packet->size),
-                                         (packet->flags & AV_PKT_FLAG_KEY) != 0, at))
-            return refusal;
+        if (const errors::Status kept =
+                watch.Picture(packet->data, static_cast<std::size_t>(packet->size),
+                              (packet->flags & AV_PKT_FLAG_KEY) != 0, at);
+            !kept)
+            return kept.Message();
         if (packet->pts != AV_NOPTS_VALUE) {
             packet->pts -= copyOrigin;
             const int64_t duration = packet->duration > 0 ? packet->duration : defaultVideoDuration;

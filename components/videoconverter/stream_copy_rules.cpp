@@ -24,34 +24,36 @@ std::string Size(int w, int h) {
 
 } // namespace
 
-std::optional<std::string> VideoCopyRefusal(const Mpeg2Sequence& s, const DvdFormat& f,
-                                            int64_t audioBitrate) {
+errors::Status CheckVideoCopy(const Mpeg2Sequence& s, const DvdFormat& f, int64_t audioBitrate) {
     if (!s.mpeg2)
-        return "MPEG-1 video";
+        return errors::Fail("MPEG-1 video");
     if (s.width != f.width || s.height != f.height)
-        return "the frame size " + Size(s.width, s.height) + " is not the title's " +
-               Size(f.width, f.height);
+        return errors::Fail("the frame size " + Size(s.width, s.height) + " is not the title's " +
+                            Size(f.width, f.height));
     if (s.frameRateCode != (f.pal ? kRate25 : kRateNtsc))
-        return std::string("the frame rate is not ") + (f.pal ? "25" : "29.97") + " per second";
+        return errors::Fail(std::string("the frame rate is not ") + (f.pal ? "25" : "29.97") +
+                            " per second");
     if (s.aspectCode != (f.widescreen ? kAspect16x9 : kAspect4x3))
-        return std::string("the picture shape is not ") + (f.widescreen ? "16:9" : "4:3");
+        return errors::Fail(std::string("the picture shape is not ") +
+                            (f.widescreen ? "16:9" : "4:3"));
     const int profile = (s.profileLevel >> 4) & 0x7;
     const int level = s.profileLevel & 0xF;
     if ((s.profileLevel & 0x80) || (profile != 4 && profile != 5) || (level != 8 && level != 10))
-        return "a profile or level above Main Profile at Main Level";
+        return errors::Fail("a profile or level above Main Profile at Main Level");
     if (s.chromaFormat != kChroma420)
-        return "colours other than 4:2:0";
+        return errors::Fail("colours other than 4:2:0");
     if (s.vbvBufferBits > kDvdVbvBits)
-        return "a video buffer larger than a DVD player's";
+        return errors::Fail("a video buffer larger than a DVD player's");
     if (s.bitRate + audioBitrate > kDvdMaxVideoPlusAudio)
-        return "a stated bitrate of " + std::to_string(s.bitRate / 1000) +
-               " kbit/s, too high with the sound";
+        return errors::Fail("a stated bitrate of " + std::to_string(s.bitRate / 1000) +
+                            " kbit/s, too high with the sound");
     // A disc filled to its size holds each title to the rate it was given;
     // a copied stream may only stay below it (its stated rate is its peak).
     if (f.constantRate && s.bitRate > f.videoBitrate)
-        return "a stated bitrate of " + std::to_string(s.bitRate / 1000) + " kbit/s, above the " +
-               std::to_string(f.videoBitrate / 1000) + " kbit/s that fill the disc";
-    return std::nullopt;
+        return errors::Fail("a stated bitrate of " + std::to_string(s.bitRate / 1000) +
+                            " kbit/s, above the " + std::to_string(f.videoBitrate / 1000) +
+                            " kbit/s that fill the disc");
+    return {};
 }
 
 SoundStream SoundStreamOf(const AVCodecParameters* a) {
@@ -64,37 +66,30 @@ SoundStream SoundStreamOf(const AVCodecParameters* a) {
     return s;
 }
 
-std::optional<std::string> AudioCopyRefusal(const AVCodecParameters* a, const DvdFormat& f,
-                                            int64_t& bitrate) {
-    return AudioCopyRefusal(SoundStreamOf(a), f, bitrate);
-}
-
-std::optional<std::string> AudioCopyRefusal(const SoundStream& a, const DvdFormat& f,
-                                            int64_t& bitrate) {
-    bitrate = a.bitRate;
+errors::Result<int64_t> CheckAudioCopy(const SoundStream& a, const DvdFormat& f) {
+    const int64_t bitrate = a.bitRate;
     if (a.sampleRate != 48000)
-        return "sound at " + std::to_string(a.sampleRate) + " Hz";
+        return errors::Fail("sound at " + std::to_string(a.sampleRate) + " Hz");
     const int channels = a.channels;
     switch (static_cast<AVCodecID>(a.codecId)) {
     case AV_CODEC_ID_AC3:
         if (channels < 1 || channels > 6 || bitrate <= 0 || bitrate > kMaxAc3)
-            return "AC-3 sound beyond a DVD's channels or rate";
-        return std::nullopt;
+            return errors::Fail("AC-3 sound beyond a DVD's channels or rate");
+        return bitrate;
     case AV_CODEC_ID_MP2:
         // NTSC players need not play MPEG audio.
         if (!f.pal)
-            return "MPEG audio on an NTSC disc";
+            return errors::Fail("MPEG audio on an NTSC disc");
         if (channels < 1 || channels > 2 || bitrate <= 0 || bitrate > kMaxMpegAudio)
-            return "MPEG audio beyond a DVD's channels or rate";
-        return std::nullopt;
+            return errors::Fail("MPEG audio beyond a DVD's channels or rate");
+        return bitrate;
     case AV_CODEC_ID_PCM_DVD:
     case AV_CODEC_ID_PCM_S16BE:
         if (channels < 1 || channels > 2 || a.bitsPerCodedSample > 16)
-            return "LPCM sound beyond two channels of 16 bits";
-        bitrate = int64_t{48000} * 16 * channels;
-        return std::nullopt;
+            return errors::Fail("LPCM sound beyond two channels of 16 bits");
+        return int64_t{48000} * 16 * channels;
     default:
-        return "sound that is not AC-3, MPEG audio or LPCM";
+        return errors::Fail("sound that is not AC-3, MPEG audio or LPCM");
     }
 }
 
@@ -103,12 +98,13 @@ SoundPlan PlanSound(const SoundStream* sound, const DvdFormat& format) {
     plan.bitrate = format.audioBitrate;
     if (!sound)
         return plan;
-    int64_t rate = 0;
-    plan.refusal = AudioCopyRefusal(*sound, format, rate);
-    if (!plan.refusal) {
-        plan.copied = true;
-        plan.bitrate = rate;
+    const errors::Result<int64_t> rate = CheckAudioCopy(*sound, format);
+    if (!rate) {
+        plan.refusal = rate.Message();
+        return plan;
     }
+    plan.copied = true;
+    plan.bitrate = *rate;
     return plan;
 }
 
@@ -120,7 +116,7 @@ WrittenRates EstimateWrittenRates(const CopySource& source, const DvdFormat& for
     if (!allowCopy || !source.mpeg2Video || !source.sequence)
         return rates;
     const SoundPlan sound = PlanSound(source.sound ? &*source.sound : nullptr, format);
-    if (VideoCopyRefusal(*source.sequence, format, sound.bitrate))
+    if (!CheckVideoCopy(*source.sequence, format, sound.bitrate))
         return rates;
     rates.videoCopied = true;
     rates.audioCopied = sound.copied;
@@ -140,15 +136,15 @@ WrittenRates EstimateWrittenRates(const CopySource& source, const DvdFormat& for
 CopyWatch::CopyWatch(const DvdFormat& format, int64_t audioBitrate)
     : gopLimit_(format.pal ? 15 : 18), rateLimit_(kDvdMaxVideoPlusAudio - audioBitrate) {}
 
-std::optional<std::string> CopyWatch::Picture(const uint8_t* data, std::size_t size,
-                                              bool startsGroup, double seconds) {
+errors::Status CopyWatch::Picture(const uint8_t* data, std::size_t size, bool startsGroup,
+                                  double seconds) {
     if (startsGroup) {
         if (!StartsWithSequenceHeader(data, size))
-            return "a group of pictures without a sequence header";
+            return errors::Fail("a group of pictures without a sequence header");
         run_ = 0;
     }
     if (++run_ > gopLimit_)
-        return "a group of more than " + std::to_string(gopLimit_) + " pictures";
+        return errors::Fail("a group of more than " + std::to_string(gopLimit_) + " pictures");
     window_.emplace_back(seconds, static_cast<int64_t>(size));
     windowBytes_ += static_cast<int64_t>(size);
     while (!window_.empty() && window_.front().first <= seconds - 1.0) {
@@ -156,9 +152,9 @@ std::optional<std::string> CopyWatch::Picture(const uint8_t* data, std::size_t s
         window_.pop_front();
     }
     if (windowBytes_ * 8 > rateLimit_)
-        return "a peak video rate of " + std::to_string(windowBytes_ * 8 / 1000) +
-               " kbit/s, too high with the sound";
-    return std::nullopt;
+        return errors::Fail("a peak video rate of " + std::to_string(windowBytes_ * 8 / 1000) +
+                            " kbit/s, too high with the sound");
+    return {};
 }
 
 } // namespace morvane::videoconverter

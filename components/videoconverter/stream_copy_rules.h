@@ -13,6 +13,7 @@
 
 #include "components/videoconverter/dvd_format.h"
 #include "components/videoconverter/mpeg2_sequence.h"
+#include "platform/errors/result.h"
 
 struct AVCodecParameters;
 
@@ -21,11 +22,12 @@ namespace morvane::videoconverter {
 // Video and sound together stay under this (the multiplex needs the rest).
 inline constexpr int64_t kDvdMaxVideoPlusAudio = 9800000;
 
-// Why a video stream with this sequence header cannot be copied into a
-// title of `format`; nothing when it can. A title held at a constant rate
-// (a disc filled to its size) takes only streams stated at or below it.
-[[nodiscard]] std::optional<std::string>
-VideoCopyRefusal(const Mpeg2Sequence& sequence, const DvdFormat& format, int64_t audioBitrate);
+// Whether a video stream with this sequence header can be copied into a
+// title of `format`; when it cannot, the failure says why. A title held at
+// a constant rate (a disc filled to its size) takes only streams stated at
+// or below it.
+[[nodiscard]] errors::Status CheckVideoCopy(const Mpeg2Sequence& sequence, const DvdFormat& format,
+                                            int64_t audioBitrate);
 
 // What decides whether a sound stream can be copied.
 struct SoundStream {
@@ -37,12 +39,10 @@ struct SoundStream {
 };
 [[nodiscard]] SoundStream SoundStreamOf(const AVCodecParameters* sound);
 
-// Why the sound stream cannot be copied into a title of `format`; nothing
-// when it can. `bitrate` receives its rate in bit/s.
-[[nodiscard]] std::optional<std::string>
-AudioCopyRefusal(const SoundStream& sound, const DvdFormat& format, int64_t& bitrate);
-[[nodiscard]] std::optional<std::string>
-AudioCopyRefusal(const AVCodecParameters* sound, const DvdFormat& format, int64_t& bitrate);
+// The rate in bit/s the sound stream takes when it is copied into a title
+// of `format`; when it cannot be copied, the failure says why.
+[[nodiscard]] errors::Result<int64_t> CheckAudioCopy(const SoundStream& sound,
+                                                     const DvdFormat& format);
 
 // How the sound of a title whose video is copied is written: copied at its
 // own rate, or encoded at the title's (also without sound: silence).
@@ -84,9 +84,10 @@ public:
     CopyWatch(const DvdFormat& format, int64_t audioBitrate);
 
     // One picture: its coded bytes, whether it starts a group of pictures,
-    // and when it is decoded (seconds). A reason when it breaks a rule.
-    [[nodiscard]] std::optional<std::string> Picture(const uint8_t* data, std::size_t size,
-                                                     bool startsGroup, double seconds);
+    // and when it is decoded (seconds). A failure saying which rule it
+    // breaks, when it breaks one.
+    [[nodiscard]] errors::Status Picture(const uint8_t* data, std::size_t size, bool startsGroup,
+                                         double seconds);
 
 private:
     int gopLimit_;

@@ -49,12 +49,11 @@ TEST_P(CopyRates, FollowTheTitlesRateControl) {
     DvdFormat f;
     f.constantRate = c.constantRate;
     f.videoBitrate = c.titleRate;
-    const std::optional<std::string> refusal =
-        VideoCopyRefusal(NtscWidescreen(c.stated), f, 192000);
+    const errors::Status copyable = CheckVideoCopy(NtscWidescreen(c.stated), f, 192000);
     if (!c.refusal)
-        EXPECT_FALSE(refusal.has_value()) << *refusal;
+        EXPECT_TRUE(copyable.Ok()) << copyable.Message();
     else
-        EXPECT_EQ(refusal.value_or("copied"), c.refusal);
+        EXPECT_EQ(copyable.Ok() ? "copied" : copyable.Message(), c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
