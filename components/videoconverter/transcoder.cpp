@@ -19,12 +19,14 @@ Transcoder::~Transcoder() {
     Close();
 }
 
-bool Transcoder::Open(const std::string& path) {
+errors::Status Transcoder::Open(const std::string& path) {
     SourceInfo info = ProbeSource(path);
     std::lock_guard lock(mutex_);
     info_ = std::move(info);
     source_ = info_.accepted ? path : std::string();
-    return info_.accepted;
+    if (!info_.accepted)
+        return errors::Fail(info_.reason);
+    return {};
 }
 
 std::string Transcoder::Refusal() const {
@@ -88,7 +90,7 @@ WrittenRates Transcoder::OutputRates() const {
                                 source_.empty() ? false : CopyAllowedLocked());
 }
 
-std::optional<std::string> Transcoder::Save(const std::string& output) {
+errors::Status Transcoder::Save(const std::string& output) {
     Close();
     std::lock_guard lock(mutex_);
     startError_.clear();
@@ -97,7 +99,7 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
     else if (output.empty())
         startError_ = "no output file given";
     if (!startError_.empty())
-        return startError_;
+        return errors::Fail(startError_);
     ConversionJob job;
     job.source = source_;
     job.output = output;
@@ -117,9 +119,9 @@ std::optional<std::string> Transcoder::Save(const std::string& output) {
         conversion_ = std::make_unique<Conversion>(std::move(job));
     } catch (const std::exception& e) {
         startError_ = std::string("cannot start the conversion: ") + e.what();
-        return startError_;
+        return errors::Fail(startError_);
     }
-    return std::nullopt;
+    return {};
 }
 
 Transcoder::Progress Transcoder::CurrentProgress() const {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "components/videoconverter/conversion.h"
 #include "components/videoconverter/dvd_format.h"
 #include "components/videoconverter/source_probe.h"
 #include "components/videoconverter/stream_copy_rules.h"
+#include "platform/errors/result.h"
 
 namespace morvane::videoconverter {
 
@@ -35,9 +35,10 @@ public:
     Transcoder& operator=(const Transcoder&) = delete;
     ~Transcoder();
 
-    // True when the file holds a video stream that decodes. A refused file
-    // leaves no source open; refusal() tells why.
-    [[nodiscard]] bool Open(const std::string& path);
+    // Opens the file when it holds a video stream that decodes; else the
+    // failure tells why (Refusal() tells it too). A refused file leaves no
+    // source open.
+    [[nodiscard]] errors::Status Open(const std::string& path);
     [[nodiscard]] std::string Refusal() const;
     // Length of the open source in seconds; 0.0 when unknown or none is open.
     [[nodiscard]] double Duration() const;
@@ -61,9 +62,9 @@ public:
     [[nodiscard]] WrittenRates OutputRates() const;
 
     // Starts converting the open source into `output` and returns at once;
-    // a running conversion is stopped first. On failure to start, the error
-    // (also reported by progress() as Failed).
-    [[nodiscard]] std::optional<std::string> Save(const std::string& output);
+    // a running conversion is stopped first. A failure to start is also
+    // reported by CurrentProgress() as Failed, with the same text.
+    [[nodiscard]] errors::Status Save(const std::string& output);
     [[nodiscard]] Progress CurrentProgress() const;
     // Stops a running conversion and deletes its output. Returns within a
     // fraction of a second whatever the conversion is doing: work held up in

@@ -76,7 +76,7 @@ HRESULT CVideoConverter::Save(BSTR OutputPath) {
             return E_POINTER;
         // A conversion that cannot start is reported by GetTimeProcessed as
         // well, so a caller that polls without looking at this result stops.
-        if (core_.Save(PathOf(OutputPath)))
+        if (!core_.Save(PathOf(OutputPath)))
             return E_FAIL;
         return S_OK;
     });
@@ -86,7 +86,7 @@ HRESULT CVideoConverter::Open(BSTR SourcePath) {
     return com::ComBoundary([&]() -> HRESULT {
         if (!SourcePath)
             return E_POINTER;
-        return core_.Open(PathOf(SourcePath)) ? S_OK : S_FALSE;
+        return core_.Open(PathOf(SourcePath)).Ok() ? S_OK : S_FALSE;
     });
 }
 

@@ -45,7 +45,7 @@ bool Convert(const std::string& source, const std::string& output, bool pal, boo
     t.SetStreamCopy(copy);
     const auto start = std::chrono::steady_clock::now();
     const double cpu = CpuSeconds();
-    if (t.Save(output))
+    if (!t.Save(output))
         return false;
     Transcoder::Progress p;
     while ((p = t.CurrentProgress()).state == Transcoder::State::Running)

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "media_fixtures.h"
 #include "components/videoconverter/timeline.h"
 #include "components/videoconverter/transcoder.h"
+#include "media_fixtures.h"
 
 namespace morvane::videoconverter {
 namespace {
@@ -67,7 +67,7 @@ TEST_P(RefusedInputs, AreRefusedWithoutAnOpenSource) {
     EXPECT_EQ(t.Duration(), 0.0);
     // Nothing to convert: the start fails and says so, it never hangs.
     const auto error = t.Save(dir + "/out.mpg");
-    ASSERT_TRUE(error.has_value());
+    ASSERT_FALSE(error.Ok());
     EXPECT_EQ(t.CurrentProgress().state, Transcoder::State::Failed);
     EXPECT_FALSE(fs::exists(dir + "/out.mpg"));
     fs::remove_all(dir);
@@ -146,7 +146,7 @@ TEST(BrokenInputs, ATransportStreamCutOffInTheMiddleConvertsWhatIsThere) {
     }
     Transcoder t;
     ASSERT_TRUE(t.Open(cut)) << t.Refusal();
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
     const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
@@ -174,7 +174,7 @@ TEST(BrokenInputs, ATransportStreamWhoseClockJumpsKeepsItsLength) {
     }
     Transcoder t;
     ASSERT_TRUE(t.Open(joined)) << t.Refusal();
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
     const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
@@ -239,7 +239,7 @@ TEST_P(LyingTimelines, AreClosedAndReportTheLengthWritten) {
     Transcoder t;
     ASSERT_TRUE(t.Open(input)) << t.Refusal();
     EXPECT_NEAR(t.Duration(), c.length, 0.1);
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     // Before gaps were closed this ran for many minutes writing gigabytes.
     const auto started = std::chrono::steady_clock::now();
     Transcoder::Progress p = t.CurrentProgress();
@@ -366,7 +366,7 @@ TEST(BrokenInputs, ASourceReplacedAfterOpenIsReadAfresh) {
                              "-i", "sine=f=660:sample_rate=44100:d=1", "-c:v", "libx264", "-preset",
                              "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}),
                   source);
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
     const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
@@ -383,7 +383,7 @@ TEST(Cancel, CloseInTheMiddleStopsAndDeletesTheOutput) {
     const std::string dir = FreshFolder("cancel");
     Transcoder t;
     ASSERT_TRUE(t.Open(input));
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     while (t.CurrentProgress().processed < 0.5 &&
            t.CurrentProgress().state == Transcoder::State::Running)
         std::this_thread::sleep_for(5ms);
@@ -430,7 +430,7 @@ TEST_P(CloseAnswers, WithinHalfASecond) {
     const std::string dir = FreshFolder("close");
     Transcoder t;
     ASSERT_TRUE(t.Open(input));
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     while (c.afterSeconds >= 0.0 && t.CurrentProgress().processed < c.afterSeconds &&
            t.CurrentProgress().state == Transcoder::State::Running)
         std::this_thread::sleep_for(2ms);
@@ -457,7 +457,7 @@ TEST(Cancel, CloseWithNothingRunningIsHarmlessAndTheSourceStaysOpen) {
     const std::string dir = FreshFolder("again");
     // The same converter converts twice; progress rises and ends done.
     for (int round = 0; round < 2; ++round) {
-        ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+        ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
         std::vector<double> seen;
         const Transcoder::Progress p = WaitForEnd(t, &seen);
         ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
@@ -474,7 +474,7 @@ TEST(TimeInterval, LimitsTheOutputToTheSpan) {
     Transcoder t;
     ASSERT_TRUE(t.Open(SmallClip()));
     t.SetTimeInterval(0.5, 1.5);
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
     const testing::FileFacts f = ReadFacts(dir + "/out.mpg");
@@ -506,7 +506,7 @@ TEST(Sync, SoundAndPicturesEndTogetherAfterAVariableFrameRateClip) {
     video.frameRate = 25.0;
     video.height = 576;
     t.SetVideoFormat(video);
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     const Transcoder::Progress p = WaitForEnd(t);
     ASSERT_EQ(p.state, Transcoder::State::Done) << p.error;
     const testing::FileFacts f = ReadFacts(dir + "/out.mpg");

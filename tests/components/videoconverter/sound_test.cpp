@@ -11,8 +11,8 @@
 #include <numbers>
 #include <thread>
 
-#include "media_fixtures.h"
 #include "components/videoconverter/transcoder.h"
+#include "media_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 namespace morvane::videoconverter {
@@ -69,7 +69,7 @@ Transcoder::Progress Convert(const std::string& input, const std::string& output
     audio.channels = channels;
     t.SetVideoFormat(video);
     t.SetAudioFormat(audio);
-    EXPECT_FALSE(t.Save(output).has_value());
+    EXPECT_TRUE(t.Save(output).Ok());
     return testing::WaitForEnd(t);
 }
 

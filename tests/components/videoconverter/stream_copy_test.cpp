@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "media_fixtures.h"
 #include "components/videoconverter/transcoder.h"
+#include "media_fixtures.h"
 
 namespace morvane::videoconverter {
 namespace {
@@ -74,7 +74,7 @@ Transcoder::Progress Convert(const std::string& input, const std::string& output
     video.frameRate = pal ? 25.0 : 29.97;
     video.bitrate = 6000;
     t.SetVideoFormat(video);
-    EXPECT_FALSE(t.Save(output).has_value());
+    EXPECT_TRUE(t.Save(output).Ok());
     return testing::WaitForEnd(t);
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "media_fixtures.h"
 #include "components/videoconverter/transcoder.h"
+#include "media_fixtures.h"
 
 namespace morvane::videoconverter {
 namespace {
@@ -166,7 +166,7 @@ TEST_P(TranscodeTable, WritesADvdStreamThatDvdauthorTakes) {
     audio.bitrate = 192000;
     t.SetVideoFormat(video);
     t.SetAudioFormat(audio);
-    ASSERT_FALSE(t.Save(output).has_value());
+    ASSERT_TRUE(t.Save(output).Ok());
     const Transcoder::Progress end = WaitForEnd(t);
     ASSERT_EQ(end.state, Transcoder::State::Done) << end.error;
     // Nothing but the finished file is left in the folder.
@@ -225,7 +225,7 @@ TEST(Colours, HdColoursBecomeSdColours) {
         VideoRequest video;
         video.width = 720 | (input == hd ? kWidthFlagWidescreen : 0);
         t.SetVideoFormat(video);
-        ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+        ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
         ASSERT_EQ(WaitForEnd(t).state, Transcoder::State::Done);
         const testing::Colour c = testing::MeanColour(dir + "/out.mpg", 344, 224, 32, 32);
         EXPECT_NEAR(c.y, 81, 3) << input;
@@ -244,7 +244,7 @@ TEST(Picture, PortraitClipIsTurnedAndPillarboxed) {
     const std::string dir = FreshFolder("portrait");
     Transcoder t;
     ASSERT_TRUE(t.Open(input));
-    ASSERT_FALSE(t.Save(dir + "/out.mpg").has_value());
+    ASSERT_TRUE(t.Save(dir + "/out.mpg").Ok());
     ASSERT_EQ(WaitForEnd(t).state, Transcoder::State::Done);
     const std::string out = dir + "/out.mpg";
     // 16:9 frame, 9:16 picture: the picture is about 228 of 720 pixels wide.
@@ -296,7 +296,7 @@ std::string ConvertedNtsc(const std::string& input, const std::string& output) {
     video.frameRate = 29.97;
     video.bitrate = 6000;
     t.SetVideoFormat(video);
-    EXPECT_FALSE(t.Save(output).has_value());
+    EXPECT_TRUE(t.Save(output).Ok());
     const Transcoder::Progress end = WaitForEnd(t);
     EXPECT_EQ(end.state, Transcoder::State::Done) << end.error;
     return output;
