@@ -68,11 +68,6 @@ void NameThisThread(const char* name) {
     (void)pthread_setname_np(pthread_self(), name);
 }
 
-// The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
-int ErrnoOf(int averror) {
-    return averror < 0 && averror > -4096 ? -averror : 0;
-}
-
 // Frame threads of the video decoder: one per core and two more. With
 // FFmpeg's own choice (one more) the decoder threads often all wait on each
 // other's reference rows while the scaling and encoding stages have nothing
@@ -104,10 +99,10 @@ int VideoEncoderWorkers(const DvdFormat& f) {
 // An encoder of the whole sequence (`segmentStart` < 0, with slice threads)
 // or of the segment that starts at picture `segmentStart`, alone on its
 // thread.
-CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) {
+errors::Result<CodecContextPtr> OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
-        throw std::runtime_error("this FFmpeg has no MPEG-2 video encoder");
+        return errors::Fail("this FFmpeg has no MPEG-2 video encoder");
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         throw std::bad_alloc();
@@ -155,7 +150,10 @@ CodecContextPtr OpenVideoEncoder(const DvdFormat& f, int64_t segmentStart = -1) 
     }
     // The rate control's own floor, in its units, at the same finest step.
     options.Set("lmin", std::to_string(FF_QP2LAMBDA).c_str());
-    Check(avcodec_open2(ctx.get(), codec, options.Out()), "cannot open the MPEG-2 encoder");
+    if (errors::Status opened = AvStatus(avcodec_open2(ctx.get(), codec, options.Out()),
+                                         "cannot open the MPEG-2 encoder");
+        !opened)
+        return std::move(opened).Error();
     return ctx;
 }
 
@@ -165,61 +163,83 @@ constexpr double kSoundTailKept = 0.5;
 
 } // namespace
 
-void Check(int ret, const std::string& what) {
-    if (ret < 0)
-        throw ConversionError(what + ": " + ErrorText(ret), ErrnoOf(ret));
+int ErrnoOf(int averror) {
+    return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
-CodecContextPtr OpenDecoder(const AVStream* st, int threads) {
+errors::Status AvStatus(int ret, const std::string& what) {
+    if (ret >= 0)
+        return {};
+    if (ret == AVERROR(ENOMEM))
+        throw std::bad_alloc();
+    return errors::Fail(what + ": " + ErrorText(ret));
+}
+
+errors::Result<CodecContextPtr> OpenDecoder(const AVStream* st, int threads) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
-        throw std::runtime_error("no decoder for the source's stream");
+        return errors::Fail("no decoder for the source's stream");
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         throw std::bad_alloc();
-    Check(avcodec_parameters_to_context(ctx.get(), st->codecpar), "bad stream parameters");
+    if (errors::Status taken = AvStatus(avcodec_parameters_to_context(ctx.get(), st->codecpar),
+                                        "bad stream parameters");
+        !taken)
+        return std::move(taken).Error();
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    Check(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+    if (errors::Status opened =
+            AvStatus(avcodec_open2(ctx.get(), codec, nullptr), "cannot open the decoder");
+        !opened)
+        return std::move(opened).Error();
     return ctx;
 }
 
-void Conversion::Pipeline::OpenSource() {
-    Check(input.Open(job.source, &owner.cancel_, job.streams.get()), "cannot read " + job.source);
+errors::Status Conversion::Pipeline::OpenSource() {
+    if (errors::Status opened = Check(input.Open(job.source, &owner.cancel_, job.streams.get()),
+                                      "cannot read " + job.source);
+        !opened)
+        return opened;
     mender = TimelineMender(2, (input->iformat->flags & AVFMT_TS_DISCONT) != 0);
     videoIndex = PickVideoStream(input.get());
     if (videoIndex < 0)
-        throw std::runtime_error(job.source + " has no video stream");
+        return errors::Fail(job.source + " has no video stream");
     audioIndex = PickAudioStream(input.get());
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             input->streams[i]->discard = AVDISCARD_ALL;
+    return {};
 }
 
-void Conversion::Pipeline::StartOutput() {
+errors::Status Conversion::Pipeline::StartOutput() {
     output->pb = file.Context();
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     Dictionary options;
     options.Set("muxrate", std::to_string(job.format.muxRate).c_str());
     options.Set("packetsize", "2048");
-    Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
+    return Check(avformat_write_header(output.get(), options.Out()), "cannot write " + job.output);
 }
 
-void Conversion::Pipeline::SetUp() {
-    OpenSource();
+errors::Status Conversion::Pipeline::SetUp() {
+    if (errors::Status opened = OpenSource(); !opened)
+        return opened;
 
     // Every picture is deblocked in full: skipping it on B-pictures costs
     // about 2 dB on grainy camera pictures.
     NameThisThread("pm-decode");
-    videoDecoder = OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
+    errors::Result<CodecContextPtr> decoder =
+        OpenDecoder(input->streams[videoIndex], VideoDecoderThreads());
     NameThisThread("pm-read");
+    if (!decoder)
+        return std::move(decoder).Error();
+    videoDecoder = std::move(*decoder);
     if (audioIndex >= 0) {
-        try {
-            audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
-        } catch (const std::exception&) {
+        errors::Result<CodecContextPtr> sound = OpenDecoder(input->streams[audioIndex], 1);
+        if (sound)
+            audioDecoder = std::move(*sound);
+        else
             audioIndex = -1; // an undecodable sound track becomes silence
-        }
     }
 
     const AVStream* vs = input->streams[videoIndex];
@@ -237,7 +257,7 @@ void Conversion::Pipeline::SetUp() {
     if (job.start > 0.0) {
         const int ret = avformat_seek_file(input.get(), -1, INT64_MIN, origin, origin, 0);
         if (ret < 0)
-            throw std::runtime_error("cannot seek to the start of the span: " + ErrorText(ret));
+            return errors::Fail("cannot seek to the start of the span: " + ErrorText(ret));
     }
     videoOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, vs->time_base);
     if (audioIndex >= 0)
@@ -253,12 +273,17 @@ void Conversion::Pipeline::SetUp() {
 
     // Output: encoders first, then the streams that describe them.
     AVFormatContext* out = nullptr;
-    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
-          "no DVD program stream muxer");
+    if (errors::Status muxer = Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+                                     "no DVD program stream muxer");
+        !muxer)
+        return muxer;
     output.reset(out);
     NameThisThread("pm-encode");
-    videoEncoder = OpenVideoEncoder(job.format);
+    errors::Result<CodecContextPtr> encoder = OpenVideoEncoder(job.format);
     NameThisThread("pm-read");
+    if (!encoder)
+        return std::move(encoder).Error();
+    videoEncoder = std::move(*encoder);
     audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
         std::lock_guard lock(audioMutex);
         audioPackets.push_back(std::move(packet));
@@ -271,8 +296,15 @@ void Conversion::Pipeline::SetUp() {
     audioOut = avformat_new_stream(output.get(), nullptr);
     if (!videoOut || !audioOut)
         throw std::bad_alloc();
-    Check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()), "video stream");
-    Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()), "audio stream");
+    if (errors::Status described =
+            Check(avcodec_parameters_from_context(videoOut->codecpar, videoEncoder.get()),
+                  "video stream");
+        !described)
+        return described;
+    if (errors::Status described = Check(
+            avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()), "audio stream");
+        !described)
+        return described;
     videoOut->time_base = videoEncoder->time_base;
     audioOut->time_base = audio->Encoder()->time_base;
     videoOut->sample_aspect_ratio = videoEncoder->sample_aspect_ratio;
@@ -285,10 +317,10 @@ void Conversion::Pipeline::SetUp() {
             throw std::bad_alloc();
         std::memcpy(copy, sd.data, sd.size);
     }
-    StartOutput();
+    return StartOutput();
 }
 
-void Conversion::Pipeline::ReadAll() {
+errors::Status Conversion::Pipeline::ReadAll() {
     PacketPtr packet = AllocPacket();
     FramePtr frame = AllocFrame();
     while (!Stopping()) {
@@ -296,29 +328,34 @@ void Conversion::Pipeline::ReadAll() {
         if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
             break; // the end, or a file cut off in the middle: convert what is there
         if (ret == AVERROR_EXIT || Stopping())
-            return;
-        Check(ret, "reading the source failed");
+            return {};
+        if (errors::Status read = Check(ret, "reading the source failed"); !read)
+            return read;
         if (packet->stream_index == videoIndex || packet->stream_index == audioIndex)
             mender.Mend(packet.get(), input->streams[packet->stream_index]->time_base,
                         packet->stream_index == videoIndex ? 0 : 1);
-        if (packet->stream_index == videoIndex)
-            DecodeVideo(packet.get(), frame.get());
-        else if (packet->stream_index == audioIndex)
+        if (packet->stream_index == videoIndex) {
+            if (errors::Status decoded = DecodeVideo(packet.get(), frame.get()); !decoded)
+                return decoded;
+        } else if (packet->stream_index == audioIndex) {
             DecodeAudio(packet.get(), frame.get());
+        }
         av_packet_unref(packet.get());
         if (spanEnded)
             break;
     }
     if (Stopping())
-        return;
-    DecodeVideo(nullptr, frame.get());
+        return {};
+    if (errors::Status decoded = DecodeVideo(nullptr, frame.get()); !decoded)
+        return decoded;
     if (audioIndex >= 0)
         DecodeAudio(nullptr, frame.get());
-    if (!Stopping())
-        EndOfSource();
+    if (Stopping())
+        return {};
+    return EndOfSource();
 }
 
-void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
+errors::Status Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
     int ret = avcodec_send_packet(videoDecoder.get(), packet);
     if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
         ++undecodable;
@@ -333,10 +370,11 @@ void Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame* frame) {
         undecodable = 0;
         TakePicture(frame);
         if (Stopping())
-            return;
+            return {};
     }
     if (undecodable > kMaxUndecodablePackets)
-        throw std::runtime_error("the video stream cannot be decoded any further");
+        return errors::Fail("the video stream cannot be decoded any further");
+    return {};
 }
 
 void Conversion::Pipeline::TakePicture(AVFrame* frame) {
@@ -391,9 +429,9 @@ void Conversion::Pipeline::TakeSound(AVFrame* frame) {
     audio->Push(frame, start);
 }
 
-void Conversion::Pipeline::EndOfSource() {
+errors::Status Conversion::Pipeline::EndOfSource() {
     if (picturesDecoded == 0)
-        throw std::runtime_error("no picture of the video stream could be decoded");
+        return errors::Fail("no picture of the video stream could be decoded");
     // The output lasts as long as the pictures; where the sound goes on
     // noticeably longer, the last picture is held until it ends.
     const AVRational tb = input->streams[videoIndex]->time_base;
@@ -414,9 +452,10 @@ void Conversion::Pipeline::EndOfSource() {
     const int64_t endPts = av_rescale_q(frames, frameTime, tb);
     (void)raw.Push(RawItem{nullptr, endPts, frames});
     raw.Close();
+    return {};
 }
 
-void Conversion::Pipeline::FilterAll() {
+errors::Status Conversion::Pipeline::FilterAll() {
     const AVStream* st = input->streams[videoIndex];
     VideoSourceFacts facts;
     facts.rotation = RotationOf(st);
@@ -441,7 +480,7 @@ void Conversion::Pipeline::FilterAll() {
     while (auto item = raw.Pop()) {
         if (!item->frame) {
             if (!filter.Started())
-                throw std::runtime_error("no picture of the video stream could be decoded");
+                return errors::Fail("no picture of the video stream could be decoded");
             limit = item->frames;
             // The last picture is repeated up to the end, so the frame
             // count does not depend on how the rate filter treats the end.
@@ -455,28 +494,35 @@ void Conversion::Pipeline::FilterAll() {
             break;
         }
         av_frame_unref(last.get());
-        Check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
+        if (errors::Status kept =
+                Check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
+            !kept)
+            return kept;
         filter.Push(item->frame.get());
         drain();
     }
     filtered.Close();
+    return {};
 }
 
-void Conversion::Pipeline::EncodeAll() {
+errors::Status Conversion::Pipeline::EncodeAll() {
     const int workers = VideoEncoderWorkers(job.format);
     if (workers > 1)
         return EncodeInSegments(workers);
     while (auto frame = filtered.Pop()) {
-        EncodePicture(frame->get());
-        WriteAudioPackets();
+        if (errors::Status encoded = EncodePicture(frame->get()); !encoded)
+            return encoded;
+        if (errors::Status written = WriteAudioPackets(); !written)
+            return written;
     }
     if (Stopping())
-        return;
-    EncodePicture(nullptr);
-    WriteAudioPackets();
+        return {};
+    if (errors::Status encoded = EncodePicture(nullptr); !encoded)
+        return encoded;
+    return WriteAudioPackets();
 }
 
-void Conversion::Pipeline::EncodeInSegments(int workers) {
+errors::Status Conversion::Pipeline::EncodeInSegments(int workers) {
     const DvdFormat& f = job.format;
     SegmentedEncoder::Options options;
     options.segmentPictures = kGroupsPerSegment * f.gopSize;
@@ -488,25 +534,39 @@ void Conversion::Pipeline::EncodeInSegments(int workers) {
     // a segment while the encoders move on.
     options.progress = [this](int64_t upTo) { ReportProgress(upTo); };
     const AVRational tb = videoEncoder->time_base;
-    SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
-                             [this, tb](AVPacket* packet) { WritePacket(packet, tb, videoOut); },
-                             options);
+    // A packet that cannot be written stops the run (Check), and the
+    // encoder with it; what it still hands out is not written.
+    SegmentedEncoder encoder(
+        [&f](int64_t first) {
+            errors::Result<CodecContextPtr> opened = OpenVideoEncoder(f, first);
+            if (!opened)
+                throw std::runtime_error(opened.Message());
+            return std::move(*opened);
+        },
+        [this, tb](AVPacket* packet) {
+            if (!Stopping())
+                (void)WritePacket(packet, tb, videoOut);
+        },
+        options);
     const Published<SegmentedEncoder> published(segmentsMutex, segments, &encoder);
     if (Stopping())
-        return;
+        return {};
     while (auto frame = filtered.Pop()) {
         PrepareForEncoder(frame->get());
         encoder.Push(std::move(*frame));
-        WriteAudioPackets();
+        if (errors::Status written = WriteAudioPackets(); !written)
+            return written;
     }
     if (Stopping())
-        return;
+        return {};
     encoder.Finish();
-    WriteAudioPackets();
+    if (errors::Status written = WriteAudioPackets(); !written)
+        return written;
     if (encoder.BufferShortfalls() > 0)
         av_log(nullptr, AV_LOG_WARNING,
                "%s: %lld pictures larger than what the decoder's buffer held for them\n",
                job.output.c_str(), static_cast<long long>(encoder.BufferShortfalls()));
+    return {};
 }
 
 // The encoder chooses each picture's type, and every picture has the DVD's pixel shape.
@@ -525,29 +585,38 @@ void Conversion::Pipeline::ReportProgress(int64_t pts) {
     }
 }
 
-void Conversion::Pipeline::EncodePicture(AVFrame* frame) {
+errors::Status Conversion::Pipeline::EncodePicture(AVFrame* frame) {
     if (frame)
         PrepareForEncoder(frame);
-    Check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
+    if (errors::Status sent =
+            Check(avcodec_send_frame(videoEncoder.get(), frame), "MPEG-2 encoding failed");
+        !sent)
+        return sent;
     PacketPtr packet = AllocPacket();
     for (;;) {
         const int ret = avcodec_receive_packet(videoEncoder.get(), packet.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             break;
-        Check(ret, "MPEG-2 encoding failed");
-        WritePacket(packet.get(), videoEncoder->time_base, videoOut);
+        if (errors::Status coded = Check(ret, "MPEG-2 encoding failed"); !coded)
+            return coded;
+        if (errors::Status written = WritePacket(packet.get(), videoEncoder->time_base, videoOut);
+            !written)
+            return written;
     }
     if (frame)
         ReportProgress(frame->pts);
+    return {};
 }
 
-void Conversion::Pipeline::WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream) {
+errors::Status Conversion::Pipeline::WritePacket(AVPacket* packet, AVRational timeBase,
+                                                 AVStream* stream) {
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     packet->stream_index = stream->index;
-    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+    return Check(av_interleaved_write_frame(output.get(), packet),
+                 "writing " + job.output + " failed");
 }
 
-void Conversion::Pipeline::WriteAudioPackets() {
+errors::Status Conversion::Pipeline::WriteAudioPackets() {
     std::deque<PacketPtr> ready;
     {
         std::lock_guard lock(audioMutex);
@@ -556,13 +625,20 @@ void Conversion::Pipeline::WriteAudioPackets() {
     for (PacketPtr& packet : ready) {
         packet->pts += soundLead;
         packet->dts += soundLead;
-        WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
+        if (errors::Status written =
+                WritePacket(packet.get(), audio->Encoder()->time_base, audioOut);
+            !written)
+            return written;
     }
+    return {};
 }
 
-void Conversion::Pipeline::FinishFile() {
-    Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
-    Check(file.Flush(), "writing " + job.output + " failed");
+errors::Status Conversion::Pipeline::FinishFile() {
+    if (errors::Status ended =
+            Check(av_write_trailer(output.get()), "writing the end of " + job.output + " failed");
+        !ended)
+        return ended;
+    return Check(file.Flush(), "writing " + job.output + " failed");
 }
 
 Conversion::Conversion(ConversionJob job) : job_(std::move(job)) {
@@ -613,12 +689,12 @@ ConversionStatus Conversion::Status() const {
     return s;
 }
 
-std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::string& route,
-                                               std::string& error, int& errorNumber) {
+errors::Result<Conversion::Attempt> Conversion::RunOnce(FileIo& file, bool copy) {
     const int created = file.CreateBeside(job_.output, &cancel_);
-    if (created < 0)
-        throw ConversionError("cannot write to " + job_.output + ": " + ErrorText(created),
-                              ErrnoOf(created));
+    if (created < 0) {
+        failureNumber_ = ErrnoOf(created);
+        return errors::Fail("cannot write to " + job_.output + ": " + ErrorText(created));
+    }
     {
         std::lock_guard lock(mutex_);
         temporary_ = file.Path();
@@ -629,25 +705,33 @@ std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::str
     }
     Pipeline pipeline(*this, file);
     const Published<Pipeline> published(mutex_, active_, &pipeline);
-    std::optional<std::string> refusal;
+    Attempt attempt;
     if (copy) {
-        pipeline.Guarded([&] { refusal = pipeline.CopyAll(); });
-        route = pipeline.route;
-        if (refusal && !pipeline.Failed() && !cancel_)
-            return refusal;
-        refusal.reset();
+        std::string refusal;
+        pipeline.Guarded([&]() -> errors::Status {
+            errors::Result<std::string> copied = pipeline.CopyAll();
+            if (!copied)
+                return std::move(copied).Error();
+            refusal = std::move(*copied);
+            return {};
+        });
+        attempt.route = pipeline.route;
+        if (!refusal.empty() && !pipeline.Failed() && !cancel_) {
+            attempt.refusal = std::move(refusal);
+            return attempt;
+        }
     } else {
-        pipeline.Guarded([&] { pipeline.SetUp(); });
+        pipeline.Guarded([&] { return pipeline.SetUp(); });
         if (!pipeline.Failed() && !cancel_) {
             std::thread filter([&] {
                 NameThisThread("pm-scale");
-                pipeline.Guarded([&] { pipeline.FilterAll(); });
+                pipeline.Guarded([&] { return pipeline.FilterAll(); });
             });
             std::thread encoder([&] {
                 NameThisThread("pm-encode");
-                pipeline.Guarded([&] { pipeline.EncodeAll(); });
+                pipeline.Guarded([&] { return pipeline.EncodeAll(); });
             });
-            pipeline.Guarded([&] { pipeline.ReadAll(); });
+            pipeline.Guarded([&] { return pipeline.ReadAll(); });
             if (cancel_)
                 pipeline.StopAll();
             filter.join();
@@ -655,11 +739,13 @@ std::optional<std::string> Conversion::RunOnce(FileIo& file, bool copy, std::str
         }
     }
     if (!pipeline.Failed() && !cancel_)
-        pipeline.Guarded([&] { pipeline.FinishFile(); });
+        pipeline.Guarded([&] { return pipeline.FinishFile(); });
     std::lock_guard lock(pipeline.errorMutex);
-    error = pipeline.error;
-    errorNumber = pipeline.errorNumber;
-    return std::nullopt;
+    if (!pipeline.error.empty()) {
+        failureNumber_ = pipeline.errorNumber;
+        return errors::Fail(pipeline.error);
+    }
+    return attempt;
 }
 
 void Conversion::Run() {
@@ -668,13 +754,13 @@ void Conversion::Run() {
     std::string route = "video encoded";
     FileIo file;
     try {
-        std::optional<std::string> refusal =
-            job_.allowCopy ? RunOnce(file, true, route, error, errorNumber) : "";
-        if (refusal) {
+        errors::Result<Attempt> attempt =
+            job_.allowCopy ? RunOnce(file, true) : Attempt{route, std::string()};
+        if (attempt && attempt->refusal) {
             // The copy started and was given up: its file goes, the
             // conversion starts over with encoding.
             if (job_.allowCopy)
-                route = "video encoded: " + *refusal;
+                route = "video encoded: " + *attempt->refusal;
             {
                 std::lock_guard lock(mutex_);
                 if (!temporary_.empty())
@@ -682,15 +768,19 @@ void Conversion::Run() {
                 temporary_.clear();
             }
             file = FileIo();
-            (void)RunOnce(file, false, route, error, errorNumber);
+            attempt = RunOnce(file, false);
+        } else if (attempt) {
+            route = attempt->route;
         }
-    } catch (const ConversionError& e) {
-        error = e.what();
-        errorNumber = e.ErrorNumber();
+        if (!attempt) {
+            error = attempt.Message();
+            errorNumber = failureNumber_;
+        }
     } catch (const std::bad_alloc&) {
         error = "out of memory";
         errorNumber = ENOMEM;
     } catch (const std::exception& e) {
+        // No thread to spare for a stage, or a broken invariant.
         error = e.what();
     }
     if (!error.empty())

@@ -10,13 +10,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "components/videoconverter/dvd_format.h"
 #include "components/videoconverter/file_io.h"
 #include "components/videoconverter/stream_snapshot.h"
+#include "platform/errors/result.h"
 
 namespace morvane::videoconverter {
 
@@ -44,17 +44,6 @@ struct ConversionStatus {
     std::string route;
 };
 
-// A failure of a conversion, with the errno value behind it where there is one.
-class ConversionError : public std::runtime_error {
-public:
-    ConversionError(const std::string& message, int errorNumber)
-        : std::runtime_error(message), errorNumber_(errorNumber) {}
-    [[nodiscard]] int ErrorNumber() const { return errorNumber_; }
-
-private:
-    int errorNumber_;
-};
-
 class Conversion {
 public:
     // Starts the work at once.
@@ -76,11 +65,16 @@ public:
 
 private:
     struct Pipeline;
+    // How an attempt that did not fail ended: how the streams were written,
+    // or why copying them was given up (the file is then of no use).
+    struct Attempt {
+        std::string route;
+        std::optional<std::string> refusal;
+    };
     void Run();
-    // One attempt into a new file: copying the streams, or encoding them.
-    // Why copying was given up, when it was (the file is then of no use).
-    std::optional<std::string> RunOnce(FileIo& file, bool copy, std::string& route,
-                                       std::string& error, int& errorNumber);
+    // One attempt into a new file: copying the streams, or encoding them. A
+    // failure leaves the errno value behind it in failureNumber_.
+    [[nodiscard]] errors::Result<Attempt> RunOnce(FileIo& file, bool copy);
 
     ConversionJob job_;
     std::atomic<bool> cancel_{false};
@@ -89,6 +83,7 @@ private:
     ConversionStatus::State state_ = ConversionStatus::State::Running;
     std::string error_;
     int errorNumber_ = 0;
+    int failureNumber_ = 0;      // of the last attempt that failed; the run's own thread only
     Pipeline* active_ = nullptr; // the run's stages, while they exist
     std::string temporary_;      // the output under its hidden name, while it exists
     std::string route_;

@@ -2,11 +2,14 @@
 // header, for the files that make up the run (conversion.cpp, stream_copy.cpp).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 extern "C" {
@@ -20,6 +23,7 @@ extern "C" {
 #include "components/videoconverter/segmented_encoder.h"
 #include "components/videoconverter/source_file.h"
 #include "components/videoconverter/timeline.h"
+#include "platform/errors/result.h"
 #include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
@@ -36,11 +40,15 @@ inline constexpr std::size_t kQueueDepth = 4;
 inline constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
 inline constexpr int64_t kAudioLagFill = 1 * kAudioRate;
 
-// Throws a ConversionError naming `what` when an FFmpeg call failed.
-void Check(int ret, const std::string& what);
+// The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
+[[nodiscard]] int ErrnoOf(int averror);
+
+// An FFmpeg call's outcome: a failure naming `what` and FFmpeg's reason.
+// Out of memory is thrown (std::bad_alloc).
+[[nodiscard]] errors::Status AvStatus(int ret, const std::string& what);
 
 // An opened decoder of the stream, on `threads` threads.
-CodecContextPtr OpenDecoder(const AVStream* st, int threads);
+[[nodiscard]] errors::Result<CodecContextPtr> OpenDecoder(const AVStream* st, int threads);
 
 struct RawItem {
     FramePtr frame;     // null: the video has ended
@@ -137,42 +145,57 @@ struct Conversion::Pipeline {
     }
     bool Stopping() const { return owner.cancel_.load(); }
 
+    // An FFmpeg call's outcome. A failure is kept at once as the run's
+    // error, with the errno value behind it (a full disk, a file that may
+    // not be read), and stops the run.
+    errors::Status Check(int ret, const std::string& what) {
+        if (ret >= 0)
+            return {};
+        std::string message = what + ": " + ErrorText(ret);
+        Fail(message, ErrnoOf(ret));
+        return errors::Fail(std::move(message));
+    }
+
+    // Runs one stage: the failure it returns, or what it throws (out of
+    // memory, a broken invariant), stops the run and becomes its error
+    // unless one came first.
     template <typename F> void Guarded(F&& stage) {
         try {
-            stage();
+            if (const errors::Status done = stage(); !done)
+                Fail(done.Message(), 0);
         } catch (const std::bad_alloc&) {
             Fail("out of memory", ENOMEM);
-        } catch (const ConversionError& e) {
-            Fail(e.what(), e.ErrorNumber());
         } catch (const std::exception& e) {
             Fail(e.what(), 0);
         }
     }
 
-    void OpenSource();
-    void StartOutput();
-    void SetUp();
-    void ReadAll();
+    [[nodiscard]] errors::Status OpenSource();
+    [[nodiscard]] errors::Status StartOutput();
+    [[nodiscard]] errors::Status SetUp();
+    [[nodiscard]] errors::Status ReadAll();
     // Copies a DVD-ready video stream untouched (and its sound where it is
-    // DVD-ready too, else the sound is encoded). Why it cannot, when it cannot.
-    std::optional<std::string> CopyAll();
+    // DVD-ready too, else the sound is encoded). Why it cannot, when it
+    // cannot; empty when it was copied (or the run was stopped).
+    [[nodiscard]] errors::Result<std::string> CopyAll();
     // `mended`: the packet's timestamps are already on the mended timeline.
-    void CopySound(AVPacket* packet, AVFrame* frame, bool mended = false);
-    void FilterAll();
-    void EncodeAll();
-    void FinishFile();
+    [[nodiscard]] errors::Status CopySound(AVPacket* packet, AVFrame* frame, bool mended = false);
+    [[nodiscard]] errors::Status FilterAll();
+    [[nodiscard]] errors::Status EncodeAll();
+    [[nodiscard]] errors::Status FinishFile();
 
-    void DecodeVideo(const AVPacket* packet, AVFrame* frame);
+    [[nodiscard]] errors::Status DecodeVideo(const AVPacket* packet, AVFrame* frame);
     void DecodeAudio(const AVPacket* packet, AVFrame* frame);
     void TakePicture(AVFrame* frame);
     void TakeSound(AVFrame* frame);
-    void EndOfSource();
-    void EncodeInSegments(int workers);
-    void EncodePicture(AVFrame* frame);
+    [[nodiscard]] errors::Status EndOfSource();
+    [[nodiscard]] errors::Status EncodeInSegments(int workers);
+    [[nodiscard]] errors::Status EncodePicture(AVFrame* frame);
     void PrepareForEncoder(AVFrame* frame) const;
     void ReportProgress(int64_t pts);
-    void WritePacket(AVPacket* packet, AVRational timeBase, AVStream* stream);
-    void WriteAudioPackets();
+    [[nodiscard]] errors::Status WritePacket(AVPacket* packet, AVRational timeBase,
+                                             AVStream* stream);
+    [[nodiscard]] errors::Status WriteAudioPackets();
 };
 
 } // namespace morvane::videoconverter

@@ -19,13 +19,14 @@ bool SoundReachesPictures(int64_t start, int64_t duration) {
     return start + std::max<int64_t>(duration, 1) > 0;
 }
 
-std::optional<std::string> Conversion::Pipeline::CopyAll() {
-    OpenSource();
+errors::Result<std::string> Conversion::Pipeline::CopyAll() {
+    if (errors::Status opened = OpenSource(); !opened)
+        return std::move(opened).Error();
     AVStream* vs = input->streams[videoIndex];
     if (vs->codecpar->codec_id != AV_CODEC_ID_MPEG2VIDEO)
-        return "the video is not MPEG-2";
+        return std::string("the video is not MPEG-2");
     if (job.start > 0.0 || job.end > job.start)
-        return "only a part of the source is converted";
+        return std::string("only a part of the source is converted");
     std::optional<SoundStream> sound;
     if (audioIndex >= 0)
         sound = SoundStreamOf(input->streams[audioIndex]->codecpar);
@@ -44,15 +45,15 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     PacketPtr first;
     for (int n = 0; !first; ++n) {
         if (Stopping())
-            return std::nullopt;
+            return std::string();
         if (n > 2000)
-            return "no sequence header at the start";
+            return std::string("no sequence header at the start");
         PacketPtr packet = AllocPacket();
         const int ret = av_read_frame(input.get(), packet.get());
         if (ret == AVERROR_EXIT)
-            return std::nullopt;
+            return std::string();
         if (ret < 0)
-            return "no sequence header at the start";
+            return std::string("no sequence header at the start");
         if (packet->stream_index == videoIndex && (packet->flags & AV_PKT_FLAG_KEY) &&
             (packet->dts != AV_NOPTS_VALUE || packet->pts != AV_NOPTS_VALUE)) {
             first = std::move(packet);
@@ -63,7 +64,7 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     }
     const std::optional<Mpeg2Sequence> sequence = FindSequenceHeader(first->data, first->size);
     if (!sequence)
-        return "no sequence header at the start";
+        return std::string("no sequence header at the start");
     if (const errors::Status copyable = CheckVideoCopy(*sequence, job.format, audioBitrate);
         !copyable)
         return copyable.Message();
@@ -98,14 +99,19 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
 
     // Output: the video stream as it is, the sound copied or encoded.
     AVFormatContext* out = nullptr;
-    Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
-          "no DVD program stream muxer");
+    if (errors::Status muxer = Check(avformat_alloc_output_context2(&out, nullptr, "dvd", nullptr),
+                                     "no DVD program stream muxer");
+        !muxer)
+        return std::move(muxer).Error();
     output.reset(out);
     videoOut = avformat_new_stream(output.get(), nullptr);
     audioOut = avformat_new_stream(output.get(), nullptr);
     if (!videoOut || !audioOut)
         throw std::bad_alloc();
-    Check(avcodec_parameters_copy(videoOut->codecpar, vs->codecpar), "video stream");
+    if (errors::Status described =
+            Check(avcodec_parameters_copy(videoOut->codecpar, vs->codecpar), "video stream");
+        !described)
+        return std::move(described).Error();
     videoOut->codecpar->codec_tag = 0;
     videoOut->time_base = vs->time_base;
     videoOut->sample_aspect_ratio = vs->sample_aspect_ratio;
@@ -122,43 +128,51 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
     }
     if (copyAudio) {
         const AVStream* as = input->streams[audioIndex];
-        Check(avcodec_parameters_copy(audioOut->codecpar, as->codecpar), "audio stream");
+        if (errors::Status described =
+                Check(avcodec_parameters_copy(audioOut->codecpar, as->codecpar), "audio stream");
+            !described)
+            return std::move(described).Error();
         audioOut->codecpar->codec_tag = 0;
         audioOut->time_base = as->time_base;
     } else {
         if (audioIndex >= 0) {
-            try {
-                audioDecoder = OpenDecoder(input->streams[audioIndex], 1);
-            } catch (const std::exception&) {
+            errors::Result<CodecContextPtr> decoder = OpenDecoder(input->streams[audioIndex], 1);
+            if (decoder)
+                audioDecoder = std::move(*decoder);
+            else
                 audioIndex = -1; // an undecodable sound track becomes silence
-            }
         }
         audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
             std::lock_guard lock(audioMutex);
             audioPackets.push_back(std::move(packet));
         });
         audio->SetStopFlag(&owner.cancel_);
-        Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
-              "audio stream");
+        if (errors::Status described =
+                Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
+                      "audio stream");
+            !described)
+            return std::move(described).Error();
         audioOut->time_base = audio->Encoder()->time_base;
     }
-    StartOutput();
+    if (errors::Status started = StartOutput(); !started)
+        return std::move(started).Error();
     route = "video copied, " + soundRoute;
 
     CopyWatch watch(job.format, audioBitrate);
     FramePtr frame = AllocFrame();
     int64_t lastDts = AV_NOPTS_VALUE;
     int64_t videoEndTs = 0; // end of the latest picture shown, relative, video time base
-    const auto copyPicture = [&](AVPacket* packet) -> std::optional<std::string> {
+    // Why the copy is given up at this picture; empty while it goes on.
+    const auto copyPicture = [&](AVPacket* packet) -> errors::Result<std::string> {
         mender.Mend(packet, vs->time_base, 0);
         if (mender.Mended())
-            return "the timeline jumps";
+            return std::string("the timeline jumps");
         if (packet->dts == AV_NOPTS_VALUE && lastDts != AV_NOPTS_VALUE)
             packet->dts =
                 lastDts + (packet->duration > 0 ? packet->duration : defaultVideoDuration);
         if (packet->dts != AV_NOPTS_VALUE) {
             if (lastDts != AV_NOPTS_VALUE && packet->dts <= lastDts)
-                return "the timeline goes back";
+                return std::string("the timeline goes back");
             lastDts = packet->dts;
         }
         const double at =
@@ -189,17 +203,22 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts -= copyOrigin;
         packet->stream_index = videoOut->index;
-        Check(av_interleaved_write_frame(output.get(), packet),
-              "writing " + job.output + " failed");
+        if (errors::Status written = Check(av_interleaved_write_frame(output.get(), packet),
+                                           "writing " + job.output + " failed");
+            !written)
+            return std::move(written).Error();
         if (audio)
-            WriteAudioPackets();
-        return std::nullopt;
+            if (errors::Status written = WriteAudioPackets(); !written)
+                return std::move(written).Error();
+        return std::string();
     };
 
     for (PacketPtr& packet : waiting)
-        CopySound(packet.get(), frame.get(), true);
+        if (errors::Status copied = CopySound(packet.get(), frame.get(), true); !copied)
+            return std::move(copied).Error();
     waiting.clear();
-    if (auto refusal = copyPicture(first.get()))
+    if (errors::Result<std::string> refusal = copyPicture(first.get());
+        !refusal || !refusal->empty())
         return refusal;
     PacketPtr packet = AllocPacket();
     while (!Stopping()) {
@@ -207,18 +226,21 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
         if (ret == AVERROR_EOF || ret == AVERROR_INVALIDDATA)
             break;
         if (ret == AVERROR_EXIT || Stopping())
-            return std::nullopt;
-        Check(ret, "reading the source failed");
+            return std::string();
+        if (errors::Status read = Check(ret, "reading the source failed"); !read)
+            return std::move(read).Error();
         if (packet->stream_index == videoIndex) {
-            if (auto refusal = copyPicture(packet.get()))
+            if (errors::Result<std::string> refusal = copyPicture(packet.get());
+                !refusal || !refusal->empty())
                 return refusal;
         } else if (packet->stream_index == audioIndex) {
-            CopySound(packet.get(), frame.get());
+            if (errors::Status copied = CopySound(packet.get(), frame.get()); !copied)
+                return std::move(copied).Error();
         }
         av_packet_unref(packet.get());
     }
     if (Stopping())
-        return std::nullopt;
+        return std::string();
     if (audio) {
         if (audioIndex >= 0)
             DecodeAudio(nullptr, frame.get());
@@ -227,19 +249,19 @@ std::optional<std::string> Conversion::Pipeline::CopyAll() {
             av_rescale_q(videoEndTs, vs->time_base, {1, kAudioRate}) - soundLead;
         const int64_t ac3Frame = audio->Encoder()->frame_size;
         audio->Finish(std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
-        WriteAudioPackets();
+        if (errors::Status written = WriteAudioPackets(); !written)
+            return std::move(written).Error();
     }
-    return std::nullopt;
+    return std::string();
 }
 
-void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame, bool mended) {
+errors::Status Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame, bool mended) {
     const AVStream* as = input->streams[audioIndex];
     if (!mended)
         mender.Mend(packet, as->time_base, 1);
     if (!copyAudio) {
         DecodeAudio(packet, frame);
-        WriteAudioPackets();
-        return;
+        return WriteAudioPackets();
     }
     // Copied sound runs on frame after frame: a frame the demuxer gave no
     // time of its own, or a time a frame or two off (where a frame spans
@@ -252,21 +274,22 @@ void Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame, bool mend
         if (at == AV_NOPTS_VALUE || std::llabs(at - expected) <= 2 * duration)
             at = expected;
         else if (at < expected)
-            return; // overlaps what was already written
+            return {}; // overlaps what was already written
     }
     // Sound that ends before the first picture shows is left out.
     if (at == AV_NOPTS_VALUE || !SoundReachesPictures(at, duration))
-        return;
+        return {};
     int64_t written = at + copiedSoundLead;
     if (written < 0) {
         if (written < -1)
-            return;  // before the start of the file (out of order in the source)
-        written = 0; // a tick lost to rounding between time bases
+            return {}; // before the start of the file (out of order in the source)
+        written = 0;   // a tick lost to rounding between time bases
     }
     lastCopiedSound = at;
     packet->pts = packet->dts = written;
     packet->stream_index = audioOut->index;
-    Check(av_interleaved_write_frame(output.get(), packet), "writing " + job.output + " failed");
+    return Check(av_interleaved_write_frame(output.get(), packet),
+                 "writing " + job.output + " failed");
 }
 
 } // namespace morvane::videoconverter
