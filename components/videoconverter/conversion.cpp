@@ -465,8 +465,13 @@ errors::Status Conversion::Pipeline::FilterAll() {
     FramePtr out = AllocFrame();
     FramePtr last = AllocFrame(); // a reference to the latest source picture
     int64_t limit = INT64_MAX;    // output frames from here on are beyond the end
-    auto drain = [&] {
-        while (filter.Pull(out.get())) {
+    auto drain = [&]() -> errors::Status {
+        for (;;) {
+            errors::Result<bool> pulled = filter.Pull(out.get());
+            if (!pulled)
+                return std::move(pulled).Error();
+            if (!*pulled)
+                return {};
             if (out->pts >= limit) {
                 av_frame_unref(out.get());
                 continue;
@@ -474,8 +479,14 @@ errors::Status Conversion::Pipeline::FilterAll() {
             FramePtr item = AllocFrame();
             av_frame_move_ref(item.get(), out.get());
             if (!filtered.Push(std::move(item)))
-                return;
+                return {};
         }
+    };
+    // The frame goes through the filters, and what comes out onwards.
+    auto pass = [&](AVFrame* frame) -> errors::Status {
+        if (errors::Status pushed = filter.Push(frame); !pushed)
+            return pushed;
+        return drain();
     };
     while (auto item = raw.Pop()) {
         if (!item->frame) {
@@ -486,11 +497,13 @@ errors::Status Conversion::Pipeline::FilterAll() {
             // count does not depend on how the rate filter treats the end.
             if (last->buf[0] && item->endPts > last->pts) {
                 last->pts = item->endPts;
-                filter.Push(last.get());
-                drain();
+                if (errors::Status passed = pass(last.get()); !passed)
+                    return passed;
             }
-            filter.Close(item->endPts + 1);
-            drain();
+            if (errors::Status closed = filter.Close(item->endPts + 1); !closed)
+                return closed;
+            if (errors::Status drained = drain(); !drained)
+                return drained;
             break;
         }
         av_frame_unref(last.get());
@@ -498,8 +511,8 @@ errors::Status Conversion::Pipeline::FilterAll() {
                 Check(av_frame_ref(last.get(), item->frame.get()), "out of memory for video");
             !kept)
             return kept;
-        filter.Push(item->frame.get());
-        drain();
+        if (errors::Status passed = pass(item->frame.get()); !passed)
+            return passed;
     }
     filtered.Close();
     return {};

@@ -1,7 +1,7 @@
 #include "components/videoconverter/video_filter.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <new>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -14,7 +14,7 @@ VideoFilter::VideoFilter(const DvdFormat& format, AVRational timeBase, VideoSour
                          int threads)
     : format_(format), timeBase_(timeBase), facts_(facts), threads_(threads) {}
 
-void VideoFilter::Build(const AVFrame* first) {
+errors::Status VideoFilter::Build(const AVFrame* first) {
     facts_.width = first->width;
     facts_.height = first->height;
     facts_.sampleAspect = {first->sample_aspect_ratio.num, first->sample_aspect_ratio.den};
@@ -46,11 +46,11 @@ void VideoFilter::Build(const AVFrame* first) {
     int ret = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args,
                                            nullptr, graph_.get());
     if (ret < 0)
-        throw std::runtime_error("cannot create the video filter input: " + ErrorText(ret));
+        return errors::Fail("cannot create the video filter input: " + ErrorText(ret));
     ret = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr,
                                        nullptr, graph_.get());
     if (ret < 0)
-        throw std::runtime_error("cannot create the video filter output: " + ErrorText(ret));
+        return errors::Fail("cannot create the video filter output: " + ErrorText(ret));
 
     FilterInOutPtr outputs(avfilter_inout_alloc());
     FilterInOutPtr inputs(avfilter_inout_alloc());
@@ -68,38 +68,47 @@ void VideoFilter::Build(const AVFrame* first) {
     FilterInOutPtr leftIn(in);
     FilterInOutPtr leftOut(out);
     if (ret < 0)
-        throw std::runtime_error("cannot build the video filters (" + chain +
-                                 "): " + ErrorText(ret));
+        return errors::Fail("cannot build the video filters (" + chain + "): " + ErrorText(ret));
     ret = avfilter_graph_config(graph_.get(), nullptr);
     if (ret < 0)
-        throw std::runtime_error("cannot configure the video filters: " + ErrorText(ret));
+        return errors::Fail("cannot configure the video filters: " + ErrorText(ret));
+    return {};
 }
 
-void VideoFilter::Push(AVFrame* frame) {
-    if (!graph_)
-        Build(frame);
+errors::Status VideoFilter::Push(AVFrame* frame) {
+    if (!graph_) {
+        if (errors::Status built = Build(frame); !built) {
+            // A graph half built takes no frames.
+            graph_.reset();
+            source_ = sink_ = nullptr;
+            av_frame_unref(frame);
+            return built;
+        }
+    }
     const int ret = av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(frame);
     if (ret < 0)
-        throw std::runtime_error("video filtering failed: " + ErrorText(ret));
+        return errors::Fail("video filtering failed: " + ErrorText(ret));
+    return {};
 }
 
-void VideoFilter::Close(int64_t endPts) {
+errors::Status VideoFilter::Close(int64_t endPts) {
     if (!graph_)
-        return;
+        return {};
     const int ret = av_buffersrc_close(source_, endPts, AV_BUFFERSRC_FLAG_PUSH);
     if (ret < 0)
-        throw std::runtime_error("video filtering failed at the end: " + ErrorText(ret));
+        return errors::Fail("video filtering failed at the end: " + ErrorText(ret));
+    return {};
 }
 
-bool VideoFilter::Pull(AVFrame* out) {
+errors::Result<bool> VideoFilter::Pull(AVFrame* out) {
     if (!graph_)
         return false;
     const int ret = av_buffersink_get_frame(sink_, out);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
         return false;
     if (ret < 0)
-        throw std::runtime_error("video filtering failed: " + ErrorText(ret));
+        return errors::Fail("video filtering failed: " + ErrorText(ret));
     return true;
 }
 

@@ -2,9 +2,10 @@
 // graph is built from the first frame, whose size and format it needs.
 #pragma once
 
-#include "platform/ffmpeg/av_ptr.h"
 #include "components/videoconverter/dvd_format.h"
 #include "components/videoconverter/picture_fit.h"
+#include "platform/errors/result.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
 
@@ -16,18 +17,18 @@ public:
     // tells in advance (rotation, nominal rate); the rest comes from the first frame.
     VideoFilter(const DvdFormat& format, AVRational timeBase, VideoSourceFacts facts, int threads);
 
-    // Takes the frame's data; throws on failure.
-    void Push(AVFrame* frame);
+    // Takes the frame's data (the first frame builds the graph).
+    [[nodiscard]] errors::Status Push(AVFrame* frame);
     // No more frames: the output lasts until `endPts` (in the push time base).
-    void Close(int64_t endPts);
+    [[nodiscard]] errors::Status Close(int64_t endPts);
     // Next output frame, pts counted in frames of the DVD rate; false when
     // more input is needed or the output has ended.
-    [[nodiscard]] bool Pull(AVFrame* out);
+    [[nodiscard]] errors::Result<bool> Pull(AVFrame* out);
 
     [[nodiscard]] bool Started() const { return graph_ != nullptr; }
 
 private:
-    void Build(const AVFrame* first);
+    [[nodiscard]] errors::Status Build(const AVFrame* first);
 
     DvdFormat format_;
     AVRational timeBase_;
