@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <new>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -22,9 +23,11 @@ constexpr int64_t kSyncTolerance = kRate / 40; // 25 ms
 // so that sound running on after the last picture can still be cut there.
 constexpr int kHoldBack = kRate * 3 / 4;
 
-void Check(int ret, const char* what) {
+// An FFmpeg call's outcome: a failure naming `what` and FFmpeg's reason.
+errors::Status Checked(int ret, const char* what) {
     if (ret < 0)
-        throw std::runtime_error(std::string(what) + ": " + ErrorText(ret));
+        return errors::Fail(std::string(what) + ": " + ErrorText(ret));
+    return {};
 }
 
 // FFmpeg's own mix: centre and surrounds at -3 dB, the LFE left out.
@@ -81,11 +84,21 @@ std::vector<double> MixWeights(const AVChannelLayout& in, const AVChannelLayout&
     return weights;
 }
 
-AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
-    : sink_(std::move(sink)), frame_(AllocFrame()), packet_(AllocPacket()) {
+AudioTrack::AudioTrack(PacketSink sink)
+    : sink_(std::move(sink)), frame_(AllocFrame()), packet_(AllocPacket()) {}
+
+errors::Result<std::unique_ptr<AudioTrack>> AudioTrack::Open(const DvdFormat& format,
+                                                             PacketSink sink) {
+    std::unique_ptr<AudioTrack> track(new AudioTrack(std::move(sink)));
+    if (errors::Status opened = track->OpenEncoder(format); !opened)
+        return std::move(opened).Error();
+    return track;
+}
+
+errors::Status AudioTrack::OpenEncoder(const DvdFormat& format) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AC3);
     if (!codec)
-        throw std::runtime_error("this FFmpeg has no AC-3 encoder");
+        return errors::Fail("this FFmpeg has no AC-3 encoder");
     encoder_.reset(avcodec_alloc_context3(codec));
     if (!encoder_)
         throw std::bad_alloc();
@@ -99,27 +112,33 @@ AudioTrack::AudioTrack(const DvdFormat& format, PacketSink sink)
         encoder_->ch_layout = AV_CHANNEL_LAYOUT_5POINT1;
     else
         encoder_->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-    Check(avcodec_open2(encoder_.get(), codec, nullptr), "cannot open the AC-3 encoder");
+    if (errors::Status opened =
+            Checked(avcodec_open2(encoder_.get(), codec, nullptr), "cannot open the AC-3 encoder");
+        !opened)
+        return opened;
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, encoder_->ch_layout.nb_channels,
                                     encoder_->frame_size * 4));
     if (!fifo_)
         throw std::bad_alloc();
+    return {};
 }
 
-void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
+errors::Status AudioTrack::ConfigureResampler(const AVFrame* decoded) {
     AVChannelLayout layout{};
     // Channels without a known place (or in an order of their own) are
     // taken as FFmpeg's usual layout of that many channels.
     if (decoded->ch_layout.order != AV_CHANNEL_ORDER_NATIVE || decoded->ch_layout.nb_channels == 0)
         av_channel_layout_default(&layout, std::max(1, decoded->ch_layout.nb_channels));
-    else
-        Check(av_channel_layout_copy(&layout, &decoded->ch_layout), "bad channel layout");
+    else if (errors::Status copied = Checked(av_channel_layout_copy(&layout, &decoded->ch_layout),
+                                             "bad channel layout");
+             !copied)
+        return copied;
 
     const bool same = swr_ && inRate_ == decoded->sample_rate && inFormat_ == decoded->format &&
                       av_channel_layout_compare(&layout, &inLayout_) == 0;
     if (same) {
         av_channel_layout_uninit(&layout);
-        return;
+        return {};
     }
     // A change of source format: what the old resampler still holds is
     // lost (a few samples), the timeline is kept by the timestamps.
@@ -130,7 +149,7 @@ void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
     SwrPtr owned(swr);
     if (ret < 0) {
         av_channel_layout_uninit(&layout);
-        Check(ret, "cannot set up the audio resampler");
+        return Checked(ret, "cannot set up the audio resampler");
     }
     // A mix of several channels into one is scaled down so that it cannot
     // clip; FFmpeg's own mix into floating point is not.
@@ -139,29 +158,32 @@ void AudioTrack::ConfigureResampler(const AVFrame* decoded) {
         const int set = swr_set_matrix(owned.get(), weights.data(), layout.nb_channels);
         if (set < 0) {
             av_channel_layout_uninit(&layout);
-            Check(set, "cannot set up the audio mix");
+            return Checked(set, "cannot set up the audio mix");
         }
     }
     const int init = swr_init(owned.get());
     if (init < 0) {
         av_channel_layout_uninit(&layout);
-        Check(init, "cannot set up the audio resampler");
+        return Checked(init, "cannot set up the audio resampler");
     }
     swr_ = std::move(owned);
     av_channel_layout_uninit(&inLayout_);
     inLayout_ = layout;
     inRate_ = decoded->sample_rate;
     inFormat_ = decoded->format;
+    return {};
 }
 
-void AudioTrack::Push(const AVFrame* decoded, int64_t start) {
+errors::Status AudioTrack::Push(const AVFrame* decoded, int64_t start) {
     if (decoded->nb_samples <= 0 || decoded->sample_rate <= 0)
-        return;
-    ConfigureResampler(decoded);
+        return {};
+    if (errors::Status configured = ConfigureResampler(decoded); !configured)
+        return configured;
     if (start != AV_NOPTS_VALUE) {
         const int64_t drift = start - expected_;
         if (drift > kSyncTolerance) {
-            AppendSilence(drift);
+            if (errors::Status filled = AppendSilence(drift); !filled)
+                return filled;
             expected_ = start;
         } else if (drift < -kSyncTolerance) {
             toDrop_ += -drift;
@@ -171,11 +193,15 @@ void AudioTrack::Push(const AVFrame* decoded, int64_t start) {
     expected_ += av_rescale(decoded->nb_samples, kRate, decoded->sample_rate);
 
     const int capacity = swr_get_out_samples(swr_.get(), decoded->nb_samples);
-    Check(capacity, "audio resampling failed");
+    if (errors::Status sized = Checked(capacity, "audio resampling failed"); !sized)
+        return sized;
     uint8_t** out = nullptr;
-    Check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
-                                             capacity, AV_SAMPLE_FMT_FLTP, 0),
-          "out of memory for audio");
+    if (errors::Status allocated = Checked(
+            av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
+                                               capacity, AV_SAMPLE_FMT_FLTP, 0),
+            "out of memory for audio");
+        !allocated)
+        return allocated;
     struct Release {
         uint8_t** p;
         ~Release() {
@@ -186,9 +212,10 @@ void AudioTrack::Push(const AVFrame* decoded, int64_t start) {
     const int got =
         swr_convert(swr_.get(), out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
                     decoded->nb_samples);
-    Check(got, "audio resampling failed");
+    if (errors::Status converted = Checked(got, "audio resampling failed"); !converted)
+        return converted;
     Append(out, got);
-    EncodeReady(false);
+    return EncodeReady(false);
 }
 
 void AudioTrack::Append(uint8_t** data, int samples) {
@@ -211,34 +238,37 @@ void AudioTrack::Append(uint8_t** data, int samples) {
     laid_ += count;
 }
 
-void AudioTrack::AppendSilence(int64_t samples) {
+errors::Status AudioTrack::AppendSilence(int64_t samples) {
     samples = std::min(samples, limit_ - laid_);
     if (samples <= 0)
-        return;
+        return {};
     const int channels = encoder_->ch_layout.nb_channels;
     const int chunk = 4096;
     std::vector<float> zeros(chunk, 0.0f);
     std::vector<void*> planes(channels, zeros.data());
     while (samples > 0) {
         if (stop_ && stop_->load())
-            return;
+            return {};
         const int n = static_cast<int>(std::min<int64_t>(samples, chunk));
         if (av_audio_fifo_write(fifo_.get(), planes.data(), n) < n)
             throw std::bad_alloc();
         laid_ += n;
         samples -= n;
-        EncodeReady(false);
+        if (errors::Status encoded = EncodeReady(false); !encoded)
+            return encoded;
     }
+    return {};
 }
 
-void AudioTrack::FillSilenceUntil(int64_t sample) {
-    if (sample > laid_) {
-        AppendSilence(sample - laid_);
-        expected_ = std::max(expected_, laid_);
-    }
+errors::Status AudioTrack::FillSilenceUntil(int64_t sample) {
+    if (sample <= laid_)
+        return {};
+    errors::Status filled = AppendSilence(sample - laid_);
+    expected_ = std::max(expected_, laid_);
+    return filled;
 }
 
-void AudioTrack::EncodeReady(bool flush) {
+errors::Status AudioTrack::EncodeReady(bool flush) {
     const int frameSize = encoder_->frame_size;
     const int keep = flush ? 0 : kHoldBack;
     while (av_audio_fifo_size(fifo_.get()) >= frameSize + keep ||
@@ -247,44 +277,63 @@ void AudioTrack::EncodeReady(bool flush) {
         frame_->nb_samples = frameSize;
         frame_->format = AV_SAMPLE_FMT_FLTP;
         frame_->sample_rate = kRate;
-        Check(av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout), "audio layout");
-        Check(av_frame_get_buffer(frame_.get(), 0), "out of memory for audio");
+        if (errors::Status laid = Checked(
+                av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout), "audio layout");
+            !laid)
+            return laid;
+        if (errors::Status allocated =
+                Checked(av_frame_get_buffer(frame_.get(), 0), "out of memory for audio");
+            !allocated)
+            return allocated;
         const int available = av_audio_fifo_size(fifo_.get());
         const int n = std::min(available, frameSize);
-        Check(av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), n),
-              "audio FIFO");
+        if (errors::Status read =
+                Checked(av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), n),
+                        "audio FIFO");
+            !read)
+            return read;
         if (n < frameSize)
             av_samples_set_silence(frame_->extended_data, n, frameSize - n,
                                    encoder_->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
         frame_->pts = encoded_;
         encoded_ += frameSize;
-        SendFrame(frame_.get());
+        if (errors::Status sent = SendFrame(frame_.get()); !sent)
+            return sent;
     }
+    return {};
 }
 
-void AudioTrack::SendFrame(const AVFrame* frame) {
-    Check(avcodec_send_frame(encoder_.get(), frame), "AC-3 encoding failed");
+errors::Status AudioTrack::SendFrame(const AVFrame* frame) {
+    if (errors::Status sent =
+            Checked(avcodec_send_frame(encoder_.get(), frame), "AC-3 encoding failed");
+        !sent)
+        return sent;
     for (;;) {
         const int ret = avcodec_receive_packet(encoder_.get(), packet_.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-            return;
-        Check(ret, "AC-3 encoding failed");
+            return {};
+        if (errors::Status coded = Checked(ret, "AC-3 encoding failed"); !coded)
+            return coded;
         PacketPtr out = AllocPacket();
         av_packet_move_ref(out.get(), packet_.get());
         sink_(std::move(out));
     }
 }
 
-void AudioTrack::Finish(int64_t endSample) {
+errors::Status AudioTrack::Finish(int64_t endSample) {
     endSample = std::min(endSample, limit_);
     if (swr_) {
         // What the resampler still holds belongs to the end of the source.
         const int capacity = swr_get_out_samples(swr_.get(), 0);
         if (capacity > 0) {
             uint8_t** out = nullptr;
-            Check(av_samples_alloc_array_and_samples(&out, nullptr, encoder_->ch_layout.nb_channels,
-                                                     capacity, AV_SAMPLE_FMT_FLTP, 0),
-                  "out of memory for audio");
+            if (errors::Status allocated =
+                    Checked(av_samples_alloc_array_and_samples(&out, nullptr,
+                                                               encoder_->ch_layout.nb_channels,
+                                                               capacity, AV_SAMPLE_FMT_FLTP, 0),
+                            "out of memory for audio");
+                !allocated)
+                return allocated;
             const int got = swr_convert(swr_.get(), out, capacity, nullptr, 0);
             if (got > 0)
                 Append(out, got);
@@ -293,8 +342,10 @@ void AudioTrack::Finish(int64_t endSample) {
         }
     }
     limit_ = endSample;
-    if (laid_ < endSample)
-        AppendSilence(endSample - laid_);
+    if (laid_ < endSample) {
+        if (errors::Status filled = AppendSilence(endSample - laid_); !filled)
+            return filled;
+    }
     if (laid_ > endSample) {
         // Only samples still in the FIFO can be cut.
         const int64_t excess =
@@ -307,9 +358,13 @@ void AudioTrack::Finish(int64_t endSample) {
             throw std::bad_alloc();
         if (keep > 0) {
             uint8_t** tmp = nullptr;
-            Check(av_samples_alloc_array_and_samples(&tmp, nullptr, encoder_->ch_layout.nb_channels,
-                                                     keep, AV_SAMPLE_FMT_FLTP, 0),
-                  "out of memory for audio");
+            if (errors::Status allocated =
+                    Checked(av_samples_alloc_array_and_samples(&tmp, nullptr,
+                                                               encoder_->ch_layout.nb_channels,
+                                                               keep, AV_SAMPLE_FMT_FLTP, 0),
+                            "out of memory for audio");
+                !allocated)
+                return allocated;
             av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(tmp), keep);
             av_audio_fifo_write(trimmed.get(), reinterpret_cast<void**>(tmp), keep);
             av_freep(&tmp[0]);
@@ -318,8 +373,9 @@ void AudioTrack::Finish(int64_t endSample) {
         fifo_ = std::move(trimmed);
         laid_ -= excess;
     }
-    EncodeReady(true);
-    SendFrame(nullptr);
+    if (errors::Status encoded = EncodeReady(true); !encoded)
+        return encoded;
+    return SendFrame(nullptr);
 }
 
 } // namespace morvane::videoconverter

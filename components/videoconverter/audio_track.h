@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "platform/ffmpeg/av_ptr.h"
 #include "components/videoconverter/dvd_format.h"
+#include "platform/errors/result.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
 
@@ -32,8 +34,10 @@ class AudioTrack {
 public:
     using PacketSink = std::function<void(PacketPtr)>;
 
-    // Opens the AC-3 encoder; encoded packets (time base 1/48000) go to `sink`.
-    AudioTrack(const DvdFormat& format, PacketSink sink);
+    // A track with its AC-3 encoder open; encoded packets (time base
+    // 1/48000) go to `sink`.
+    [[nodiscard]] static errors::Result<std::unique_ptr<AudioTrack>> Open(const DvdFormat& format,
+                                                                          PacketSink sink);
     AudioTrack(const AudioTrack&) = delete;
     AudioTrack& operator=(const AudioTrack&) = delete;
     ~AudioTrack() { av_channel_layout_uninit(&inLayout_); }
@@ -48,10 +52,10 @@ public:
     // A decoded source frame whose first sample belongs at `start` (in
     // samples at 48 kHz on the output timeline; AV_NOPTS_VALUE: right after
     // the previous frame).
-    void Push(const AVFrame* decoded, int64_t start);
+    [[nodiscard]] errors::Status Push(const AVFrame* decoded, int64_t start);
 
     // Silence up to `sample` where the track is shorter.
-    void FillSilenceUntil(int64_t sample);
+    [[nodiscard]] errors::Status FillSilenceUntil(int64_t sample);
 
     // Samples laid on the timeline so far.
     [[nodiscard]] int64_t Position() const { return laid_; }
@@ -59,14 +63,16 @@ public:
     // Ends the track at `endSample` (padding with silence, or cutting what
     // runs on by less than the last 0.75 s) and flushes the encoder. The
     // last AC-3 frame is completed with silence.
-    void Finish(int64_t endSample);
+    [[nodiscard]] errors::Status Finish(int64_t endSample);
 
 private:
-    void ConfigureResampler(const AVFrame* decoded);
+    explicit AudioTrack(PacketSink sink);
+    [[nodiscard]] errors::Status OpenEncoder(const DvdFormat& format);
+    [[nodiscard]] errors::Status ConfigureResampler(const AVFrame* decoded);
     void Append(uint8_t** data, int samples);
-    void AppendSilence(int64_t samples);
-    void EncodeReady(bool flush);
-    void SendFrame(const AVFrame* frame);
+    [[nodiscard]] errors::Status AppendSilence(int64_t samples);
+    [[nodiscard]] errors::Status EncodeReady(bool flush);
+    [[nodiscard]] errors::Status SendFrame(const AVFrame* frame);
 
     CodecContextPtr encoder_;
     PacketSink sink_;

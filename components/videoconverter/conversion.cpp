@@ -284,10 +284,14 @@ errors::Status Conversion::Pipeline::SetUp() {
     if (!encoder)
         return std::move(encoder).Error();
     videoEncoder = std::move(*encoder);
-    audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
-        std::lock_guard lock(audioMutex);
-        audioPackets.push_back(std::move(packet));
-    });
+    errors::Result<std::unique_ptr<AudioTrack>> track =
+        AudioTrack::Open(job.format, [this](PacketPtr packet) {
+            std::lock_guard lock(audioMutex);
+            audioPackets.push_back(std::move(packet));
+        });
+    if (!track)
+        return std::move(track).Error();
+    audio = std::move(*track);
     audio->SetStopFlag(&owner.cancel_);
     if (spanSeconds >= 0)
         audio->SetLimit(llround(spanSeconds * kAudioRate));
@@ -338,7 +342,8 @@ errors::Status Conversion::Pipeline::ReadAll() {
             if (errors::Status decoded = DecodeVideo(packet.get(), frame.get()); !decoded)
                 return decoded;
         } else if (packet->stream_index == audioIndex) {
-            DecodeAudio(packet.get(), frame.get());
+            if (errors::Status decoded = DecodeAudio(packet.get(), frame.get()); !decoded)
+                return decoded;
         }
         av_packet_unref(packet.get());
         if (spanEnded)
@@ -348,8 +353,10 @@ errors::Status Conversion::Pipeline::ReadAll() {
         return {};
     if (errors::Status decoded = DecodeVideo(nullptr, frame.get()); !decoded)
         return decoded;
-    if (audioIndex >= 0)
-        DecodeAudio(nullptr, frame.get());
+    if (audioIndex >= 0) {
+        if (errors::Status decoded = DecodeAudio(nullptr, frame.get()); !decoded)
+            return decoded;
+    }
     if (Stopping())
         return {};
     return EndOfSource();
@@ -368,7 +375,10 @@ errors::Status Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame
             continue;
         }
         undecodable = 0;
-        TakePicture(frame);
+        if (errors::Status taken = TakePicture(frame); !taken) {
+            av_frame_unref(frame);
+            return taken;
+        }
         if (Stopping())
             return {};
     }
@@ -377,7 +387,7 @@ errors::Status Conversion::Pipeline::DecodeVideo(const AVPacket* packet, AVFrame
     return {};
 }
 
-void Conversion::Pipeline::TakePicture(AVFrame* frame) {
+errors::Status Conversion::Pipeline::TakePicture(AVFrame* frame) {
     AVStream* st = input->streams[videoIndex];
     int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
@@ -388,35 +398,42 @@ void Conversion::Pipeline::TakePicture(AVFrame* frame) {
     if (spanSeconds >= 0 && rel * av_q2d(st->time_base) >= spanSeconds) {
         spanEnded = true;
         av_frame_unref(frame);
-        return;
+        return {};
     }
     videoEnd = std::max(videoEnd, rel + duration);
     ++picturesDecoded;
 
     // The AC-3 track keeps pace with the pictures where the source's sound is missing.
     const int64_t at = av_rescale_q(rel, st->time_base, {1, kAudioRate});
-    if (audioIndex < 0)
-        audio->FillSilenceUntil(at);
-    else if (at - audio->Position() > kAudioLagLimit)
-        audio->FillSilenceUntil(at - kAudioLagFill);
+    if (audioIndex < 0) {
+        if (errors::Status filled = audio->FillSilenceUntil(at); !filled)
+            return filled;
+    } else if (at - audio->Position() > kAudioLagLimit) {
+        if (errors::Status filled = audio->FillSilenceUntil(at - kAudioLagFill); !filled)
+            return filled;
+    }
 
     FramePtr item = AllocFrame();
     av_frame_move_ref(item.get(), frame);
     item->pts = rel;
     item->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.get(), st, item.get());
     (void)raw.Push(RawItem{std::move(item), 0});
+    return {};
 }
 
-void Conversion::Pipeline::DecodeAudio(const AVPacket* packet, AVFrame* frame) {
+errors::Status Conversion::Pipeline::DecodeAudio(const AVPacket* packet, AVFrame* frame) {
     // A damaged sound packet is skipped; the gap it leaves is filled with silence.
     (void)avcodec_send_packet(audioDecoder.get(), packet);
     while (avcodec_receive_frame(audioDecoder.get(), frame) == 0) {
-        TakeSound(frame);
+        const errors::Status taken = TakeSound(frame);
         av_frame_unref(frame);
+        if (!taken)
+            return taken;
     }
+    return {};
 }
 
-void Conversion::Pipeline::TakeSound(AVFrame* frame) {
+errors::Status Conversion::Pipeline::TakeSound(AVFrame* frame) {
     const AVStream* st = input->streams[audioIndex];
     const int64_t ts = frame->best_effort_timestamp;
     int64_t start = AV_NOPTS_VALUE;
@@ -426,7 +443,7 @@ void Conversion::Pipeline::TakeSound(AVFrame* frame) {
                            static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
         audioEndSeconds = std::max(audioEndSeconds, end);
     }
-    audio->Push(frame, start);
+    return audio->Push(frame, start);
 }
 
 errors::Status Conversion::Pipeline::EndOfSource() {
@@ -448,7 +465,8 @@ errors::Status Conversion::Pipeline::EndOfSource() {
     const int64_t ac3Frame = audio->Encoder()->frame_size;
     const int64_t soundEnd =
         std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame;
-    audio->Finish(soundEnd);
+    if (errors::Status finished = audio->Finish(soundEnd); !finished)
+        return finished;
     const int64_t endPts = av_rescale_q(frames, frameTime, tb);
     (void)raw.Push(RawItem{nullptr, endPts, frames});
     raw.Close();

@@ -185,9 +185,9 @@ struct Conversion::Pipeline {
     [[nodiscard]] errors::Status FinishFile();
 
     [[nodiscard]] errors::Status DecodeVideo(const AVPacket* packet, AVFrame* frame);
-    void DecodeAudio(const AVPacket* packet, AVFrame* frame);
-    void TakePicture(AVFrame* frame);
-    void TakeSound(AVFrame* frame);
+    [[nodiscard]] errors::Status DecodeAudio(const AVPacket* packet, AVFrame* frame);
+    [[nodiscard]] errors::Status TakePicture(AVFrame* frame);
+    [[nodiscard]] errors::Status TakeSound(AVFrame* frame);
     [[nodiscard]] errors::Status EndOfSource();
     [[nodiscard]] errors::Status EncodeInSegments(int workers);
     [[nodiscard]] errors::Status EncodePicture(AVFrame* frame);

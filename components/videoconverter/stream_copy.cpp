@@ -142,10 +142,14 @@ errors::Result<std::string> Conversion::Pipeline::CopyAll() {
             else
                 audioIndex = -1; // an undecodable sound track becomes silence
         }
-        audio = std::make_unique<AudioTrack>(job.format, [this](PacketPtr packet) {
-            std::lock_guard lock(audioMutex);
-            audioPackets.push_back(std::move(packet));
-        });
+        errors::Result<std::unique_ptr<AudioTrack>> track =
+            AudioTrack::Open(job.format, [this](PacketPtr packet) {
+                std::lock_guard lock(audioMutex);
+                audioPackets.push_back(std::move(packet));
+            });
+        if (!track)
+            return std::move(track).Error();
+        audio = std::move(*track);
         audio->SetStopFlag(&owner.cancel_);
         if (errors::Status described =
                 Check(avcodec_parameters_from_context(audioOut->codecpar, audio->Encoder()),
@@ -194,10 +198,13 @@ errors::Result<std::string> Conversion::Pipeline::CopyAll() {
             if (audio) {
                 const int64_t sample =
                     av_rescale_q(packet->pts, vs->time_base, {1, kAudioRate}) - soundLead;
+                errors::Status filled;
                 if (audioIndex < 0)
-                    audio->FillSilenceUntil(sample);
+                    filled = audio->FillSilenceUntil(sample);
                 else if (sample - audio->Position() > kAudioLagLimit)
-                    audio->FillSilenceUntil(sample - kAudioLagFill);
+                    filled = audio->FillSilenceUntil(sample - kAudioLagFill);
+                if (!filled)
+                    return std::move(filled).Error();
             }
         }
         if (packet->dts != AV_NOPTS_VALUE)
@@ -207,15 +214,17 @@ errors::Result<std::string> Conversion::Pipeline::CopyAll() {
                                            "writing " + job.output + " failed");
             !written)
             return std::move(written).Error();
-        if (audio)
+        if (audio) {
             if (errors::Status written = WriteAudioPackets(); !written)
                 return std::move(written).Error();
+        }
         return std::string();
     };
 
-    for (PacketPtr& packet : waiting)
+    for (PacketPtr& packet : waiting) {
         if (errors::Status copied = CopySound(packet.get(), frame.get(), true); !copied)
             return std::move(copied).Error();
+    }
     waiting.clear();
     if (errors::Result<std::string> refusal = copyPicture(first.get());
         !refusal || !refusal->empty())
@@ -242,13 +251,18 @@ errors::Result<std::string> Conversion::Pipeline::CopyAll() {
     if (Stopping())
         return std::string();
     if (audio) {
-        if (audioIndex >= 0)
-            DecodeAudio(nullptr, frame.get());
+        if (audioIndex >= 0) {
+            if (errors::Status decoded = DecodeAudio(nullptr, frame.get()); !decoded)
+                return std::move(decoded).Error();
+        }
         // The sound ends on the AC-3 frame boundary nearest to the last picture's end.
         const int64_t pictureEnd =
             av_rescale_q(videoEndTs, vs->time_base, {1, kAudioRate}) - soundLead;
         const int64_t ac3Frame = audio->Encoder()->frame_size;
-        audio->Finish(std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
+        if (errors::Status finished = audio->Finish(
+                std::max<int64_t>(1, (pictureEnd + ac3Frame / 2) / ac3Frame) * ac3Frame);
+            !finished)
+            return std::move(finished).Error();
         if (errors::Status written = WriteAudioPackets(); !written)
             return std::move(written).Error();
     }
@@ -260,7 +274,8 @@ errors::Status Conversion::Pipeline::CopySound(AVPacket* packet, AVFrame* frame,
     if (!mended)
         mender.Mend(packet, as->time_base, 1);
     if (!copyAudio) {
-        DecodeAudio(packet, frame);
+        if (errors::Status decoded = DecodeAudio(packet, frame); !decoded)
+            return decoded;
         return WriteAudioPackets();
     }
     // Copied sound runs on frame after frame: a frame the demuxer gave no
