@@ -567,30 +567,26 @@ errors::Status Conversion::Pipeline::EncodeInSegments(int workers) {
     const AVRational tb = videoEncoder->time_base;
     // A packet that cannot be written stops the run (Check), and the
     // encoder with it; what it still hands out is not written.
-    SegmentedEncoder encoder(
-        [&f](int64_t first) {
-            errors::Result<CodecContextPtr> opened = OpenVideoEncoder(f, first);
-            if (!opened)
-                throw std::runtime_error(opened.Message());
-            return std::move(*opened);
-        },
-        [this, tb](AVPacket* packet) {
-            if (!Stopping())
-                (void)WritePacket(packet, tb, videoOut);
-        },
-        options);
+    SegmentedEncoder encoder([&f](int64_t first) { return OpenVideoEncoder(f, first); },
+                             [this, tb](AVPacket* packet) {
+                                 if (!Stopping())
+                                     (void)WritePacket(packet, tb, videoOut);
+                             },
+                             options);
     const Published<SegmentedEncoder> published(segmentsMutex, segments, &encoder);
     if (Stopping())
         return {};
     while (auto frame = filtered.Pop()) {
         PrepareForEncoder(frame->get());
-        encoder.Push(std::move(*frame));
+        if (errors::Status pushed = encoder.Push(std::move(*frame)); !pushed)
+            return pushed;
         if (errors::Status written = WriteAudioPackets(); !written)
             return written;
     }
     if (Stopping())
         return {};
-    encoder.Finish();
+    if (errors::Status finished = encoder.Finish(); !finished)
+        return finished;
     if (errors::Status written = WriteAudioPackets(); !written)
         return written;
     if (encoder.BufferShortfalls() > 0)

@@ -16,9 +16,11 @@ using namespace morvane::ffmpeg;
 
 namespace {
 
-void ThrowOnError(int ret, const char* what) {
+// An FFmpeg call's outcome: a failure naming `what` and FFmpeg's reason.
+errors::Status Checked(int ret, const char* what) {
     if (ret < 0)
-        throw std::runtime_error(std::string(what) + ": " + ErrorText(ret));
+        return errors::Fail(std::string(what) + ": " + ErrorText(ret));
+    return {};
 }
 
 } // namespace
@@ -65,7 +67,7 @@ int64_t SegmentedEncoder::CodedUpTo() const {
     return upTo;
 }
 
-void SegmentedEncoder::Push(FramePtr picture) {
+errors::Status SegmentedEncoder::Push(FramePtr picture) {
     if (filling_ && filling_->count == options_.segmentPictures) {
         filling_->queue.Close();
         filling_.reset();
@@ -75,12 +77,15 @@ void SegmentedEncoder::Push(FramePtr picture) {
         std::unique_lock lock(mutex_);
         while (!cancelled_ && inFlight_.size() >= workers_.size()) {
             lock.unlock();
-            if (!HandOut(true))
-                return;
+            errors::Result<bool> handed = HandOut(true);
+            if (!handed)
+                return std::move(handed).Error();
+            if (!*handed)
+                return {};
             lock.lock();
         }
         if (cancelled_)
-            return;
+            return {};
         filling_ = std::make_shared<Segment>(nextPicture_, options_.segmentPictures);
         inFlight_.push_back(filling_);
         waiting_.push_back(filling_);
@@ -89,10 +94,13 @@ void SegmentedEncoder::Push(FramePtr picture) {
     ++filling_->count;
     ++nextPicture_;
     (void)filling_->queue.Push(std::move(picture));
-    (void)HandOut(false);
+    errors::Result<bool> handed = HandOut(false);
+    if (!handed)
+        return std::move(handed).Error();
+    return {};
 }
 
-void SegmentedEncoder::Finish() {
+errors::Status SegmentedEncoder::Finish() {
     if (filling_) {
         filling_->queue.Close();
         filling_.reset();
@@ -101,14 +109,17 @@ void SegmentedEncoder::Finish() {
         {
             std::lock_guard lock(mutex_);
             if (cancelled_ || inFlight_.empty())
-                return;
+                return {};
         }
-        if (!HandOut(true))
-            return;
+        errors::Result<bool> handed = HandOut(true);
+        if (!handed)
+            return std::move(handed).Error();
+        if (!*handed)
+            return {};
     }
 }
 
-bool SegmentedEncoder::HandOut(bool wait) {
+errors::Result<bool> SegmentedEncoder::HandOut(bool wait) {
     for (;;) {
         std::shared_ptr<Segment> oldest;
         {
@@ -126,6 +137,8 @@ bool SegmentedEncoder::HandOut(bool wait) {
         }
         if (oldest->error)
             std::rethrow_exception(oldest->error);
+        if (oldest->failure)
+            return *oldest->failure;
         for (PacketPtr& packet : oldest->packets)
             Deliver(packet.get());
         {
@@ -165,8 +178,9 @@ void SegmentedEncoder::Work() {
             segment = waiting_.front();
             waiting_.pop_front();
         }
+        errors::Status encoded;
         try {
-            Encode(*segment);
+            encoded = Encode(*segment);
         } catch (...) {
             std::lock_guard lock(mutex_);
             segment->error = std::current_exception();
@@ -174,23 +188,29 @@ void SegmentedEncoder::Work() {
         {
             std::lock_guard lock(mutex_);
             segment->done = true;
+            if (!encoded)
+                segment->failure = std::move(encoded).Error();
             // Nothing more goes into a failed segment.
-            if (segment->error)
+            if (segment->error || segment->failure)
                 segment->queue.Cancel();
         }
         changed_.notify_all();
     }
 }
 
-void SegmentedEncoder::Encode(Segment& segment) {
-    CodecContextPtr encoder = open_(segment.first);
+errors::Status SegmentedEncoder::Encode(Segment& segment) {
+    errors::Result<CodecContextPtr> opened = open_(segment.first);
+    if (!opened)
+        return std::move(opened).Error();
+    CodecContextPtr encoder = std::move(*opened);
     PacketPtr packet = AllocPacket();
-    auto drain = [&] {
+    auto drain = [&]() -> errors::Status {
         for (;;) {
             const int ret = avcodec_receive_packet(encoder.get(), packet.get());
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-                return;
-            ThrowOnError(ret, "MPEG-2 encoding failed");
+                return {};
+            if (errors::Status coded = Checked(ret, "MPEG-2 encoding failed"); !coded)
+                return coded;
             PacketPtr kept = AllocPacket();
             av_packet_move_ref(kept.get(), packet.get());
             if (kept->pts != AV_NOPTS_VALUE)
@@ -206,9 +226,13 @@ void SegmentedEncoder::Encode(Segment& segment) {
         // takes the time stamps for the time the bits were meant to fill.
         const int64_t pts = (*picture)->pts;
         (*picture)->pts -= segment.first;
-        ThrowOnError(avcodec_send_frame(encoder.get(), picture->get()), "MPEG-2 encoding failed");
+        if (errors::Status sent = Checked(avcodec_send_frame(encoder.get(), picture->get()),
+                                          "MPEG-2 encoding failed");
+            !sent)
+            return sent;
         picture->reset();
-        drain();
+        if (errors::Status drained = drain(); !drained)
+            return drained;
         bool oldest = false;
         {
             std::lock_guard lock(mutex_);
@@ -222,10 +246,13 @@ void SegmentedEncoder::Encode(Segment& segment) {
     {
         std::lock_guard lock(mutex_);
         if (cancelled_)
-            return;
+            return {};
     }
-    ThrowOnError(avcodec_send_frame(encoder.get(), nullptr), "MPEG-2 encoding failed");
-    drain();
+    if (errors::Status sent =
+            Checked(avcodec_send_frame(encoder.get(), nullptr), "MPEG-2 encoding failed");
+        !sent)
+        return sent;
+    return drain();
 }
 
 } // namespace morvane::videoconverter

@@ -22,11 +22,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "platform/ffmpeg/av_ptr.h"
 #include "components/videoconverter/bounded_queue.h"
+#include "platform/errors/result.h"
+#include "platform/ffmpeg/av_ptr.h"
 
 namespace morvane::videoconverter {
 
@@ -34,7 +36,8 @@ class SegmentedEncoder {
 public:
     // Opens a fresh encoder for a segment whose first picture is number
     // `firstPicture` of the whole sequence.
-    using OpenEncoder = std::function<ffmpeg::CodecContextPtr(int64_t firstPicture)>;
+    using OpenEncoder =
+        std::function<errors::Result<ffmpeg::CodecContextPtr>(int64_t firstPicture)>;
     // Takes each coded picture, in decoding order, on the thread that calls
     // Push or Finish.
     using PacketSink = std::function<void(AVPacket*)>;
@@ -61,10 +64,10 @@ public:
 
     // The next picture, its pts counted in pictures. Hands out finished
     // segments; waits while every worker is busy and has its segment's
-    // pictures. An encoder's failure is thrown here (or from Finish).
-    void Push(ffmpeg::FramePtr picture);
+    // pictures. An encoder's failure is returned here (or from Finish).
+    [[nodiscard]] errors::Status Push(ffmpeg::FramePtr picture);
     // No more pictures: waits for every segment and hands out the rest.
-    void Finish();
+    [[nodiscard]] errors::Status Finish();
     // Wakes every waiting thread; Push and Finish return at once from now on.
     void Cancel();
 
@@ -85,14 +88,16 @@ private:
         std::vector<ffmpeg::PacketPtr> packets;
         int64_t lastCoded = -1;
         bool done = false;
-        std::exception_ptr error;
+        std::optional<errors::Failure> failure; // why its encoder failed
+        std::exception_ptr error;               // what it threw (out of memory)
     };
 
     void Work();
-    void Encode(Segment& segment);
+    [[nodiscard]] errors::Status Encode(Segment& segment);
     // Hands out the oldest segments that are done; with `wait`, waits for
-    // the oldest one first. False once cancelled.
-    bool HandOut(bool wait);
+    // the oldest one first. False once cancelled; a failure when the oldest
+    // segment failed.
+    [[nodiscard]] errors::Result<bool> HandOut(bool wait);
     void Deliver(AVPacket* packet);
 
     OpenEncoder open_;

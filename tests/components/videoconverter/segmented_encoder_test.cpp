@@ -101,8 +101,8 @@ Coded EncodeAll(int pictures, SegmentedEncoder::Options options) {
         },
         options);
     for (int n = 0; n < pictures; ++n)
-        encoder.Push(Picture(n));
-    encoder.Finish();
+        EXPECT_TRUE(encoder.Push(Picture(n)).Ok());
+    EXPECT_TRUE(encoder.Finish().Ok());
     EXPECT_EQ(encoder.CodedUpTo(), pictures - 1);
     EXPECT_EQ(furthest, pictures - 1);
     EXPECT_EQ(encoder.BufferShortfalls(), 0);
@@ -210,28 +210,28 @@ TEST(SegmentedEncoder, ReportsPicturesTheDecodersBufferCannotHold) {
     SegmentedEncoder encoder(
         OpenTestEncoder, [](AVPacket*) {}, small);
     for (int n = 0; n < 40; ++n)
-        encoder.Push(Picture(n));
-    encoder.Finish();
+        EXPECT_TRUE(encoder.Push(Picture(n)).Ok());
+    EXPECT_TRUE(encoder.Finish().Ok());
     EXPECT_GT(encoder.BufferShortfalls(), 0);
 }
 
 // An encoder that cannot be opened fails the whole sequence, from Push or
 // Finish, without waiting on the other worker.
 TEST(SegmentedEncoder, AFailingSegmentFailsTheSequence) {
-    auto open = [](int64_t first) {
+    auto open = [](int64_t first) -> errors::Result<CodecContextPtr> {
         if (first > 0)
-            throw std::runtime_error("no encoder for the second segment");
+            return errors::Fail("no encoder for the second segment");
         return OpenTestEncoder(first);
     };
     SegmentedEncoder encoder(
         open, [](AVPacket*) {}, TestOptions(1));
-    EXPECT_THROW(
-        {
-            for (int n = 0; n < 200; ++n)
-                encoder.Push(Picture(n));
-            encoder.Finish();
-        },
-        std::runtime_error);
+    errors::Status status;
+    for (int n = 0; n < 200 && status.Ok(); ++n)
+        status = encoder.Push(Picture(n));
+    if (status.Ok())
+        status = encoder.Finish();
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Message(), "no encoder for the second segment");
 }
 
 // Stopping from another thread while the caller waits for a worker ends
@@ -252,8 +252,8 @@ TEST(SegmentedEncoder, StoppingEndsAWaitAtOnce) {
     });
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < 3 * kGop; ++n) // the second segment waits for the first
-        encoder.Push(Picture(n));
-    encoder.Finish();
+        EXPECT_TRUE(encoder.Push(Picture(n)).Ok());
+    EXPECT_TRUE(encoder.Finish().Ok());
     const auto waited = std::chrono::steady_clock::now() - start;
     stopper.join();
     EXPECT_LT(waited, 1500ms);
