@@ -18,6 +18,7 @@ extern "C" {
 
 #include "components/videoconverter/audio_track.h"
 #include "components/videoconverter/bounded_queue.h"
+#include "components/videoconverter/codec_setup.h"
 #include "components/videoconverter/conversion.h"
 #include "components/videoconverter/file_io.h"
 #include "components/videoconverter/segmented_encoder.h"
@@ -39,16 +40,6 @@ inline constexpr std::size_t kQueueDepth = 4;
 // interleaved.
 inline constexpr int64_t kAudioLagLimit = 5 * kAudioRate;
 inline constexpr int64_t kAudioLagFill = 1 * kAudioRate;
-
-// The errno value inside an FFmpeg error code, 0 for FFmpeg's own codes.
-[[nodiscard]] int ErrnoOf(int averror);
-
-// An FFmpeg call's outcome: a failure naming `what` and FFmpeg's reason.
-// Out of memory is thrown (std::bad_alloc).
-[[nodiscard]] errors::Status AvStatus(int ret, const std::string& what);
-
-// An opened decoder of the stream, on `threads` threads.
-[[nodiscard]] errors::Result<CodecContextPtr> OpenDecoder(const AVStream* st, int threads);
 
 struct RawItem {
     FramePtr frame;     // null: the video has ended
