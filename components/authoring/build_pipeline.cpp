@@ -15,8 +15,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@
 #include "components/authoring/title_conversions.h"
 #include "platform/com/error_description.h"
 #include "platform/com/module.h"
+#include "platform/paths/paths.h"
 #include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
@@ -49,34 +50,14 @@ std::string ToolFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The path with every link resolved; empty when it does not exist.
-std::string Resolved(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return {};
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-bool Inside(const std::string& path, const std::string& folder) {
-    return !path.empty() && !folder.empty() && path.size() > folder.size() &&
-           path.compare(0, folder.size(), folder) == 0 &&
-           (folder == "/" || path[folder.size()] == '/');
-}
-
-std::string FileNameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Why the conversion of title `number` stopped, in words for the user.
 std::string DescribeTranscodeFailure(size_t number, const std::string& source,
                                      const std::string& output, const TranscodeFailure& failure) {
     const std::string title = "title " + std::to_string(number);
     if (failure.status == HRESULT_FROM_WIN32(kErrorDiskFull) ||
         failure.status == HRESULT_FROM_WIN32(kErrorHandleDiskFull))
-        return "no space left on device while writing " + FileNameOf(output) + " (" + title + ")";
+        return "no space left on device while writing " + paths::FileNameOf(output) + " (" + title +
+               ")";
     if (failure.status == E_ACCESSDENIED)
         return "permission denied while writing " + DisplayUtf8(output) + " (" + title + ")";
     std::string text = "the converter could not read " + title + " (" + DisplayUtf8(source) + ")";
@@ -189,21 +170,23 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
 
 bool CDVDCreater::SourcesOutsideTheBuild(const std::string& folder, std::string& error) {
     struct Area {
-        std::string resolved;
+        std::filesystem::path resolved;
         std::string shown;
         const char* why;
     };
     const std::string temp = tempFolder_.Utf8();
     const Area areas[] = {
-        {Resolved(folder + "/VIDEO_TS"), folder + "/VIDEO_TS", "which the build empties"},
-        {Resolved(folder + "/AUDIO_TS"), folder + "/AUDIO_TS", "which the build empties"},
-        {Resolved(temp), temp, "where the build writes its intermediate files"},
+        {paths::Resolved(folder + "/VIDEO_TS"), folder + "/VIDEO_TS", "which the build empties"},
+        {paths::Resolved(folder + "/AUDIO_TS"), folder + "/AUDIO_TS", "which the build empties"},
+        {paths::Resolved(temp), temp, "where the build writes its intermediate files"},
     };
     for (size_t n = 0; n < titles_.size(); ++n) {
         const std::string source = titles_[n].internal->SourcePath();
-        const std::string resolved = Resolved(source);
+        if (source.empty())
+            continue;
+        const std::filesystem::path resolved = paths::Resolved(source);
         for (const Area& area : areas) {
-            if (!Inside(resolved, area.resolved))
+            if (!paths::StrictlyInside(resolved, area.resolved))
                 continue;
             error = "the video of title " + std::to_string(n + 1) + " (" + DisplayUtf8(source) +
                     ") lies in " + DisplayUtf8(area.shown) + ", " + area.why;

@@ -11,6 +11,7 @@
 #include "components/authoring/menus/png_file.h"
 #include "components/authoring/menus/subpicture_script.h"
 #include "components/authoring/tool_names.h"
+#include "platform/paths/paths.h"
 #include "platform/process/process.h"
 
 namespace morvane::authoring::menus {
@@ -152,14 +153,6 @@ bool WriteBlankOverlay(const std::string& path, bool isPal) {
     return WritePngFile(surface.get(), path);
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 std::string MenuVideoPath(const std::string& folder, int pageIndex) {
@@ -190,7 +183,8 @@ MenuResult MultiplexPage(const PageData& page, const std::string& outputPath, Me
     const std::string script = outputPath + ".xml";
     MenuResult result = MenuResult::Failed;
     {
-        ToolNames names(FolderOf(outputPath), {overlaid.image, overlaid.select, overlaid.action});
+        ToolNames names(morvane::paths::FolderOf(outputPath),
+                        {overlaid.image, overlaid.select, overlaid.action});
         PageData named = overlaid;
         for (std::string* picture : {&named.image, &named.select, &named.action}) {
             *picture = names.For(*picture);
