@@ -30,6 +30,7 @@
 #include "components/authoring/output_folders.h"
 #include "components/authoring/title_conversions.h"
 #include "platform/com/error_description.h"
+#include "platform/com/hresult.h"
 #include "platform/com/module.h"
 #include "platform/paths/paths.h"
 #include "platform/unicode/utf8.h"
@@ -71,22 +72,28 @@ std::string DescribeTranscodeFailure(size_t number, const std::string& source,
 HRESULT CDVDCreater::Save(BSTR FolderName) {
     if (titles_.empty())
         return S_OK;
-    try {
+    bool ended = false;
+    const HRESULT hr = morvane::com::ComBoundary([&] {
         std::string folder = morvane::com::BstrToUtf8(FolderName);
         (void)log_->Write("Save %s\r\n", folder.c_str());
         // The cause of a failure; after a success, the disc check's line.
         std::string said;
-        const HRESULT hr = SaveSteps(folder, said);
-        if (hr != S_OK || !said.empty())
+        const HRESULT result = SaveSteps(folder, said);
+        if (result != S_OK || !said.empty())
             morvane::com::SetErrorDescription(said);
+        ended = true;
+        return result;
+    });
+    if (ended)
         return hr;
-    } catch (...) {
+    // An unexpected error stopped the build on the way; what is left to do
+    // here must not throw again.
+    (void)morvane::com::ComBoundary([&] {
         RemoveIntermediateFiles();
-        const HRESULT hr = morvane::com::HresultFromException();
         morvane::com::SetErrorDescription(
             hr == E_OUTOFMEMORY ? "out of memory" : "an unexpected error stopped the build");
-        return hr;
-    }
+    });
+    return hr;
 }
 
 HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {

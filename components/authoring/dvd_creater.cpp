@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "platform/com/error_description.h"
+#include "platform/com/hresult.h"
 #include "platform/com/runtime.h"
 #include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
 
 using morvane::com::ComPtr;
-using morvane::com::HresultFromException;
 using Table = morvane::com::DispatchTable<IDVDCreater>;
 
 const Table& DvdCreaterTable() {
@@ -124,7 +124,7 @@ int16_t CDVDCreater::FireProgress(int16_t state) {
 }
 
 HRESULT CDVDCreater::MovieAdd(BSTR FileName) {
-    try {
+    return morvane::com::ComBoundary([&]() -> HRESULT {
         // dvdauthor would refuse the disc only at the very end, after every
         // title was converted.
         if (titles_.size() >= static_cast<size_t>(kMaxTitles)) {
@@ -158,9 +158,7 @@ HRESULT CDVDCreater::MovieAdd(BSTR FileName) {
             return hr;
         }
         return S_OK;
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 HRESULT CDVDCreater::get_MovieCount(int32_t* pVal) {
@@ -230,12 +228,8 @@ HRESULT CDVDCreater::GetMenuCreater(IMenuCreater** pMenuCreater) {
 }
 
 HRESULT CDVDCreater::SetTempDirectory(BSTR Name) {
-    try {
-        tempFolder_ = morvane::com::Bstr(static_cast<const OLECHAR*>(Name));
-        return S_OK;
-    } catch (...) {
-        return HresultFromException();
-    }
+    return morvane::com::ComBoundary(
+        [&] { tempFolder_ = morvane::com::Bstr(static_cast<const OLECHAR*>(Name)); });
 }
 
 HRESULT CDVDCreater::JumpToTitle(int32_t nVal) {
@@ -321,12 +315,8 @@ HRESULT CDVDCreater::get_Aspect(int32_t* pVal) {
 HRESULT CDVDCreater::get_DiscAspect(int32_t* pVal) {
     if (!pVal)
         return E_POINTER;
-    try {
-        *pVal = DiscIsWide() ? VOBRIX_ASPECT_16X9 : VOBRIX_ASPECT_4X3;
-        return S_OK;
-    } catch (...) {
-        return HresultFromException();
-    }
+    return morvane::com::ComBoundary(
+        [&] { *pVal = DiscIsWide() ? VOBRIX_ASPECT_16X9 : VOBRIX_ASPECT_4X3; });
 }
 
 HRESULT CDVDCreater::put_TitlesAtOnce(int32_t Count) {
@@ -373,7 +363,8 @@ HRESULT CDVDCreater::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
 HRESULT CDVDCreater::GetClassInfo(ITypeInfo** ppTI) {
     if (!ppTI)
         return E_POINTER;
-    try {
+    *ppTI = nullptr;
+    return morvane::com::ComBoundary([&] {
         morvane::com::ClassDescription d;
         d.clsid = CLSID_CDVDCreater;
         d.name = "CDVDCreater";
@@ -381,10 +372,7 @@ HRESULT CDVDCreater::GetClassInfo(ITypeInfo** ppTI) {
         d.interfaces.push_back(
             {DvdCreaterEventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
         return morvane::com::CreateClassTypeInfo(d, ppTI);
-    } catch (...) {
-        *ppTI = nullptr;
-        return HresultFromException();
-    }
+    });
 }
 
 } // namespace morvane::authoring

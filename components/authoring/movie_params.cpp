@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include "platform/com/error_description.h"
+#include "platform/com/hresult.h"
 #include "platform/com/runtime.h"
 #include "platform/com/typeinfo.h"
 
 namespace morvane::authoring {
 
-using morvane::com::HresultFromException;
 using Table = morvane::com::DispatchTable<IMovieParams>;
 
 namespace {
@@ -56,12 +56,7 @@ HRESULT CMovieParams::QueryExtra(REFIID iid, void** out) {
 }
 
 HRESULT CMovieParams::ChapterAdd(double Time) {
-    try {
-        chapters_.push_back(Time);
-        return S_OK;
-    } catch (...) {
-        return HresultFromException();
-    }
+    return morvane::com::ComBoundary([&] { chapters_.push_back(Time); });
 }
 
 HRESULT CMovieParams::get_ChaptersCount(int32_t* pVal) {
@@ -120,13 +115,8 @@ HRESULT CMovieParams::SetAudioFormat(int32_t /*Format*/, int32_t Bitrate, int32_
 HRESULT CMovieParams::get_FileName(BSTR* pVal) {
     if (!pVal)
         return S_OK;
-    try {
-        *pVal = fileName_.Copy();
-        return S_OK;
-    } catch (...) {
-        *pVal = nullptr;
-        return HresultFromException();
-    }
+    *pVal = nullptr;
+    return morvane::com::ComBoundary([&] { *pVal = fileName_.Copy(); });
 }
 
 HRESULT CMovieParams::get_Duration(double* pVal) {
@@ -154,27 +144,23 @@ HRESULT CMovieParams::Exit() {
 HRESULT CMovieParams::GetClassInfo(ITypeInfo** ppTI) {
     if (!ppTI)
         return E_POINTER;
-    try {
+    *ppTI = nullptr;
+    return morvane::com::ComBoundary([&] {
         morvane::com::ClassDescription d;
         d.clsid = CLSID_CMovieParams;
         d.name = "CMovieParams";
         d.interfaces.push_back({MovieParamsTable().Description(), IMPLTYPEFLAG_FDEFAULT});
         return morvane::com::CreateClassTypeInfo(d, ppTI);
-    } catch (...) {
-        *ppTI = nullptr;
-        return HresultFromException();
-    }
+    });
 }
 
 HRESULT CMovieParams::LoadSource(BSTR fileName) {
-    try {
+    return morvane::com::ComBoundary([&] {
         HRESULT hr = converter_->Open(fileName);
         if (hr == S_OK)
             fileName_ = morvane::com::Bstr(static_cast<const OLECHAR*>(fileName));
         return hr;
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 void CMovieParams::Fail(const char* call, HRESULT hr, TranscodeFailure& failure) {

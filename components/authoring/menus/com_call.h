@@ -1,20 +1,10 @@
-// Runs the body of an interface method so that no exception leaves it: an
-// allocation failure becomes E_OUTOFMEMORY, anything else E_FAIL.
+// Helpers for the interface methods of the menu classes; their bodies run
+// through morvane::com::ComBoundary, so no exception leaves them.
 #pragma once
-
-#include <utility>
 
 #include "platform/com/hresult.h"
 
 namespace morvane::authoring::menus {
-
-template <class Body> HRESULT ComCall(Body&& body) noexcept {
-    try {
-        return std::forward<Body>(body)();
-    } catch (...) {
-        return morvane::com::HresultFromException();
-    }
-}
 
 // Stores *out = value for an [out] argument; E_POINTER for a null `out`.
 template <class T> HRESULT StoreOut(T* out, const T& value) noexcept {

@@ -64,11 +64,12 @@ morvane::com::ClassDescription MenuCreaterClass() {
 }
 
 HRESULT CMenuCreater::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::CreateClassTypeInfo(MenuCreaterClass(), ppTI); });
+    return morvane::com::ComBoundary(
+        [&] { return morvane::com::CreateClassTypeInfo(MenuCreaterClass(), ppTI); });
 }
 
 HRESULT CMenuCreater::PageAdd(IMenuPage* pPage) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         morvane::com::ComPtr<IMenuPage> page(pPage);
         if (!page) {
             const HRESULT hr = morvane::com::CreateInstance(CLSID_CMenuPage, page);

@@ -30,7 +30,7 @@ namespace {
 // Stores a copy of `value` (null stays null); the old string goes only after
 // the copy exists, so passing the stored string is harmless.
 HRESULT StoreString(morvane::com::Bstr& field, BSTR value) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         field = morvane::com::Bstr(static_cast<const OLECHAR*>(value));
         return S_OK;
     });
@@ -51,7 +51,8 @@ morvane::com::ClassDescription MenuPageClass() {
 }
 
 HRESULT CMenuPage::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::CreateClassTypeInfo(MenuPageClass(), ppTI); });
+    return morvane::com::ComBoundary(
+        [&] { return morvane::com::CreateClassTypeInfo(MenuPageClass(), ppTI); });
 }
 
 HRESULT CMenuPage::SetBackGround(BSTR FileName) {
@@ -71,7 +72,7 @@ HRESULT CMenuPage::SetImage(BSTR FileName) {
 }
 
 HRESULT CMenuPage::ButtonAdd(IZEMButton* pButton) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         morvane::com::ComPtr<IZEMButton> button(pButton);
         if (!button) {
             const HRESULT hr = morvane::com::CreateInstance(CLSID_CZEMButton, button);

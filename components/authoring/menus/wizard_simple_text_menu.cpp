@@ -61,7 +61,7 @@ bool ValidIndex(int32_t index, size_t count) {
 }
 
 HRESULT StoreString(morvane::com::Bstr& field, BSTR value) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         // Copied before the old value goes: passing the stored string is harmless.
         field = morvane::com::Bstr(static_cast<const OLECHAR*>(value));
         return S_OK;
@@ -72,7 +72,7 @@ HRESULT CopyString(const morvane::com::Bstr& field, BSTR* out) {
     if (out == nullptr) {
         return E_POINTER;
     }
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         *out = nullptr;
         *out = field.Copy();
         return S_OK;
@@ -90,7 +90,7 @@ morvane::com::ClassDescription WizardDVDSimpleTextMenuClass() {
 }
 
 HRESULT CWizardDVDSimpleTextMenu::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall(
+    return morvane::com::ComBoundary(
         [&] { return morvane::com::CreateClassTypeInfo(WizardDVDSimpleTextMenuClass(), ppTI); });
 }
 
@@ -115,7 +115,7 @@ HRESULT CWizardDVDSimpleTextMenu::GetMovieCaption(int32_t nIndex, BSTR* Caption)
 }
 
 HRESULT CWizardDVDSimpleTextMenu::CaptionAppend(const OLECHAR* caption) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         captions_.emplace_back(caption);
         return S_OK;
     });
@@ -270,7 +270,7 @@ HRESULT CWizardDVDSimpleTextMenu::AddButton(IMenuPage& page,
 }
 
 HRESULT CWizardDVDSimpleTextMenu::Apply() {
-    return ComCall([&]() -> HRESULT {
+    return morvane::com::ComBoundary([&]() -> HRESULT {
         DeleteTempFiles();
         if (project_ == nullptr || project_->Project() == nullptr) {
             return E_UNEXPECTED;

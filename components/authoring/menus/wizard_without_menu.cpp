@@ -21,12 +21,12 @@ morvane::com::ClassDescription WizardDVDWithoutMenuClass() {
 }
 
 HRESULT CWizardDVDWithoutMenu::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall(
+    return morvane::com::ComBoundary(
         [&] { return morvane::com::CreateClassTypeInfo(WizardDVDWithoutMenuClass(), ppTI); });
 }
 
 HRESULT CWizardDVDWithoutMenu::Apply() {
-    return ComCall([&]() -> HRESULT {
+    return morvane::com::ComBoundary([&]() -> HRESULT {
         if (project_ == nullptr || project_->Project() == nullptr) {
             return E_UNEXPECTED;
         }

@@ -98,7 +98,8 @@ morvane::com::ClassDescription ZEMButtonClass() {
 }
 
 HRESULT CZEMButton::GetClassInfo(ITypeInfo** ppTI) {
-    return ComCall([&] { return morvane::com::CreateClassTypeInfo(ZEMButtonClass(), ppTI); });
+    return morvane::com::ComBoundary(
+        [&] { return morvane::com::CreateClassTypeInfo(ZEMButtonClass(), ppTI); });
 }
 
 HRESULT CZEMButton::SetRect(int32_t StartX, int32_t StartY, int32_t Width, int32_t Height) {
@@ -128,7 +129,7 @@ HRESULT CZEMButton::SetBorder(int32_t Geometry, int32_t Width, int32_t ImageColo
 }
 
 HRESULT CZEMButton::SetBorderPicture(BSTR FileName) {
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         // Copied before the old value goes: passing the stored string is harmless.
         borderPicture_ = morvane::com::Bstr(static_cast<const OLECHAR*>(FileName));
         return S_OK;
@@ -172,7 +173,7 @@ HRESULT CZEMButton::get_BorderPicture(BSTR* pVal) {
     if (pVal == nullptr) {
         return S_OK;
     }
-    return ComCall([&] {
+    return morvane::com::ComBoundary([&] {
         *pVal = nullptr;
         *pVal = borderPicture_.Copy();
         return S_OK;
