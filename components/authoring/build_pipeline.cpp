@@ -113,7 +113,8 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
         return S_FALSE;
     }
     DiscFolders disc;
-    if (!disc.Prepare(folder, error)) {
+    if (errors::Status prepared = disc.Prepare(folder); !prepared) {
+        error = prepared.Message();
         (void)log_->Write("CreateFolder FALSE. %s\r\n", folder.c_str());
         return S_FALSE;
     }

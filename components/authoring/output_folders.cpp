@@ -80,40 +80,35 @@ bool RemoveEntryAt(int dir, const std::string& name, bool keepDotFolders) {
 
 // Creates (or opens) and empties the folder at `path`, returning it held
 // open; refuses a link.
-UniqueFd PrepareAndHold(const std::string& path, std::string& error) {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        error =
-            "the folder " + DisplayUtf8(path) + " could not be created: " + std::strerror(errno);
-        return {};
-    }
+errors::Result<UniqueFd> PrepareAndHold(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return errors::Fail("the folder " + DisplayUtf8(path) +
+                            " could not be created: " + std::strerror(errno));
     UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir) {
-        error = errno == ELOOP || errno == ENOTDIR
-                    ? DisplayUtf8(path) + " is not a folder of its own (a link or a file); it "
-                                          "was left as it is"
-                    : "the folder " + DisplayUtf8(path) +
-                          " could not be opened: " + std::strerror(errno);
-        return {};
+        return errors::Fail(errno == ELOOP || errno == ENOTDIR
+                                ? DisplayUtf8(path) +
+                                      " is not a folder of its own (a link or a file); it "
+                                      "was left as it is"
+                                : "the folder " + DisplayUtf8(path) +
+                                      " could not be opened: " + std::strerror(errno));
     }
-    if (!EmptyFolderAt(dir.get(), true)) {
-        error =
-            "the folder " + DisplayUtf8(path) + " could not be emptied: " + std::strerror(errno);
-        return {};
-    }
+    if (!EmptyFolderAt(dir.get(), true))
+        return errors::Fail("the folder " + DisplayUtf8(path) +
+                            " could not be emptied: " + std::strerror(errno));
     return dir;
 }
 
-// False (with the reason) when `path` exists but is not a folder of its own.
-bool MayBePrepared(const std::string& path, std::string& error) {
+// Fails (with the reason) when `path` exists but is not a folder of its own.
+errors::Status MayBePrepared(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return true;
-    error = DisplayUtf8(path) + " is not a folder of its own (a link or a file); it was left as "
-                                "it is";
-    return false;
+        return {};
+    return errors::Fail(DisplayUtf8(path) +
+                        " is not a folder of its own (a link or a file); it was left as it is");
 }
 
-bool CreateLevels(const std::string& path, std::string& error) {
+errors::Status CreateLevels(const std::string& path) {
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/')
             continue;
@@ -121,47 +116,49 @@ bool CreateLevels(const std::string& path, std::string& error) {
         if (level.empty() || IsFolder(level))
             continue;
         if (::mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(level))) {
-            error = errno == EEXIST ? DisplayUtf8(level) + " is a file, not a folder"
+            return errors::Fail(errno == EEXIST
+                                    ? DisplayUtf8(level) + " is a file, not a folder"
                                     : "the folder " + DisplayUtf8(level) +
-                                          " could not be created: " + std::strerror(errno);
-            return false;
+                                          " could not be created: " + std::strerror(errno));
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
 bool PrepareFolder(const std::string& folder) {
     const std::string path = Trimmed(folder);
-    std::string ignored;
-    return MayBePrepared(path, ignored) && static_cast<bool>(PrepareAndHold(path, ignored));
+    return MayBePrepared(path).Ok() && PrepareAndHold(path).Ok();
 }
 
-bool DiscFolders::Prepare(const std::string& folder, std::string& error) {
+errors::Status DiscFolders::Prepare(const std::string& folder) {
     videoTs_.reset();
     kept_.clear();
     const std::string path = Trimmed(folder);
     const std::string audioTs = path + "/AUDIO_TS";
     const std::string videoTs = path + "/VIDEO_TS";
     // Both are looked at before either is touched.
-    if (!CreateLevels(path, error) || !MayBePrepared(audioTs, error) ||
-        !MayBePrepared(videoTs, error))
-        return false;
-    if (!PrepareAndHold(audioTs, error))
-        return false;
-    UniqueFd held = PrepareAndHold(videoTs, error);
+    if (errors::Status levels = CreateLevels(path); !levels)
+        return levels;
+    if (errors::Status audio = MayBePrepared(audioTs); !audio)
+        return audio;
+    if (errors::Status video = MayBePrepared(videoTs); !video)
+        return video;
+    if (errors::Result<UniqueFd> audio = PrepareAndHold(audioTs); !audio)
+        return audio.Error();
+    errors::Result<UniqueFd> held = PrepareAndHold(videoTs);
     if (!held)
-        return false;
+        return held.Error();
     std::vector<std::string> names;
-    (void)ListFolder(held.get(), names);
+    (void)ListFolder(held->get(), names);
     for (const std::string& name : names) {
         struct stat st {};
-        if (::fstatat(held.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(held->get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             kept_.emplace_back(st.st_dev, st.st_ino);
     }
-    videoTs_ = std::move(held);
-    return true;
+    videoTs_ = std::move(*held);
+    return {};
 }
 
 void DiscFolders::RemoveBuildOutput() {
@@ -183,8 +180,7 @@ void DiscFolders::RemoveBuildOutput() {
 
 bool CreateDvdFolders(const std::string& folder) {
     DiscFolders folders;
-    std::string ignored;
-    return folders.Prepare(folder, ignored);
+    return folders.Prepare(folder).Ok();
 }
 
 } // namespace morvane::authoring

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include "platform/errors/result.h"
 #include "platform/process/process.h"
 
 namespace morvane::authoring {
@@ -22,10 +23,10 @@ public:
     // Creates every missing folder of `folder`, level by level, then prepares
     // "<folder>/AUDIO_TS/" and "<folder>/VIDEO_TS/" (created, or emptied but
     // for subfolders whose names begin with a dot). When either of the two is
-    // a link or not a folder, nothing is changed at all. False with the
-    // reason in `error` (in words for the user) at the first level that
-    // cannot be created or emptied.
-    [[nodiscard]] bool Prepare(const std::string& folder, std::string& error);
+    // a link or not a folder, nothing is changed at all. Fails with the
+    // reason (in words for the user) at the first level that cannot be
+    // created or emptied.
+    errors::Status Prepare(const std::string& folder);
 
     // Removes every entry of the held VIDEO_TS folder that was not in it once
     // it had been prepared; nothing when Prepare did not get that far.
