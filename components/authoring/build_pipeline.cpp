@@ -40,9 +40,6 @@ namespace {
 
 using morvane::unicode::DisplayUtf8;
 
-constexpr uint32_t kErrorDiskFull = 112;
-constexpr uint32_t kErrorHandleDiskFull = 39;
-
 // The folder of this component's library: dvdauthor and spumux are looked
 // for there before PATH.
 std::string ToolFolder() {
@@ -51,20 +48,13 @@ std::string ToolFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Why the conversion of title `number` stopped, in words for the user.
-std::string DescribeTranscodeFailure(size_t number, const std::string& source,
-                                     const std::string& output, const TranscodeFailure& failure) {
-    const std::string title = "title " + std::to_string(number);
-    if (failure.status == HRESULT_FROM_WIN32(kErrorDiskFull) ||
-        failure.status == HRESULT_FROM_WIN32(kErrorHandleDiskFull))
-        return "no space left on device while writing " + paths::FileNameOf(output) + " (" + title +
-               ")";
-    if (failure.status == E_ACCESSDENIED)
-        return "permission denied while writing " + DisplayUtf8(output) + " (" + title + ")";
-    std::string text = "the converter could not read " + title + " (" + DisplayUtf8(source) + ")";
-    if (!failure.description.empty())
-        text += ": " + failure.description;
-    return text;
+// The end of the build after a step that failed or was stopped: S_FALSE
+// with the cause in `error`, or S_OK after a stop.
+HRESULT EndOfStep(const StepResult& result, std::string& error) {
+    if (result)
+        return S_OK;
+    error = result.Message();
+    return S_FALSE;
 }
 
 } // namespace
@@ -139,35 +129,27 @@ HRESULT CDVDCreater::SaveSteps(const std::string& folder, std::string& error) {
     } onUnwind{abandon};
 
     ProgressBeat beat([this](int16_t state) { return FireProgress(state); });
-    switch (TranscodeTitles(beat, error)) {
-    case TranscodeResult::Done:
-        break;
-    case TranscodeResult::Cancelled:
+    const StepResult transcoded = TranscodeTitles(beat);
+    if (!transcoded || Stopped(transcoded)) {
         abandon();
-        return S_OK;
-    case TranscodeResult::Failed:
-        abandon();
-        return S_FALSE;
+        return EndOfStep(transcoded, error);
     }
-    switch (BuildMenus(beat, error)) {
-    case kMenusDone:
-        break;
-    case kMenusCancelled:
+    const StepResult menus = BuildMenus(beat);
+    if (!menus || Stopped(menus)) {
+        if (!menus)
+            (void)log_->Write("Save Menu Error\r\n");
         abandon();
-        return S_OK;
-    case kMenusFailed:
-        (void)log_->Write("Save Menu Error\r\n");
-        abandon();
-        return S_FALSE;
+        return EndOfStep(menus, error);
     }
-    if (CreateDvdStructure(folder, beat, error) != 0) {
+    const StepResult authored = CreateDvdStructure(folder, beat, error);
+    if (!authored) {
         (void)log_->Write("Create DVD Structure Error\r\n");
         abandon();
-        return S_FALSE;
+        return EndOfStep(authored, error);
     }
     // A stop during authoring ends the build as a finished one, but leaves
     // no half-written disc behind.
-    if (beat.StopAsked())
+    if (Stopped(authored))
         disc.RemoveBuildOutput();
     (void)beat.Beat();
     RemoveIntermediateFiles();
@@ -204,18 +186,15 @@ bool CDVDCreater::SourcesOutsideTheBuild(const std::string& folder, std::string&
     return true;
 }
 
-TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& error) {
+StepResult CDVDCreater::TranscodeTitles(ProgressBeat& beat) {
     const std::string temp = tempFolder_.Utf8();
     const size_t count = titles_.size();
-    auto logFailure = [&](size_t index, const std::string& what) {
-        (void)log_->Write("Transcode Error %zu: %s\r\n", index, what.c_str());
-        error = what;
-        return TranscodeResult::Failed;
-    };
     auto durationFailure = [&](size_t index, HRESULT hr) {
-        return logFailure(index, "the converter could not tell the length of title " +
-                                     std::to_string(index + 1) + " (" +
-                                     morvane::com::HresultText(hr) + ")");
+        const std::string what = "the converter could not tell the length of title " +
+                                 std::to_string(index + 1) + " (" + morvane::com::HresultText(hr) +
+                                 ")";
+        (void)log_->Write("Transcode Error %zu: %s\r\n", index, what.c_str());
+        return errors::Fail(what);
     };
 
     std::vector<TitleJob> jobs;
@@ -225,30 +204,26 @@ TranscodeResult CDVDCreater::TranscodeTitles(ProgressBeat& beat, std::string& er
         HRESULT hr = titles_[n].params->get_Duration(&duration);
         if (FAILED(hr))
             return durationFailure(n, hr);
-        jobs.push_back({titles_[n].internal.get(), duration, MovieVideoPath(temp, n)});
+        jobs.push_back({titles_[n].internal.get(), duration, MovieVideoPath(temp, n),
+                        titles_[n].internal->SourcePath()});
     }
     TitleOutput output;
     output.constantRate = rateControl_ == VOBRIX_RATE_CONSTANT;
     output.wide = DiscIsWide();
     TitleConversions conversions(std::move(jobs), output, titlesAtOnce_);
-    const TranscodeResult result = conversions.Run(beat, 0.0, 70.0);
-    if (result == TranscodeResult::Failed) {
-        const size_t n = conversions.FailedIndex();
+    StepResult result = conversions.Run(beat, 0.0, 70.0);
+    if (!result) {
         const TranscodeFailure& failure = conversions.Failure();
-        (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", n, failure.call.c_str(),
-                          morvane::com::HresultText(failure.status).c_str());
-        error = DescribeTranscodeFailure(n + 1, titles_[n].internal->SourcePath(),
-                                         MovieVideoPath(temp, n), failure);
+        (void)log_->Write("Transcode Error %zu: %s failed: %s\r\n", conversions.FailedIndex(),
+                          failure.call.c_str(), morvane::com::HresultText(failure.status).c_str());
     }
     return result;
 }
 
-MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) {
+StepResult CDVDCreater::BuildMenus(ProgressBeat& beat) {
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
-        error = "the menus cannot be read";
-        return kMenusFailed;
-    }
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
+        return errors::Fail("the menus cannot be read");
     const std::string temp = tempFolder_.Utf8();
     MenuBuild build;
     build.isPal = FirstTitleIsPal();
@@ -257,14 +232,11 @@ MenuBuildResult CDVDCreater::BuildMenus(ProgressBeat& beat, std::string& error) 
     build.toolFolder = ToolFolder();
     build.beat = &beat;
     build.log = log_.get();
-    const MenuBuildResult result = menus->BuildMenus(temp, build);
-    if (result == kMenusFailed)
-        error = build.error;
-    return result;
+    return menus->BuildMenus(temp, build);
 }
 
-int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
-                                        std::string& error) {
+StepResult CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
+                                           std::string& checkLine) {
     DvdStructureJob job;
     job.script.outputFolder = folder;
     job.script.tempFolder = tempFolder_.Utf8();
@@ -272,10 +244,8 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat&
     job.script.firstPlayOperand = firstPlayOperand_;
     job.script.wide = DiscIsWide();
     morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
-    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus))) {
-        error = "the menus cannot be read";
-        return 1;
-    }
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
+        return errors::Fail("the menus cannot be read");
     for (const PageData& page : menus->Pages()) {
         std::vector<ScriptButton>& buttons = job.script.pages.emplace_back();
         for (const ButtonData& b : page.buttons)
@@ -286,17 +256,18 @@ int32_t CDVDCreater::CreateDvdStructure(const std::string& folder, ProgressBeat&
         job.totalSizeKB += title.internal->SizeKB();
     }
     job.toolFolder = ToolFolder();
-    if (morvane::authoring::CreateDvdStructure(job, *log_, beat, error) != 0)
-        return 1;
+    StepResult authored = morvane::authoring::CreateDvdStructure(job, *log_, beat);
     // A stopped build leaves no disc to check.
-    if (beat.StopAsked())
-        return 0;
+    if (!authored || Stopped(authored))
+        return authored;
     const auto started = std::chrono::steady_clock::now();
     const DiscCheckResult check = CheckDisc(folder, job.script);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     (void)log_->Write("%s (%.3f s)\r\n", check.line.c_str(), took.count());
-    error = check.line;
-    return check.ok ? 0 : 1;
+    if (!check.ok)
+        return errors::Fail(check.line);
+    checkLine = check.line;
+    return StepEnd::Done;
 }
 
 void CDVDCreater::RemoveIntermediateFiles() {

@@ -23,33 +23,32 @@ namespace {
 
 using morvane::unicode::DisplayUtf8;
 
-// Writes the whole file; false (and nothing left behind) when it cannot.
-bool WriteScript(const std::string& path, const std::string& bytes, std::string& error) {
+// Writes the whole file; fails with the system's reason (and nothing left
+// behind) when it cannot.
+errors::Status WriteScript(const std::string& path, const std::string& bytes) {
     morvane::process::UniqueFd fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!fd)
+        return errors::Fail(std::strerror(errno));
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = n < 0 ? std::strerror(errno) : "nothing written";
+            std::string reason = n < 0 ? std::strerror(errno) : "nothing written";
             fd.reset();
             ::unlink(path.c_str());
-            return false;
+            return errors::Fail(std::move(reason));
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd.release()) != 0) {
-        error = std::strerror(errno);
+        std::string reason = std::strerror(errno);
         ::unlink(path.c_str());
-        return false;
+        return errors::Fail(std::move(reason));
     }
-    return true;
+    return {};
 }
 
 // The file dvdauthor wrote last in `folder` (the one a failed write was
@@ -97,22 +96,19 @@ std::string DescribeToolError(const std::string& outputFolder, const std::string
 
 } // namespace
 
-int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, ProgressBeat& beat,
-                           std::string& error) {
+StepResult CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, ProgressBeat& beat) {
     const std::string script = ScriptPath(job.script.tempFolder);
     ToolNames names(job.script.tempFolder, AuthoringScriptPaths(job.script));
     if (!names.Ok()) {
-        error = "the files could not be named for dvdauthor: " + names.Error();
         (void)log.Write("Cannot name the files for dvdauthor: %s\r\n", names.Error().c_str());
-        return 1;
+        return errors::Fail("the files could not be named for dvdauthor: " + names.Error());
     }
-    std::string reason;
     const std::string bytes = AuthoringScriptBytes(
         job.script, [&names](const std::string& path) { return names.For(path); });
-    if (!WriteScript(script, bytes, reason)) {
-        error = "the authoring script " + DisplayUtf8(script) + " could not be written: " + reason;
-        (void)log.Write("Cannot write %s: %s\r\n", script.c_str(), reason.c_str());
-        return 1;
+    if (errors::Status written = WriteScript(script, bytes); !written) {
+        (void)log.Write("Cannot write %s: %s\r\n", script.c_str(), written.Message().c_str());
+        return errors::Fail("the authoring script " + DisplayUtf8(script) +
+                            " could not be written: " + written.Message());
     }
 
     const auto totalMB = static_cast<int32_t>(std::min<int64_t>(job.totalSizeKB / 1024, INT32_MAX));
@@ -139,14 +135,10 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, Progr
     tool.Release();
     (void)beat.Beat();
 
-    if (!started) {
-        error = "dvdauthor could not be started: " + tool.StartError();
-        return 1;
-    }
-    if (!outcome.ok) {
-        error = DescribeToolError(job.script.outputFolder, outcome.errorLine);
-        return 1;
-    }
+    if (!started)
+        return errors::Fail("dvdauthor could not be started: " + tool.StartError());
+    if (!outcome.ok)
+        return errors::Fail(DescribeToolError(job.script.outputFolder, outcome.errorLine));
     if (!outcome.cancelled) {
         // An end the tool did not report ("ERR:") still fails the step: a
         // crash, a kill from outside, a non-zero exit, or a lost wait.
@@ -154,12 +146,13 @@ int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, Progr
         if (tool.Running() == -1 || !status || !status->Success()) {
             const std::string how = status ? status->Describe() : "an unknown status";
             (void)log.Write("dvdauthor ended with %s\r\n", how.c_str());
-            error = "dvdauthor ended with " + how;
-            return 1;
+            return errors::Fail("dvdauthor ended with " + how);
         }
     }
     log.RollBackKeepingWarnings();
-    return 0;
+    // A stop asked for at the very end still counts: the build then keeps
+    // no disc.
+    return beat.StopAsked() ? StepEnd::Stopped : StepEnd::Done;
 }
 
 } // namespace morvane::authoring

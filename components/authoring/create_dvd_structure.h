@@ -8,6 +8,7 @@
 
 #include "components/authoring/authoring_script.h"
 #include "components/authoring/progress_beat.h"
+#include "components/authoring/step_result.h"
 
 namespace morvane::authoring {
 
@@ -19,18 +20,17 @@ struct DvdStructureJob {
     std::string toolFolder;  // where dvdauthor is looked for before PATH
 };
 
-// 0 on success (a cancel included), 1 on failure: dvdauthor reported "ERR:",
-// could not be started, ended abnormally (killed, crashed, non-zero exit)
-// without being stopped by a cancel, or the script could not be written.
-// On failure `error` says why in words for the user ("no space left on
+// Done, or Stopped when a receiver of the progress asked to stop. Fails when
+// dvdauthor reported "ERR:", could not be started, ended abnormally (killed,
+// crashed, non-zero exit) without being stopped, or the script could not be
+// written; the failure says why in words for the user ("no space left on
 // device while writing VTS_01_1.VOB", or dvdauthor's own error line).
-// On success the log is rolled back to where it stood before the run, so the
-// tool's output is kept only when the step failed. The script file is gone
-// afterwards whatever the result.
+// When the step does not fail the log is rolled back to where it stood before
+// the run, so the tool's output is kept only when the step failed. The script
+// file is gone afterwards whatever the result.
 //
 // Paths the script cannot carry (not UTF-8, control characters) reach
 // dvdauthor under names of our own in the temporary folder (tool_names.h).
-int32_t CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, ProgressBeat& beat,
-                           std::string& error);
+StepResult CreateDvdStructure(const DvdStructureJob& job, DiagnosticLog& log, ProgressBeat& beat);
 
 } // namespace morvane::authoring

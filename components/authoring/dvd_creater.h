@@ -12,6 +12,7 @@
 #include "components/authoring/diagnostic_log.h"
 #include "components/authoring/interfaces.h"
 #include "components/authoring/internal.h"
+#include "components/authoring/step_result.h"
 #include "components/authoring/title_internal.h"
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
@@ -96,9 +97,11 @@ private:
     // the user.
     HRESULT SaveSteps(const std::string& folder, std::string& error);
     bool SourcesOutsideTheBuild(const std::string& folder, std::string& error);
-    TranscodeResult TranscodeTitles(ProgressBeat& beat, std::string& error);
-    MenuBuildResult BuildMenus(ProgressBeat& beat, std::string& error);
-    int32_t CreateDvdStructure(const std::string& folder, ProgressBeat& beat, std::string& error);
+    StepResult TranscodeTitles(ProgressBeat& beat);
+    StepResult BuildMenus(ProgressBeat& beat);
+    // After a check of the finished disc, its line goes to `checkLine`.
+    StepResult CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
+                                  std::string& checkLine);
     void RemoveIntermediateFiles();
 
     IVobrixWizardInternal* CaptionKeeper() const { return wizardInternal_[1].get(); }

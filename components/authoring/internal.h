@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/authoring/progress_beat.h"
+#include "components/authoring/step_result.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
@@ -72,10 +73,7 @@ struct MenuBuild {
     std::string toolFolder;       // where spumux is looked for before PATH
     ProgressBeat* beat = nullptr; // hears the current progress while pages are made
     DiagnosticLog* log = nullptr; // keeps spumux's warnings and failures
-    std::string error;            // why a page failed, in words for the user
 };
-
-enum MenuBuildResult : int32_t { kMenusDone = 0, kMenusFailed = 1, kMenusCancelled = 2 };
 
 // The menu set answers this.
 struct IVobrixMenuSetInternal : IUnknown {
@@ -83,8 +81,9 @@ struct IVobrixMenuSetInternal : IUnknown {
     virtual std::vector<PageData> Pages() = 0;
     // Turns every page into "<tempFolder>/menu_<N>.mpg" (picture to MPEG-2,
     // then the button highlights multiplexed in), in page order, stopping at
-    // the first page that fails or when the beat's receiver asks to stop.
-    virtual MenuBuildResult BuildMenus(const std::string& tempFolder, MenuBuild& build) = 0;
+    // the first page that fails (saying why) or when the beat's receiver asks
+    // to stop.
+    virtual StepResult BuildMenus(const std::string& tempFolder, const MenuBuild& build) = 0;
 };
 
 } // namespace morvane::authoring

@@ -6,9 +6,13 @@
 
 #include "components/authoring/core_use.h"
 #include "platform/com/hresult.h"
+#include "platform/paths/paths.h"
+#include "platform/unicode/utf8.h"
 
 namespace morvane::authoring {
 namespace {
+
+using morvane::unicode::DisplayUtf8;
 
 constexpr auto kPollPeriod = std::chrono::milliseconds(50);
 // How long one conversion is watched before its use of the cores counts,
@@ -20,6 +24,25 @@ constexpr auto kWindow = std::chrono::seconds(2);
 // While one conversion runs, this much of a core standing idle on average
 // leaves room for a second.
 constexpr double kIdleCore = 0.5;
+
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorHandleDiskFull = 39;
+
+// Why the conversion of title `number` stopped, in words for the user.
+std::string DescribeFailure(size_t number, const TitleJob& job, const TranscodeFailure& failure) {
+    const std::string title = "title " + std::to_string(number);
+    if (failure.status == HRESULT_FROM_WIN32(kErrorDiskFull) ||
+        failure.status == HRESULT_FROM_WIN32(kErrorHandleDiskFull))
+        return "no space left on device while writing " + paths::FileNameOf(job.output) + " (" +
+               title + ")";
+    if (failure.status == E_ACCESSDENIED)
+        return "permission denied while writing " + DisplayUtf8(job.output) + " (" + title + ")";
+    std::string text =
+        "the converter could not read " + title + " (" + DisplayUtf8(job.source) + ")";
+    if (!failure.description.empty())
+        text += ": " + failure.description;
+    return text;
+}
 
 } // namespace
 
@@ -42,13 +65,13 @@ void TitleConversions::StopAll(std::vector<Running>& running) {
     running.clear();
 }
 
-TranscodeResult TitleConversions::Run(ProgressBeat& beat, double start, double range) {
+StepResult TitleConversions::Run(ProgressBeat& beat, double start, double range) {
     mostAtOnce_ = 0;
     failure_ = {};
     // The converter may take a moment to start; the receivers hear the
     // current value first when it is due.
     if (!beat.Beat())
-        return TranscodeResult::Cancelled;
+        return StepEnd::Stopped;
 
     CoreUse cores;
     auto roomForAnother = [&](size_t runningCount) {
@@ -76,7 +99,7 @@ TranscodeResult TitleConversions::Run(ProgressBeat& beat, double start, double r
             if (!job.title->StartConversion(job.output, output_, failure_)) {
                 failedIndex_ = next;
                 StopAll(running);
-                return TranscodeResult::Failed;
+                return errors::Fail(DescribeFailure(next + 1, job, failure_));
             }
             running.push_back({next, 0.0});
             ++next;
@@ -102,11 +125,11 @@ TranscodeResult TitleConversions::Run(ProgressBeat& beat, double start, double r
                 failedIndex_ = it->index;
                 running.erase(it);
                 StopAll(running);
-                return TranscodeResult::Failed;
+                return errors::Fail(DescribeFailure(failedIndex_ + 1, job, failure_));
             }
         }
         if (running.empty() && next >= jobs_.size())
-            return TranscodeResult::Done;
+            return StepEnd::Done;
 
         double share = finished;
         for (const Running& r : running) {
@@ -120,7 +143,7 @@ TranscodeResult TitleConversions::Run(ProgressBeat& beat, double start, double r
         reported = state;
         if (beat.Report(state) == -1) {
             StopAll(running);
-            return TranscodeResult::Cancelled;
+            return StepEnd::Stopped;
         }
         std::this_thread::sleep_for(kPollPeriod);
     }

@@ -18,6 +18,7 @@
 
 #include "components/authoring/interfaces.h"
 #include "components/authoring/progress_beat.h"
+#include "components/authoring/step_result.h"
 #include "components/authoring/title_internal.h"
 
 namespace morvane::authoring {
@@ -26,6 +27,7 @@ struct TitleJob {
     IVobrixTitleInternal* title = nullptr; // not owned; outlives the run
     double duration = 0.0;                 // seconds; 0 or less when unknown
     std::string output;                    // the movie file
+    std::string source;                    // the title's video, for the words of a failure
 };
 
 class TitleConversions {
@@ -33,9 +35,10 @@ public:
     // `titlesAtOnce`: 0 decides by the cores' use, 1 or 2 fixes the number.
     TitleConversions(std::vector<TitleJob> jobs, TitleOutput output, int titlesAtOnce);
 
-    // Converts every title; Done when all are, Cancelled after a stop,
-    // Failed at the first failure (the others are stopped).
-    TranscodeResult Run(ProgressBeat& beat, double start, double range);
+    // Converts every title; Done when all are, Stopped after a stop. Fails
+    // at the first failure (the others are stopped), saying which title
+    // could not be converted and why.
+    StepResult Run(ProgressBeat& beat, double start, double range);
 
     // After Failed: the title that failed (index into the jobs) and how.
     size_t FailedIndex() const { return failedIndex_; }

@@ -11,8 +11,6 @@
 
 namespace morvane::authoring {
 
-enum class TranscodeResult { Done, Cancelled, Failed };
-
 // Which converter call failed, with its status and the cause it described.
 struct TranscodeFailure {
     std::string call;

@@ -131,27 +131,24 @@ std::vector<PageData> CMenuCreater::Pages() {
     return pages;
 }
 
-MenuBuildResult CMenuCreater::BuildMenus(const std::string& tempFolder, MenuBuild& build) {
+StepResult CMenuCreater::BuildMenus(const std::string& tempFolder, const MenuBuild& build) {
     try {
         MenuRun run;
         run.format = MenuVideoFormat{build.isPal, build.wide};
         run.toolFolder = build.toolFolder;
         run.beat = build.beat;
         run.log = build.log;
-        const MenuResult result = BuildMenuVideos(Pages(), tempFolder, run);
-        build.error = run.error;
-        switch (result) {
+        switch (BuildMenuVideos(Pages(), tempFolder, run)) {
         case MenuResult::Done:
-            return kMenusDone;
+            return StepEnd::Done;
         case MenuResult::Cancelled:
-            return kMenusCancelled;
+            return StepEnd::Stopped;
         case MenuResult::Failed:
             break;
         }
-        return kMenusFailed;
+        return errors::Fail(run.error);
     } catch (...) {
-        build.error = "out of memory";
-        return kMenusFailed;
+        return errors::Fail("out of memory");
     }
 }
 

@@ -45,7 +45,7 @@ public:
     HRESULT PageGetAt(int32_t PageNumber, IMenuPage** ppPage) override;
 
     std::vector<PageData> Pages() override;
-    MenuBuildResult BuildMenus(const std::string& tempFolder, MenuBuild& build) override;
+    StepResult BuildMenus(const std::string& tempFolder, const MenuBuild& build) override;
 
 private:
     std::vector<morvane::com::ComPtr<IMenuPage>> pages_;

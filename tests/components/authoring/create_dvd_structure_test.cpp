@@ -47,16 +47,19 @@ protected:
         ::setenv("SCRIPTED_TOOL_ACTIONS", actions.c_str(), 1);
         job.toolFolder = tools;
     }
-    // Runs the step as after transcoding, from 70.
-    int32_t Run(int16_t answer = 0) {
+    // Runs the step as after transcoding, from 70: "done", "stopped", or
+    // "failed: " and the words for the user.
+    std::string Run(int16_t answer = 0) {
         ProgressBeat beat(
             [&](int16_t s) -> int16_t {
                 events.Add(s);
                 return answer ? answer : s;
             },
             70);
-        std::string error;
-        return CreateDvdStructure(job, *log, beat, error);
+        const StepResult result = CreateDvdStructure(job, *log, beat);
+        if (!result)
+            return "failed: " + result.Message();
+        return *result == StepEnd::Stopped ? "stopped" : "done";
     }
     std::string LogText() const {
         return ReadFile(root / ("Documents/Morvane/" + HostProgramName() + "_log.txt"));
@@ -78,7 +81,7 @@ TEST_F(CreateDvdStructureTest, ASuccessfulRunReportsProgressAndLeavesNoTrace) {
                 Padded("STAT: fixing VOBU at 100MB") + "|-s|300|-x|0");
     job.totalSizeKB = 200 * 1024 + 1023;
     std::string before = LogText();
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), "done");
     EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75, 95}));
     EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
@@ -90,7 +93,7 @@ TEST_F(CreateDvdStructureTest, ASuccessfulRunKeepsOnlyItsWarningsInTheLog) {
                 Padded("STAT: fixing VOBU at 100MB") + "|-x|0");
     job.totalSizeKB = 200 * 1024;
     const size_t before = LogText().size();
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), "done");
     EXPECT_EQ(LogText().substr(before),
               CommandLine() + "WARN: Skipping sector, waiting for first VOBU...\n");
 }
@@ -112,7 +115,7 @@ TEST_F(CreateDvdStructureTest, FailuresKeepTheToolOutputInTheLog) {
         fs::remove(tools + "/dvdauthor");
         UseFakeTool(c.actions);
         size_t before = LogText().size();
-        EXPECT_EQ(Run(), 1) << c.actions;
+        EXPECT_EQ(Run().rfind("failed: ", 0), 0u) << c.actions;
         EXPECT_EQ(LogText().substr(before), CommandLine() + c.logged) << c.actions;
         EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
     }
@@ -122,7 +125,7 @@ TEST_F(CreateDvdStructureTest, ThePalStandardOfTheFirstTitleReachesTheTool) {
     UseFakeTool("-v|VIDEO_FORMAT|-x|1");
     job.script.titles = {ScriptTitle{true, {0.0}, kPostExit, 0},
                          ScriptTitle{false, {0.0}, kPostExit, 0}};
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), "failed: dvdauthor ended with exit code 1");
     EXPECT_NE(LogText().find(CommandLine() + "PAL\n"), std::string::npos);
 }
 
@@ -130,7 +133,7 @@ TEST_F(CreateDvdStructureTest, ACancelStopsTheToolAndCountsAsSuccess) {
     UseFakeTool("-o|" + Padded("STAT: VOBU 12 at 50MB, 1 PGCs") + "|-s|60000");
     job.totalSizeKB = 200 * 1024;
     std::string before = LogText();
-    EXPECT_EQ(Run(-1), 0);
+    EXPECT_EQ(Run(-1), "stopped");
     EXPECT_EQ(events.Size(), 1u);
     EXPECT_EQ(LogText(), before);
     EXPECT_FALSE(fs::exists(temp + "/zem_dvd_creater.xml"));
@@ -141,9 +144,9 @@ TEST_F(CreateDvdStructureTest, AToolThatCannotStartFailsTheStep) {
     ::setenv("PATH", tools.c_str(), 1); // holds no dvdauthor
     job.toolFolder = tools;
     size_t before = LogText().size();
-    int32_t result = Run();
+    const std::string result = Run();
     ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result.rfind("failed: dvdauthor could not be started: ", 0), 0u) << result;
     EXPECT_TRUE(events.Empty());
     EXPECT_EQ(LogText().substr(before),
               "\"dvdauthor\" -x \"" + temp + "/zem_dvd_creater.xml\"\nCreateProcess Failed\r\n");
@@ -153,7 +156,8 @@ TEST_F(CreateDvdStructureTest, AToolThatCannotStartFailsTheStep) {
 TEST_F(CreateDvdStructureTest, AScriptThatCannotBeWrittenFailsTheStep) {
     UseFakeTool("-x|0");
     job.script.tempFolder = root / "missing";
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), "failed: the authoring script " + root / "missing/zem_dvd_creater.xml" +
+                         " could not be written: No such file or directory");
     EXPECT_NE(LogText().find("Cannot write " + root / "missing/zem_dvd_creater.xml"),
               std::string::npos);
 }
@@ -161,7 +165,7 @@ TEST_F(CreateDvdStructureTest, AScriptThatCannotBeWrittenFailsTheStep) {
 TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
     ASSERT_TRUE(test::MakeClip(temp + "/movie_0.mpg", 1.0, false, true));
     const size_t start = LogText().size();
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), "done");
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_TRUE(fs::exists(root / "out/VIDEO_TS/VTS_01_1.VOB"));
     // Of a successful run only the command line and dvdauthor's warnings
@@ -178,7 +182,7 @@ TEST_F(CreateDvdStructureTest, RealDvdauthorBuildsTheFolderOrReportsItsError) {
 
     // A second title whose movie is missing: dvdauthor's own error.
     job.script.titles.push_back(ScriptTitle{false, {0.0}, kPostExit, 0});
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run().rfind("failed: dvdauthor could not make the DVD structure: ", 0), 0u);
     std::string after = LogText().substr(before.size());
     EXPECT_EQ(after.rfind("\"", 0), 0u);
     EXPECT_NE(after.find("ERR:"), std::string::npos);
