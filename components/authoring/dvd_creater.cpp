@@ -6,6 +6,7 @@
 
 #include "platform/com/error_description.h"
 #include "platform/com/hresult.h"
+#include "platform/com/module.h"
 #include "platform/com/runtime.h"
 #include "platform/unicode/utf8.h"
 
@@ -73,6 +74,14 @@ std::u16string CaptionOf(const OLECHAR* fileName) {
 
 bool ValidIndex(int32_t index, size_t count) {
     return index >= 0 && static_cast<size_t>(index) < count;
+}
+
+// The folder of this component's library: dvdauthor and spumux are looked
+// for there before PATH.
+std::string ToolFolder() {
+    std::string path = morvane::com::ModulePath(reinterpret_cast<const void*>(&ToolFolder));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
@@ -192,6 +201,69 @@ HRESULT CDVDCreater::MovieMove(int32_t CurIndex, int32_t NewIndex) {
     titles_.insert(titles_.begin() + NewIndex, std::move(moved)); // capacity is there
     (void)CaptionKeeper()->CaptionMove(CurIndex, NewIndex);
     return S_OK;
+}
+
+HRESULT CDVDCreater::Save(BSTR FolderName) {
+    if (titles_.empty())
+        return S_OK;
+    const HRESULT hr = morvane::com::ComBoundary([&] {
+        const std::string folder = morvane::com::BstrToUtf8(FolderName);
+        (void)log_->Write("Save %s\r\n", folder.c_str());
+        std::vector<IVobrixTitleInternal*> titles;
+        for (const Title& title : titles_)
+            titles.push_back(title.internal.get());
+        errors::Result<ProjectSnapshot> project = Snapshot(folder);
+        if (!project) {
+            morvane::com::SetErrorDescription(project.Message());
+            return S_FALSE;
+        }
+        BuildPipeline pipeline(std::move(*project), std::move(titles), *log_);
+        const StepResult result =
+            pipeline.Run([this](int16_t state) { return FireProgress(state); });
+        // The cause of a failure; after a success, the disc check's line.
+        if (!result) {
+            morvane::com::SetErrorDescription(result.Message());
+            return S_FALSE;
+        }
+        if (!pipeline.CheckLine().empty())
+            morvane::com::SetErrorDescription(pipeline.CheckLine());
+        return S_OK;
+    });
+    if (SUCCEEDED(hr))
+        return hr;
+    // An unexpected error stopped the build on the way (the pipeline took
+    // back what it wrote); saying so must not throw again.
+    (void)morvane::com::ComBoundary([&] {
+        morvane::com::SetErrorDescription(
+            hr == E_OUTOFMEMORY ? "out of memory" : "an unexpected error stopped the build");
+    });
+    return hr;
+}
+
+errors::Result<ProjectSnapshot> CDVDCreater::Snapshot(const std::string& folder) {
+    ProjectSnapshot project;
+    for (size_t n = 0; n < titles_.size(); ++n) {
+        TitleSnapshot& title = project.titles.emplace_back();
+        title.source = titles_[n].internal->SourcePath();
+        title.isPal = titles_[n].internal->IsPal();
+        const HRESULT hr = titles_[n].params->get_Duration(&title.duration);
+        if (FAILED(hr))
+            title.lengthError = "the converter could not tell the length of title " +
+                                std::to_string(n + 1) + " (" + morvane::com::HresultText(hr) + ")";
+    }
+    morvane::com::ComPtr<IVobrixMenuSetInternal> menus;
+    if (FAILED(menus_.QueryInterface(IID_IVobrixMenuSetInternal, menus)))
+        return errors::Fail("the menus cannot be read");
+    project.pages = menus->Pages();
+    project.output.constantRate = rateControl_ == VOBRIX_RATE_CONSTANT;
+    project.output.wide = DiscIsWide();
+    project.titlesAtOnce = titlesAtOnce_;
+    project.firstPlayKind = firstPlayKind_;
+    project.firstPlayOperand = firstPlayOperand_;
+    project.tempFolder = tempFolder_.Utf8();
+    project.outputFolder = folder;
+    project.toolFolder = ToolFolder();
+    return project;
 }
 
 HRESULT CDVDCreater::GetEstimationSizeKB(int32_t* pVal) {

@@ -1,6 +1,7 @@
 // The DVD project: its titles, menu set, two layout wizards, output formats
-// and first-play command, the build of the DVD-Video folder (Save) and the
-// Progress events that report it.
+// and first-play command, the build of the DVD-Video folder (Save, which runs
+// a BuildPipeline on a snapshot of the project) and the Progress events that
+// report it.
 #pragma once
 
 #include <array>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "components/authoring/build_pipeline.h"
 #include "components/authoring/diagnostic_log.h"
 #include "components/authoring/interfaces.h"
 #include "components/authoring/internal.h"
-#include "components/authoring/step_result.h"
 #include "components/authoring/title_internal.h"
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
@@ -93,16 +94,8 @@ private:
     // left it (-1: stop).
     int16_t FireProgress(int16_t state);
 
-    // The steps of Save. A failing step says why in `error`, in words for
-    // the user.
-    HRESULT SaveSteps(const std::string& folder, std::string& error);
-    bool SourcesOutsideTheBuild(const std::string& folder, std::string& error);
-    StepResult TranscodeTitles(ProgressBeat& beat);
-    StepResult BuildMenus(ProgressBeat& beat);
-    // After a check of the finished disc, its line goes to `checkLine`.
-    StepResult CreateDvdStructure(const std::string& folder, ProgressBeat& beat,
-                                  std::string& checkLine);
-    void RemoveIntermediateFiles();
+    // What a build of the project into `folder` reads of it, as it is now.
+    errors::Result<ProjectSnapshot> Snapshot(const std::string& folder);
 
     IVobrixWizardInternal* CaptionKeeper() const { return wizardInternal_[1].get(); }
 

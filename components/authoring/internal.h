@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "components/authoring/progress_beat.h"
-#include "components/authoring/step_result.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
@@ -17,8 +15,6 @@
 struct IDVDCreater;
 
 namespace morvane::authoring {
-
-class DiagnosticLog;
 
 // One button of a menu page, as the authoring script and the subpicture step
 // read it. Coordinates are output pixels (720 x 480 or 720 x 576).
@@ -66,24 +62,10 @@ struct IVobrixWizardInternal : IUnknown {
 inline constexpr GUID IID_IVobrixMenuSetInternal = {
     0x6C1B2E0B, 0x7D43, 0x4C8E, {0x9A, 0x51, 0x0B, 0x7E, 0x2C, 0x4D, 0x9F, 0x10}};
 
-// How the menus of one build are made.
-struct MenuBuild {
-    bool isPal = false;           // the disc's standard (the first title's)
-    bool wide = true;             // the titles' shape: 16:9, else 4:3
-    std::string toolFolder;       // where spumux is looked for before PATH
-    ProgressBeat* beat = nullptr; // hears the current progress while pages are made
-    DiagnosticLog* log = nullptr; // keeps spumux's warnings and failures
-};
-
 // The menu set answers this.
 struct IVobrixMenuSetInternal : IUnknown {
     // A copy of every page with its buttons, in page order.
     virtual std::vector<PageData> Pages() = 0;
-    // Turns every page into "<tempFolder>/menu_<N>.mpg" (picture to MPEG-2,
-    // then the button highlights multiplexed in), in page order, stopping at
-    // the first page that fails (saying why) or when the beat's receiver asks
-    // to stop.
-    virtual StepResult BuildMenus(const std::string& tempFolder, const MenuBuild& build) = 0;
 };
 
 } // namespace morvane::authoring

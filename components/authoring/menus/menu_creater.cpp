@@ -3,7 +3,6 @@
 #include "components/authoring/menus/classes.h"
 #include "components/authoring/menus/com_call.h"
 #include "components/authoring/menus/menu_internal.h"
-#include "components/authoring/menus/subpicture_step.h"
 #include "components/authoring/menus/zem_button.h"
 #include "platform/com/runtime.h"
 
@@ -129,27 +128,6 @@ std::vector<PageData> CMenuCreater::Pages() {
         }
     }
     return pages;
-}
-
-StepResult CMenuCreater::BuildMenus(const std::string& tempFolder, const MenuBuild& build) {
-    try {
-        MenuRun run;
-        run.format = MenuVideoFormat{build.isPal, build.wide};
-        run.toolFolder = build.toolFolder;
-        run.beat = build.beat;
-        run.log = build.log;
-        switch (BuildMenuVideos(Pages(), tempFolder, run)) {
-        case MenuResult::Done:
-            return StepEnd::Done;
-        case MenuResult::Cancelled:
-            return StepEnd::Stopped;
-        case MenuResult::Failed:
-            break;
-        }
-        return errors::Fail(run.error);
-    } catch (...) {
-        return errors::Fail("out of memory");
-    }
 }
 
 } // namespace morvane::authoring::menus

@@ -1,6 +1,6 @@
 // CMenuCreater: the menu set of a project, its pages in order (one reference
-// held per entry). Page N becomes menu N + 1 of the disc's titleset and is
-// encoded into "<temporary folder>/menu_<N>.mpg" by BuildMenus.
+// held per entry). Page N becomes menu N + 1 of the disc's titleset; a build
+// encodes it into "<temporary folder>/menu_<N>.mpg" (build_pipeline.h).
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,6 @@ public:
     HRESULT PageGetAt(int32_t PageNumber, IMenuPage** ppPage) override;
 
     std::vector<PageData> Pages() override;
-    StepResult BuildMenus(const std::string& tempFolder, const MenuBuild& build) override;
 
 private:
     std::vector<morvane::com::ComPtr<IMenuPage>> pages_;
