@@ -209,9 +209,14 @@ HRESULT CDVDCreater::Save(BSTR FolderName) {
     const HRESULT hr = morvane::com::ComBoundary([&] {
         const std::string folder = morvane::com::BstrToUtf8(FolderName);
         (void)log_->Write("Save %s\r\n", folder.c_str());
+        // The titles stay alive for the build even when a receiver of the
+        // progress removes them from the project meanwhile.
+        std::vector<ComPtr<IVobrixTitleInternal>> held;
         std::vector<IVobrixTitleInternal*> titles;
-        for (const Title& title : titles_)
+        for (const Title& title : titles_) {
+            held.push_back(title.internal);
             titles.push_back(title.internal.get());
+        }
         errors::Result<ProjectSnapshot> project = Snapshot(folder);
         if (!project) {
             morvane::com::SetErrorDescription(project.Message());

@@ -119,6 +119,27 @@ TEST_F(VobrixSaveTest, CancelDuringTranscodingRemovesTheMoviesAndReportsNothingM
     EXPECT_EQ(LogText().find("Out Save"), std::string::npos);
 }
 
+TEST_F(VobrixSaveTest, ARunningBuildKeepsTheProjectAsItWasWhenSaveStarted) {
+    AddClip("a.mp4", 1.0);
+    AddClip("b.mp4", 1.0);
+    ApplyWizard(0);
+    // A receiver that empties the project while the titles convert.
+    bool emptied = false;
+    sink->answer = [&](int16_t state) -> int16_t {
+        if (!emptied) {
+            emptied = true;
+            EXPECT_EQ(project->MovieRemoveAt(1), S_OK);
+            EXPECT_EQ(project->MovieRemoveAt(0), S_OK);
+        }
+        return state;
+    };
+    EXPECT_EQ(Save(root / "out"), S_OK) << lastError;
+    EXPECT_TRUE(emptied);
+    EXPECT_EQ(lastError.rfind("Disc check: 2 titles", 0), 0u) << lastError;
+    EXPECT_EQ(sink->events.back(), 100);
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
 TEST_F(VobrixSaveTest, CancelDuringAuthoringStopsTheToolAndFinishesTheBuild) {
     AddClip("a.mp4", 1.0);
     ApplyWizard(0);
