@@ -85,8 +85,8 @@ const char* Describe(RunOutcome outcome) {
     return "?";
 }
 
-CreateDvdRun::CreateDvdRun(ConverterSession& session, RunUser& user, ProgressPresenter& progress,
-                           RunOptions options)
+CreateDvdRun::CreateDvdRun(ConverterSession& session, ConverterUser& user,
+                           shell::JobProgress& progress, RunOptions options)
     : session_(session), user_(user), progress_(progress), options_(std::move(options)) {
     if (!options_.findBurner)
         options_.findBurner = [] { return FindBurnerProgram(morvane::shell::ExecutableFolder()); };

@@ -3,11 +3,12 @@
 // project no DVD can hold, asks about an existing VIDEO_TS folder, a
 // dual-layer size and what to do afterwards, pushes the preset, lets the
 // project build the DVD-Video folder through the layout wizard that fits the
-// number of titles, drives the progress presenter, honours a stop request,
+// number of titles, drives the run's progress, honours a stop request,
 // and at the end starts the burner or reports success.
 //
-// The run talks to its user only through RunUser and the progress
-// presenter, so a window and the command line run the very same steps.
+// The run talks to its user only through ConverterUser and its progress
+// (shell::JobProgress), so a window and the command line run the very same
+// steps.
 //
 // Intermediate files live in a folder the run makes for itself inside the
 // output folder's "Temp_DoNotDelete" (see run_folder.h); a run that cannot
@@ -26,24 +27,16 @@
 #include "converter/converter_session.h"
 #include "converter/converter_user.h"
 #include "converter/output_folder.h"
-#include "converter/progress_presenter.h"
 #include "converter/size_estimate.h"
+#include "converter/texts.h"
 #include "platform/process/process.h"
+#include "shell/job_progress.h"
 
 namespace morvane::converter {
 
-class RunUser : public ConverterUser {
-public:
-    // The launch choice dialog: shows `choice` and may change it; the change
-    // is kept even when the user cancels. False for Cancel.
-    virtual bool ChooseLaunch(int32_t& choice) = 0;
-    // A stop asked from outside the progress window (a signal on the
-    // command line); read at every progress event and once after the build.
-    virtual bool StopRequested() { return false; }
-
-protected:
-    ~RunUser() = default;
-};
+// The texts of a run's progress window.
+inline constexpr shell::JobProgressTexts kRunProgressTexts{texts::kProgressCaption, texts::kStop,
+                                                           texts::kClose};
 
 enum class RunOutcome {
     Busy,                 // a run is already going on in this process; nothing done
@@ -85,7 +78,7 @@ struct RunOptions {
 
 class CreateDvdRun {
 public:
-    CreateDvdRun(ConverterSession& session, RunUser& user, ProgressPresenter& progress,
+    CreateDvdRun(ConverterSession& session, ConverterUser& user, shell::JobProgress& progress,
                  RunOptions options = {});
 
     // One run into `outputFolder` (used as given: callers pass an absolute
@@ -121,8 +114,8 @@ private:
     RunOutcome End(RunOutcome outcome, bool closeProgress);
 
     ConverterSession& session_;
-    RunUser& user_;
-    ProgressPresenter& progress_;
+    ConverterUser& user_;
+    shell::JobProgress& progress_;
     RunOptions options_;
     bool running_ = false;
     bool stopRequested_ = false;

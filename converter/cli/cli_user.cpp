@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "converter/create_dvd_run.h"
 #include "converter/texts.h"
 #include "platform/unicode/utf8.h"
 
@@ -73,10 +74,11 @@ std::string MessageLine(const shell::Message& message) {
 CliUser::CliUser(bool assumeYes, int32_t launchChoice, bool verbose)
     : assumeYes_(assumeYes), launchChoice_(launchChoice),
       interactive_(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)),
-      progress_(stderr, isatty(STDERR_FILENO), verbose), presenter_(*this, "Ambrel") {}
+      display_(stderr, isatty(STDERR_FILENO), verbose),
+      progress_(*this, *this, kRunProgressTexts, "Ambrel") {}
 
 void CliUser::ShowMessage(const shell::Message& message) {
-    progress_.BreakLine();
+    display_.BreakLine();
     if (message.Is(texts::kDvdCreated)) {
         std::printf("%s\n", MessageLine(message).c_str());
         std::fflush(stdout);
@@ -92,7 +94,7 @@ bool CliUser::Ask(const shell::Message& question) {
         return false;
     if (assumeYes_) {
         if (question.Is(texts::kNeedsDualLayer)) {
-            progress_.BreakLine();
+            display_.BreakLine();
             std::fprintf(stderr, "ambrel-cli: warning: %s (--yes: going on)\n",
                          MessageLine(question).c_str());
         }
@@ -102,7 +104,7 @@ bool CliUser::Ask(const shell::Message& question) {
         refusedUnasked_ = true;
         return false;
     }
-    progress_.BreakLine();
+    display_.BreakLine();
     std::fprintf(stderr, "%s [y/N] ", MessageLine(question).c_str());
     std::fflush(stderr);
     char answer[16] = {};
@@ -124,17 +126,17 @@ bool CliUser::StopRequested() {
 
 void CliUser::ShowProgressWindow() {
     std::fprintf(stderr, "Creating the DVD in %s\n",
-                 morvane::unicode::TerminalText(presenter_.OutputFolder()).c_str());
-    progress_.Start();
+                 morvane::unicode::TerminalText(progress_.Folder()).c_str());
+    display_.Start();
 }
 
 void CliUser::ShowPosition(int percent) {
-    progress_.Update(percent);
+    display_.Update(percent);
 }
 
-void CliUser::ShowCloseButton(const std::string&, bool running) {
+void CliUser::ShowRunning(bool running) {
     if (!running)
-        progress_.Finish();
+        display_.Finish();
 }
 
 } // namespace morvane::converter::cli

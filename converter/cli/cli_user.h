@@ -1,6 +1,6 @@
 // The command line as the converter's user: messages on standard error
 // (the success message on standard output), questions on the terminal, the
-// progress presenter drawn as the progress display, and Ctrl+C, a closed
+// run's progress drawn as the progress display, and Ctrl+C, a closed
 // terminal (SIGHUP) or SIGTERM as the stop request.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "converter/cli/progress_display.h"
-#include "converter/create_dvd_run.h"
-#include "converter/progress_presenter.h"
+#include "converter/converter_user.h"
+#include "shell/job_progress.h"
 
 namespace morvane::converter::cli {
 
@@ -22,7 +22,7 @@ void InstallStopHandlers();
 // The signal that asked to stop (0 when none).
 int StopSignal();
 
-class CliUser final : public RunUser, private ProgressView {
+class CliUser final : public ConverterUser, private shell::ProgressView {
 public:
     // `assumeYes`: --yes (replace VIDEO_TS, accept a dual-layer size);
     // `launchChoice` is what --then asked for; `verbose`: --verbose.
@@ -33,7 +33,7 @@ public:
     bool ChooseLaunch(int32_t& choice) override;
     bool StopRequested() override;
 
-    ProgressPresenter& Presenter() { return presenter_; }
+    shell::JobProgress& Progress() { return progress_; }
 
     // Whether a question was refused because nobody could answer it.
     bool RefusedUnasked() const { return refusedUnasked_; }
@@ -41,14 +41,14 @@ public:
 private:
     void ShowProgressWindow() override;
     void ShowPosition(int percent) override;
-    void ShowCloseButton(const std::string& caption, bool running) override;
+    void ShowRunning(bool running) override;
 
     bool assumeYes_;
     int32_t launchChoice_;
     bool interactive_;
     bool refusedUnasked_ = false;
-    ProgressDisplay progress_;
-    ProgressPresenter presenter_;
+    ProgressDisplay display_;
+    shell::JobProgress progress_;
 };
 
 // "FILE: TEXT" (or TEXT) on one line, as the command line prints a message.

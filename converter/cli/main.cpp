@@ -238,7 +238,7 @@ int Create(ConverterSession& session, CliUser& user, const Options& options,
     }
 
     PrintPresetInUse(session.Presets(), options.preset.has_value());
-    CreateDvdRun run(session, user, user.Presenter());
+    CreateDvdRun run(session, user, user.Progress());
     int32_t launchChoice = options.launchChoice;
     const RunOutcome outcome = run.Run(outputFolder, launchChoice);
     SaveSettings(session, settings, outputFolder);

@@ -1,6 +1,9 @@
 #include "converter/cli/progress_display.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "shell/job_progress.h"
 
 namespace morvane::converter::cli {
 
@@ -46,14 +49,12 @@ void ProgressDisplay::Update(int percent) {
             std::fprintf(stream_, "Progress: %d%% at %.3f s\n", percent, elapsed.count());
         }
     } else if (terminal_) {
-        const auto elapsed = std::chrono::steady_clock::now() - start_;
-        const bool known = percent > 0 && percent < 100;
-        std::chrono::seconds left{0};
-        if (known)
-            left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (100 - percent) /
-                                                                    percent);
+        const std::optional<std::chrono::seconds> left =
+            shell::TimeLeft(std::chrono::steady_clock::now() - start_, percent);
         // Clear to the end of the line: the text may get shorter.
-        std::fprintf(stream_, "\r%s\x1b[K", BarText(percent, left, known).c_str());
+        std::fprintf(
+            stream_, "\r%s\x1b[K",
+            BarText(percent, left.value_or(std::chrono::seconds{0}), left.has_value()).c_str());
         midLine_ = true;
     } else {
         const int tenth = percent / 10 * 10;

@@ -1,6 +1,6 @@
 // Progress of a build on the terminal: a bar with the percentage and the
-// time left when the stream is a terminal, otherwise one line per ten
-// percent (for logs and pipes).
+// time left (shell::TimeLeft) when the stream is a terminal, otherwise one
+// line per ten percent (for logs and pipes).
 #pragma once
 
 #include <chrono>

@@ -135,11 +135,11 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
     frmProcess_ =
         std::make_unique<shell::qt::TfrmProcess>(this, shell_.Languages(), shell_.Title());
 
-    user_ = std::make_unique<WindowUser>(this, *frmLaunchBurner_);
-    progressView_ = std::make_unique<ProgressWindowView>(this, client_, frmProcess_.get());
-    presenter_ =
-        std::make_unique<ProgressPresenter>(*progressView_, shell_.MainCaption().toStdString());
-    progressView_->SetPresenter(presenter_.get());
+    user_ = std::make_unique<WindowUser>(this, client_, *frmLaunchBurner_);
+    progressView_ = std::make_unique<ProgressWindowView>(frmProcess_.get());
+    progress_ = std::make_unique<shell::JobProgress>(*progressView_, *user_, kRunProgressTexts,
+                                                     shell_.MainCaption().toStdString());
+    progressView_->SetProgress(progress_.get());
     progressView_->SetShownHandler([this] {
         runShown_ = true;
         UpdateControls();
@@ -440,7 +440,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         // when it has returned.
         closeWanted_ = true;
         if (activity_ == Activity::Running)
-            presenter_->RequestStop();
+            progress_->RequestStop();
         else
             stopAdding_ = true;
         event->ignore();
@@ -712,7 +712,7 @@ void TfrmMain::RunOnce() {
         RestoreApplication();
         return program;
     };
-    lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *presenter_, std::move(options));
+    lastRun_ = std::make_unique<CreateDvdRun>(session_, *user_, *progress_, std::move(options));
     int32_t choice = frmLaunchBurner_->LaunchChoice();
     lastOutcome_ = lastRun_->Run(OutputFolder(), choice);
     frmLaunchBurner_->SetLaunchChoice(choice);

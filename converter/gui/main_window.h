@@ -5,7 +5,7 @@
 //
 // The window only connects its controls to the converter's core: the
 // session (title list, presets, the project and the video converter), the
-// settings, the Create-DVD run with its progress presenter. While a batch
+// settings, the Create-DVD run with its progress. While a batch
 // of files is being added or a DVD is being built, nothing that edits the
 // project is taken (list edits, presets, the output folder, Create DVD),
 // and closing the window stops the work first and closes once it has
@@ -24,8 +24,8 @@
 
 #include "converter/converter_session.h"
 #include "converter/create_dvd_run.h"
-#include "converter/progress_presenter.h"
 #include "converter/settings.h"
+#include "shell/job_progress.h"
 #include "shell/net/checking_updates.h"
 #include "shell/qt/update_check_start.h"
 
@@ -81,7 +81,7 @@ public:
     RunOptions& Options() { return runOptions_; }
     const CreateDvdRun* LastRun() const { return lastRun_.get(); }
     std::optional<RunOutcome> LastOutcome() const { return lastOutcome_; }
-    ProgressPresenter& Presenter() { return *presenter_; }
+    shell::JobProgress& Progress() { return *progress_; }
     TfrmLaunchBurner& LaunchDialog() const { return *frmLaunchBurner_; }
     shell::qt::TfrmProcess& ProcessWindow() const { return *frmProcess_; }
     shell::qt::TfrToolBar& ToolBar() const { return *toolbar_; }
@@ -212,7 +212,7 @@ private:
 
     std::unique_ptr<WindowUser> user_;
     std::unique_ptr<ProgressWindowView> progressView_;
-    std::unique_ptr<ProgressPresenter> presenter_;
+    std::unique_ptr<shell::JobProgress> progress_;
     std::unique_ptr<CreateDvdRun> lastRun_;
     std::optional<RunOutcome> lastOutcome_;
     BurnerKeeper* burners_ = nullptr;

@@ -1,7 +1,5 @@
 #include "converter/gui/progress_view.h"
 
-#include <QtWidgets/QWidget>
-
 #include "shell/qt/action_guard.h"
 #include "shell/qt/open_document.h"
 
@@ -15,9 +13,7 @@ QString FromUtf8(const std::string& text) {
 
 } // namespace
 
-ProgressWindowView::ProgressWindowView(QWidget* mainWindow, QWidget* controls,
-                                       shell::qt::TfrmProcess* window)
-    : mainWindow_(mainWindow), controls_(controls), window_(window) {
+ProgressWindowView::ProgressWindowView(shell::qt::TfrmProcess* window) : window_(window) {
     window_->SetHandler(this);
 }
 
@@ -48,40 +44,30 @@ void ProgressWindowView::ShowCaption(const std::string& caption) {
         window_->SetCaption(FromUtf8(caption));
 }
 
-void ProgressWindowView::ShowApplicationTitle(const std::string& title) {
-    if (mainWindow_)
-        mainWindow_->setWindowTitle(FromUtf8(title));
-}
-
-void ProgressWindowView::ShowCloseButton(const std::string& caption, bool) {
+void ProgressWindowView::ShowCloseButton(const std::string& caption, bool enabled) {
     if (window_)
-        window_->SetCloseButton(FromUtf8(caption), true);
-}
-
-void ProgressWindowView::SetMainWindowEnabled(bool enabled) {
-    if (controls_)
-        controls_->setEnabled(enabled);
+        window_->SetCloseButton(FromUtf8(caption), enabled);
 }
 
 void ProgressWindowView::CloseButtonPressed() {
-    if (presenter_)
-        presenter_->PressClose();
+    if (progress_)
+        progress_->PressClose();
 }
 
 void ProgressWindowView::CloseRequested() {
-    if (presenter_)
-        presenter_->Close();
+    if (progress_)
+        progress_->Close();
 }
 
 void ProgressWindowView::EscapePressed() {
-    if (presenter_)
-        presenter_->PressEscape();
+    if (progress_)
+        progress_->PressEscape();
 }
 
 void ProgressWindowView::OutputFolderPressed() {
-    if (!presenter_)
+    if (!progress_)
         return;
-    const std::string folder = presenter_->OutputFolder();
+    const std::string folder = progress_->Folder();
     shell::qt::GuardAction(window_, [&] { shell::qt::OpenDocument(folder); });
 }
 

@@ -16,8 +16,8 @@ void RestoreApplication() {
     }
 }
 
-WindowUser::WindowUser(QWidget* window, TfrmLaunchBurner& launchDialog)
-    : window_(window), launchDialog_(launchDialog) {}
+WindowUser::WindowUser(QWidget* window, QWidget* controls, TfrmLaunchBurner& launchDialog)
+    : window_(window), controls_(controls), launchDialog_(launchDialog) {}
 
 void WindowUser::ShowMessage(const shell::Message& message) {
     RestoreApplication();
@@ -31,6 +31,16 @@ bool WindowUser::Ask(const shell::Message& question) {
 
 bool WindowUser::ChooseLaunch(int32_t& choice) {
     return launchDialog_.Choose(choice);
+}
+
+void WindowUser::SetApplicationTitle(const std::string& title) {
+    if (window_)
+        window_->setWindowTitle(QString::fromStdString(title));
+}
+
+void WindowUser::SetMainWindowEnabled(bool enabled) {
+    if (controls_)
+        controls_->setEnabled(enabled);
 }
 
 void WindowUser::ProcessPendingMessages() {

@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(session.AddFiles(files, user).added, count);
     }
     RunOutcome RunInto(const std::string& folder, int32_t choice = kLaunchNothing) {
-        run = std::make_unique<CreateDvdRun>(session, user, user.presenter, options);
+        run = std::make_unique<CreateDvdRun>(session, user, user.progress, options);
         launchChoice = choice;
         return run->Run(folder, launchChoice);
     }

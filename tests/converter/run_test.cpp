@@ -65,7 +65,7 @@ TEST_F(RunTest, NoPresetStopsWithoutAMessage) {
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::NoPreset);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.events.empty());
-    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_FALSE(user.progress.Visible());
 }
 
 TEST_F(RunTest, CancelledLaunchDialogKeepsTheNewChoice) {
@@ -75,7 +75,7 @@ TEST_F(RunTest, CancelledLaunchDialogKeepsTheNewChoice) {
     EXPECT_EQ(RunInto(work_ / "out", kLaunchWait), RunOutcome::LaunchCancelled);
     EXPECT_EQ(launchChoice, kLaunchAutoStart);
     EXPECT_TRUE(user.events.empty());
-    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_FALSE(user.progress.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
 }
 
@@ -93,7 +93,7 @@ TEST_F(RunTest, FailedBuildShowsItsMessageWithTheCause) {
     EXPECT_GT(user.messages[0].text.size(), head.size());
     EXPECT_EQ(user.messages[0].text.substr(head.size()), run->FailureCause());
     EXPECT_EQ(user.events, std::vector<std::string>{"started"});
-    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_FALSE(user.progress.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
     EXPECT_EQ(chimes, 0);
 }
@@ -104,15 +104,15 @@ TEST_F(RunTest, StopEndsTheBuildQuietly) {
     AddClips(2);
     RunOutcome second = RunOutcome::Created;
     user.stopWhen = [&] {
-        if (user.progress.size() == 2)
+        if (user.positions.size() == 2)
             second = run->Run(work_ / "again", launchChoice); // held back while running
-        return user.progress.size() >= 2;
+        return user.positions.size() >= 2;
     };
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::Stopped);
     EXPECT_EQ(second, RunOutcome::Busy);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(user.events, std::vector<std::string>{"started"});
-    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_FALSE(user.progress.Visible());
     EXPECT_FALSE(fs::exists(work_ / "out/Temp_DoNotDelete"));
     EXPECT_EQ(CountIntermediates(work_ / "out"), 0);
     EXPECT_TRUE(Empty(work_ / "out/VIDEO_TS"));
@@ -124,14 +124,14 @@ TEST_F(RunTest, StopEndsTheBuildQuietly) {
 TEST_F(RunTest, StopButtonStopsTheBuild) {
     AddClips(1);
     user.stopWhen = [&] {
-        if (user.progress.size() == 2)
-            user.presenter.PressClose(); // reads "Stop" while running
+        if (user.positions.size() == 2)
+            user.progress.PressClose(); // reads "Stop" while running
         return false;
     };
     EXPECT_EQ(RunInto(work_ / "out"), RunOutcome::Stopped);
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(user.presenter.CloseCaption(), "Close");
-    EXPECT_FALSE(user.presenter.Visible());
+    EXPECT_EQ(user.progress.CloseCaption(), "Close");
+    EXPECT_FALSE(user.progress.Visible());
     EXPECT_EQ(CountIntermediates(work_ / "out"), 0);
 }
 
@@ -152,9 +152,9 @@ TEST_F(RunTest, OneTitleStartsTheBurner) {
         << run->TempFolder();
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(user.events, std::vector<std::string>{"started"});
-    EXPECT_FALSE(user.presenter.Visible());
-    ASSERT_FALSE(user.progress.empty());
-    EXPECT_EQ(user.progress.back(), 100);
+    EXPECT_FALSE(user.progress.Visible());
+    ASSERT_FALSE(user.positions.empty());
+    EXPECT_EQ(user.positions.back(), 100);
     EXPECT_EQ(chimes, 0);
 
     std::optional<morvane::process::Child> child = run->TakeBurner();
@@ -189,13 +189,13 @@ TEST_F(RunTest, TwoTitlesGetAMenu) {
         << run->TempFolder();
     EXPECT_EQ(user.MessageIds(), (Ids{texts::kBurnerNotStarted, texts::kDvdCreated}));
     EXPECT_EQ(user.events, std::vector<std::string>{"started"});
-    EXPECT_TRUE(user.presenter.Visible());
-    EXPECT_FALSE(user.presenter.Running());
-    EXPECT_EQ(user.presenter.CloseCaption(), "Close");
-    EXPECT_EQ(user.presenter.OutputFolder(), folder);
-    ASSERT_GE(user.progress.size(), 2u);
-    EXPECT_EQ(user.progress[user.progress.size() - 2], 100);
-    EXPECT_EQ(user.progress.back(), 0);
+    EXPECT_TRUE(user.progress.Visible());
+    EXPECT_FALSE(user.progress.Running());
+    EXPECT_EQ(user.progress.CloseCaption(), "Close");
+    EXPECT_EQ(user.progress.Folder(), folder);
+    ASSERT_GE(user.positions.size(), 2u);
+    EXPECT_EQ(user.positions[user.positions.size() - 2], 100);
+    EXPECT_EQ(user.positions.back(), 0);
     EXPECT_EQ(chimes, 1);
 
     EXPECT_TRUE(fs::is_regular_file(keep));

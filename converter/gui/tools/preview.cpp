@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
                 return;
             }
             if (window == "frmProcess") {
-                main.Presenter().BeginRun(main.OutputFolder());
-                main.Presenter().SetProgress(42);
+                main.Progress().BeginRun(main.OutputFolder());
+                main.Progress().SetProgress(42);
                 target = &main.ProcessWindow();
             } else if (window != "frmMain") {
                 result = 2;
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
                     result = 1;
                 }
                 if (target != &main)
-                    main.Presenter().EndRun(true);
+                    main.Progress().EndRun(true);
                 QApplication::quit();
             });
         });

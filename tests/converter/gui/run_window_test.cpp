@@ -47,7 +47,7 @@ void WhenBuilding(TfrmMain& window, std::function<void()> action) {
     auto* timer = new QTimer(&window);
     QObject::connect(timer, &QTimer::timeout, [&window, timer, action] {
         const shell::qt::TfrmProcess& progress = window.ProcessWindow();
-        if (!window.Presenter().Running() || progress.Bar()->value() < 1)
+        if (!window.Progress().Running() || progress.Bar()->value() < 1)
             return;
         timer->stop();
         timer->deleteLater();
@@ -171,7 +171,7 @@ TEST_F(RunWindowTest, WhileABuildIsOnTheStackTheWindowTakesNoEdits) {
             if (closeMainWindow) {
                 window.close();
                 EXPECT_TRUE(window.isVisible()); // not before the build has returned
-                EXPECT_TRUE(window.Presenter().StopRequested());
+                EXPECT_TRUE(window.Progress().StopRequested());
             } else {
                 window.ProcessWindow().close();
                 EXPECT_FALSE(window.ProcessWindow().isVisible());
@@ -257,7 +257,7 @@ TEST_F(RunWindowTest, ACreatedDvdEndsWithTheMessageAndReadsBack) {
     std::vector<QString> titles;
     auto* watcher = new QTimer(&window);
     QObject::connect(watcher, &QTimer::timeout, [&] {
-        if (!window.Presenter().Running())
+        if (!window.Progress().Running())
             return;
         if (captions.empty() || captions.back() != window.ProcessWindow().windowTitle())
             captions.push_back(window.ProcessWindow().windowTitle());
