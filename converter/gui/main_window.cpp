@@ -30,7 +30,6 @@
 #include "converter/gui/launch_dialog.h"
 #include "converter/gui/open_filter.h"
 #include "converter/gui/preset_list_model.h"
-#include "converter/gui/progress_view.h"
 #include "converter/gui/shape.h"
 #include "converter/gui/title_list_model.h"
 #include "converter/gui/window_user.h"
@@ -43,6 +42,7 @@
 #include "shell/qt/pictures.h"
 #include "shell/qt/preferences_window.h"
 #include "shell/qt/process_window.h"
+#include "shell/qt/progress_view.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/qt/welcome_window.h"
@@ -136,7 +136,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
         std::make_unique<shell::qt::TfrmProcess>(this, shell_.Languages(), shell_.Title());
 
     user_ = std::make_unique<WindowUser>(this, client_, *frmLaunchBurner_);
-    progressView_ = std::make_unique<ProgressWindowView>(frmProcess_.get());
+    progressView_ = std::make_unique<shell::qt::ProgressWindowView>(frmProcess_.get());
     progress_ = std::make_unique<shell::JobProgress>(*progressView_, *user_, kRunProgressTexts,
                                                      shell_.MainCaption().toStdString());
     progressView_->SetProgress(progress_.get());

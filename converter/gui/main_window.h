@@ -40,6 +40,7 @@ class QToolButton;
 class QTreeView;
 
 namespace morvane::shell::qt {
+class ProgressWindowView;
 class ShellApplication;
 class TfrToolBar;
 class TfrmProcess;
@@ -51,7 +52,6 @@ namespace morvane::converter::gui {
 
 class BurnerKeeper;
 class PresetListModel;
-class ProgressWindowView;
 class TShape;
 class TfrmLaunchBurner;
 class TitleListModel;
@@ -211,7 +211,7 @@ private:
     std::unique_ptr<shell::qt::TfrmProcess> frmProcess_;
 
     std::unique_ptr<WindowUser> user_;
-    std::unique_ptr<ProgressWindowView> progressView_;
+    std::unique_ptr<shell::qt::ProgressWindowView> progressView_;
     std::unique_ptr<shell::JobProgress> progress_;
     std::unique_ptr<CreateDvdRun> lastRun_;
     std::optional<RunOutcome> lastOutcome_;

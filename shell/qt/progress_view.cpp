@@ -1,9 +1,9 @@
-#include "converter/gui/progress_view.h"
+#include "shell/qt/progress_view.h"
 
 #include "shell/qt/action_guard.h"
 #include "shell/qt/open_document.h"
 
-namespace morvane::converter::gui {
+namespace morvane::shell::qt {
 
 namespace {
 
@@ -13,7 +13,7 @@ QString FromUtf8(const std::string& text) {
 
 } // namespace
 
-ProgressWindowView::ProgressWindowView(shell::qt::TfrmProcess* window) : window_(window) {
+ProgressWindowView::ProgressWindowView(TfrmProcess* window) : window_(window) {
     window_->SetHandler(this);
 }
 
@@ -68,7 +68,7 @@ void ProgressWindowView::OutputFolderPressed() {
     if (!progress_)
         return;
     const std::string folder = progress_->Folder();
-    shell::qt::GuardAction(window_, [&] { shell::qt::OpenDocument(folder); });
+    GuardAction(window_, [&] { OpenDocument(folder); });
 }
 
-} // namespace morvane::converter::gui
+} // namespace morvane::shell::qt

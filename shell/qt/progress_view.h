@@ -1,8 +1,8 @@
-// The converter's side of the shared progress window (frmProcess): draws
-// what the run's progress tells it (the window, the bar, the caption,
-// "Stop"/"Close") and hands the window's buttons, close box and Esc to the
-// progress, which holds the rules. "Output folder..." opens the run's
-// output folder.
+// The shared progress window (frmProcess) as the view of a job's progress,
+// for both applications: draws what the progress tells it (the window, the
+// bar, the caption, "Stop"/"Close" enabled or not) and hands the window's
+// buttons, close box and Esc to the progress, which holds the rules.
+// "Output folder..." opens the job's folder (the burner hides that button).
 #pragma once
 
 #include <functional>
@@ -12,21 +12,21 @@
 #include "shell/job_progress.h"
 #include "shell/qt/process_window.h"
 
-namespace morvane::converter::gui {
+namespace morvane::shell::qt {
 
-class ProgressWindowView : public shell::ProgressView, public shell::qt::ProcessWindowHandler {
+class ProgressWindowView : public ProgressView, public ProcessWindowHandler {
 public:
-    explicit ProgressWindowView(shell::qt::TfrmProcess* window);
+    explicit ProgressWindowView(TfrmProcess* window);
     ~ProgressWindowView();
     ProgressWindowView(const ProgressWindowView&) = delete;
     ProgressWindowView& operator=(const ProgressWindowView&) = delete;
 
     // The progress that gets the window's requests (set once it exists).
-    void SetProgress(shell::JobProgress* progress) { progress_ = progress; }
-    // Called when a run shows the progress window.
+    void SetProgress(JobProgress* progress) { progress_ = progress; }
+    // Called when a job shows the progress window.
     void SetShownHandler(std::function<void()> shown) { shown_ = std::move(shown); }
 
-    // shell::ProgressView.
+    // ProgressView.
     void ShowProgressWindow() override;
     void HideProgressWindow() override;
     void ShowPosition(int percent) override;
@@ -40,9 +40,9 @@ public:
     void OutputFolderPressed() override;
 
 private:
-    QPointer<shell::qt::TfrmProcess> window_;
-    shell::JobProgress* progress_ = nullptr;
+    QPointer<TfrmProcess> window_;
+    JobProgress* progress_ = nullptr;
     std::function<void()> shown_;
 };
 
-} // namespace morvane::converter::gui
+} // namespace morvane::shell::qt
