@@ -54,7 +54,7 @@ void TBurnJob::Tell(const shell::TextId& id, const std::string& reason, const st
     shell::Message message =
         shell::MakeMessage(MessageKind::Information, id, Join(Text(id), reason));
     message.file = file;
-    main_.View().ShowMessage(message);
+    main_.User().ShowMessage(message);
 }
 
 void TBurnJob::Fail(const shell::TextId& id, const std::string& reason, const std::string& file) {
@@ -77,7 +77,7 @@ void TBurnJob::Burn() {
 }
 
 bool TBurnJob::CheckBeforeBurn() {
-    std::string folder = main_.View().FolderText();
+    std::string folder = main_.User().FolderText();
     auto device = main_.SelectedDevice();
     const shell::TextId* error = nullptr;
     if (folder.empty()) {
@@ -137,7 +137,7 @@ bool TBurnJob::CheckDisc() {
     if (info.GetDiscStatus() == DiscInfo::kBlank) {
         if (capacity >= needed)
             return true;
-        main_.View().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
+        main_.User().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
                                                     SpaceMessage(capacity, needed)));
         return false;
     }
@@ -158,7 +158,7 @@ bool TBurnJob::CheckDisc() {
     capacity = erasedBlocks > 0 ? static_cast<double>(erasedBlocks) * image.GetBlockSize()
                                 : TDiscInfo(info.GetMediaType()).Capacity();
     if (capacity < needed) {
-        main_.View().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
+        main_.User().ShowMessage(shell::MakeMessage(MessageKind::Information, texts::kNotEnoughRoom,
                                                     SpaceMessage(capacity, needed)));
         return false;
     }
@@ -169,18 +169,18 @@ bool TBurnJob::CheckDisc() {
                            Join(Text(texts::kDiscHoldsData) + " " + Text(texts::kEraseQuestion),
                                 Text(texts::kEraseWarning)));
     question.file = device->GetDriveLetter();
-    return main_.View().Ask(question) == shell::MessageButton::Yes;
+    return main_.User().Ask(question);
 }
 
 void TBurnJob::PrepareProgress() {
     stop_ = false;
     erasing_ = false;
     auto device = main_.SelectedDevice();
-    TProgressWindow& progress = main_.Progress();
-    progress.StartProgress(device ? device->GetDriveLetter() : std::string());
+    shell::JobProgress& progress = main_.Progress();
+    progress.BeginRun(device ? device->GetDriveLetter() : std::string());
+    // "Stop" waits for the write: an erase cannot be cut short.
     progress.SetCloseEnabled(false);
-    progress.SetCaption("0% " + Text(texts::kProgressCaption));
-    main_.View().ProcessMessages();
+    main_.User().ProcessPendingMessages();
 }
 
 void TBurnJob::StartJob() {
@@ -205,25 +205,18 @@ void TBurnJob::StartErase() {
     Fail(texts::kCannotErase, device->LastError(), device->GetDriveLetter());
 }
 
-void TBurnJob::UpdateTitles() {
-    std::string value = std::to_string(main_.Progress().Position()) + "% ";
-    main_.View().SetApplicationTitle(value + main_.View().Caption());
-    main_.Progress().SetCaption(value + Text(texts::kProgressCaption));
-}
-
 void TBurnJob::OnEraseStatus(int status, int progress) {
     if (!running_)
         return;
     switch (status) {
     case be::kEraseProgress:
         if (progress > 0 && progress < 90) {
-            main_.Progress().SetPosition(progress / 10);
-            UpdateTitles();
+            main_.Progress().SetProgress(progress / 10);
         }
         break;
     case be::kEraseComplete:
         // The write starts from the window's loop, never inside the event.
-        main_.View().ScheduleContinueAfterErase();
+        main_.User().ScheduleContinueAfterErase();
         break;
     case be::kEraseFailed: {
         auto device = main_.SelectedDevice();
@@ -261,11 +254,10 @@ void TBurnJob::OnWriteStatus(int status, int imageProgress) {
     switch (status) {
     case be::kWriteProgress:
         if (erasing_)
-            main_.Progress().SetPosition(
+            main_.Progress().SetProgress(
                 static_cast<int>(std::trunc(imageProgress * 0.01 * 90 + 10)));
         else
-            main_.Progress().SetPosition(imageProgress);
-        UpdateTitles();
+            main_.Progress().SetProgress(imageProgress);
         break;
     case be::kWriteFinished:
         BurnCompleted();
@@ -280,7 +272,7 @@ void TBurnJob::OnWriteStatus(int status, int imageProgress) {
         break;
     }
     default:
-        UpdateTitles();
+        main_.Progress().ShowPercent();
         break;
     }
 }
@@ -288,13 +280,12 @@ void TBurnJob::OnWriteStatus(int status, int imageProgress) {
 void TBurnJob::BurnCompleted() {
     succeeded_ = true;
     auto device = main_.SelectedDevice();
-    main_.Progress().SetPosition(100);
-    UpdateTitles();
+    main_.Progress().SetProgress(100);
     device->UnlockDevice();
     if (main_.Options().EjectAfterBurning())
         main_.RunBlocking([&] { device->Eject(); });
     main_.RememberRecorder(*device);
-    main_.View().PlayCompletionSound();
+    main_.User().PlayCompletionSound();
     // An image file is written, not burned; a title that had to change says
     // what the disc is called now.
     const shell::TextId& done =
@@ -304,26 +295,21 @@ void TBurnJob::BurnCompleted() {
     if (be::LabelDiffersFromTitle(title))
         note = Text(texts::kLabelWritten) + " " + main_.Image().GetVolumeInfo().EffectiveLabel();
     Tell(done, note, device->GetDriveLetter());
-    main_.Progress().SetPosition(0);
-    main_.View().ProcessMessages();
+    main_.Progress().ResetBar();
+    main_.User().ProcessPendingMessages();
 }
 
 void TBurnJob::FinishJob() {
-    TProgressWindow& progress = main_.Progress();
-    progress.EndProgress();
-    progress.SetCloseEnabled(true);
-    if (stop_)
-        progress.Close();
-    std::string caption = main_.View().Caption();
-    main_.View().SetApplicationTitle(caption);
-    progress.SetCaption(caption);
+    // A stopped or failed job closes its window; a finished one leaves it
+    // open with "Close".
+    main_.Progress().EndRun(stop_);
     if (auto device = main_.SelectedDevice())
         device->UnlockDevice();
     running_ = false;
 }
 
 void TBurnJob::StopJob() {
-    main_.View().ProcessMessages();
+    main_.User().ProcessPendingMessages();
     stop_ = true;
     main_.Image().CancelWrite();
 }

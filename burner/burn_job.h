@@ -43,7 +43,6 @@ public:
     bool ErasingFlag() const { return erasing_; }
 
 private:
-    void UpdateTitles();
     void Tell(const shell::TextId& id, const std::string& reason = {},
               const std::string& file = {});
     void Fail(const shell::TextId& id, const std::string& reason, const std::string& file = {});

@@ -19,12 +19,16 @@ std::string WithTrailingSeparator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
 }
 
+// The texts of a burn's progress window.
+constexpr shell::JobProgressTexts kBurnProgressTexts{texts::kProgressCaption, texts::kStop,
+                                                     texts::kClose};
+
 } // namespace
 
-TBurnerMain::TBurnerMain(IMainView& view, IOptionsView& options, IProgressPresenter& progress,
+TBurnerMain::TBurnerMain(BurnerUser& user, IOptionsView& options, shell::ProgressView& progressView,
                          TBurnerOptions burnerOptions)
-    : view_(view), options_(options), burnerOptions_(std::move(burnerOptions)),
-      progress_(progress, view), job_(*this) {
+    : user_(user), options_(options), burnerOptions_(std::move(burnerOptions)),
+      progress_(progressView, user, kBurnProgressTexts, user.Caption()), job_(*this) {
     decimalSeparator_ = burnerOptions_.decimalSeparator.empty() ? UserDecimalSeparator()
                                                                 : burnerOptions_.decimalSeparator;
     progress_.SetStopHandler([this] { job_.StopJob(); });
@@ -55,7 +59,7 @@ bool TBurnerMain::Initialize() {
         if (burnerOptions_.fillRecorderList)
             FillRecorderList();
     } else {
-        view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Error, texts::kEngineUnavailable));
+        user_.ShowMessage(shell::MakeMessage(shell::MessageKind::Error, texts::kEngineUnavailable));
     }
     image_ = engine_.CreateDataImage();
     image_->GetFileLayout().Reset();
@@ -101,20 +105,20 @@ bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {
                           shell::MessageKind::Information, texts::kFolderCannotBeImaged,
                           shell::Text(texts::kFolderCannotBeImaged) + "\n\n" + reason);
             message.file = folder;
-            view_.ShowMessage(message);
+            user_.ShowMessage(message);
         }
         UpdateSizeBar();
         return false;
     }
     loadedFolder_ = accepted;
-    view_.SetFolderText(accepted);
+    user_.SetFolderText(accepted);
     UpdateSizeBar();
     return true;
 }
 
 void TBurnerMain::UpdateSizeBar() {
     double bytes = image_ ? image_->GetImageSizeBytes() : 0.0;
-    view_.ShowSize(ComputeSizeBar(bytes, decimalSeparator_));
+    user_.ShowSize(ComputeSizeBar(bytes, decimalSeparator_));
 }
 
 void TBurnerMain::FillRecorderList() {
@@ -125,7 +129,7 @@ void TBurnerMain::FillRecorderList() {
             options_.AddRecorder(device->GetDeviceString(), device->GetDeviceIndex());
     }
     if (options_.RecorderCount() == 0) {
-        view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNoRecorder));
+        user_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNoRecorder));
         return;
     }
     options_.SelectRecorder(0);
@@ -187,22 +191,22 @@ void TBurnerMain::ReadCommandLine(const std::vector<std::string>& args) {
         autostart_ = line.autostart;
     }
     if (line.showError)
-        view_.ShowMessage(
+        user_.ShowMessage(
             shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
 void TBurnerMain::DropFiles(const std::vector<std::string>& names) {
     // Every name is taken whole, however long.
     for (const auto& name : names) {
-        view_.ProcessMessages();
+        user_.ProcessPendingMessages();
         if (LoadDvdFolder(CandidateFolder(name), false))
             return;
     }
-    view_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
+    user_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
 std::string TBurnerMain::BrowseStartFolder() const {
-    std::string text = view_.FolderText();
+    std::string text = user_.FolderText();
     if (IsFolder(text))
         return text;
     return settings_.user.ReadString("LastInputFolder", text);
@@ -219,7 +223,7 @@ void TBurnerMain::LoadEjectOption() {
 
 void TBurnerMain::SaveSettings(int languageIndex) {
     settings_.user.WriteInteger("LanguageIndex", languageIndex);
-    std::string text = view_.FolderText();
+    std::string text = user_.FolderText();
     if (IsFolder(text))
         settings_.user.WriteString("LastInputFolder", text);
     settings_.user.WriteBool("EjectAfterBurning", options_.EjectAfterBurning());

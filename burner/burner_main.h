@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "burner/burn_job.h"
-#include "burner/progress_window.h"
 #include "burner/settings.h"
 #include "burner/views.h"
 #include "components/burnengine/device_base.h"
 #include "components/burnengine/engine.h"
+#include "shell/job_progress.h"
 #include "shell/message.h"
 
 namespace morvane::burner {
@@ -36,7 +36,8 @@ struct TBurnerOptions {
 
 class TBurnerMain {
 public:
-    TBurnerMain(IMainView& view, IOptionsView& options, IProgressPresenter& progress,
+    // PROGRESSVIEW draws the progress of a burn (JobProgress, Progress()).
+    TBurnerMain(BurnerUser& user, IOptionsView& options, shell::ProgressView& progressView,
                 TBurnerOptions burnerOptions = {});
     ~TBurnerMain();
     TBurnerMain(const TBurnerMain&) = delete;
@@ -93,14 +94,14 @@ public:
     bool FromApp() const { return fromApp_; }
     bool Autostart() const { return autostart_; }
 
-    IMainView& View() { return view_; }
+    BurnerUser& User() { return user_; }
     IOptionsView& Options() { return options_; }
-    TProgressWindow& Progress() { return progress_; }
+    shell::JobProgress& Progress() { return progress_; }
     TBurnJob& Job() { return job_; }
     TBurnerSettings& Settings() { return settings_; }
 
 private:
-    IMainView& view_;
+    BurnerUser& user_;
     IOptionsView& options_;
     TBurnerOptions burnerOptions_;
     TBurnerSettings settings_;
@@ -111,7 +112,7 @@ private:
     std::string decimalSeparator_;
     bool fromApp_ = false;
     bool autostart_ = false;
-    TProgressWindow progress_;
+    shell::JobProgress progress_;
     TBurnJob job_;
 };
 

@@ -72,23 +72,22 @@ bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers) 
     return *answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes";
 }
 
-void ConsoleMainView::ShowMessage(const shell::Message& message) {
-    progress_.Finish();
+void ConsoleUser::ShowMessage(const shell::Message& message) {
+    progressView_.Finish();
     std::cerr << (message.kind == shell::MessageKind::Error ? "error: " : "")
               << TerminalLines(message.text) << "\n";
 }
 
-shell::MessageButton ConsoleMainView::Ask(const shell::Message& question) {
-    progress_.Finish();
-    return AskOnTerminal(question.text, answers_) ? shell::MessageButton::Yes
-                                                  : shell::MessageButton::No;
+bool ConsoleUser::Ask(const shell::Message& question) {
+    progressView_.Finish();
+    return AskOnTerminal(question.text, answers_);
 }
 
-void ConsoleMainView::ScheduleContinueAfterErase() {
+void ConsoleUser::ScheduleContinueAfterErase() {
     timer_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
 }
 
-bool ConsoleMainView::TimerDue() {
+bool ConsoleUser::TimerDue() {
     if (!timer_ || std::chrono::steady_clock::now() < *timer_)
         return false;
     timer_.reset();
@@ -101,7 +100,7 @@ int ConsoleOptionsView::SelectedRecorderIndex() const {
     return recorders_[static_cast<size_t>(selected_)].second;
 }
 
-void ConsoleProgress::ShowPosition(int percent) {
+void ConsoleProgressView::ShowPosition(int percent) {
     // The bar falls back to 0 once a burn has completed: nothing to draw.
     if (percent == shown_ || (percent == 0 && shown_ == 100))
         return;
@@ -119,11 +118,11 @@ void ConsoleProgress::ShowPosition(int percent) {
     drawn_ = terminal;
 }
 
-void ConsoleProgress::HideWindow() {
+void ConsoleProgressView::HideProgressWindow() {
     Finish();
 }
 
-void ConsoleProgress::Finish() {
+void ConsoleProgressView::Finish() {
     if (drawn_)
         std::fputc('\n', stderr);
     drawn_ = false;

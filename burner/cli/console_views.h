@@ -1,7 +1,7 @@
-// The burner's views on a terminal: messages on standard error, questions on
-// the terminal (answered yes by --yes, and no when there is no terminal to
-// answer on), a text progress bar, and the 50 ms hand-over timer run by the
-// command's event loop.
+// The burner's user and views on a terminal: messages on standard error,
+// questions on the terminal (answered yes by --yes, and no when there is no
+// terminal to answer on), a text progress bar, and the 50 ms hand-over timer
+// run by the command's event loop.
 #pragma once
 
 #include <chrono>
@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "burner/views.h"
+#include "shell/job_progress.h"
 
 namespace morvane::burner::cli {
 
-class ConsoleProgress;
+class ConsoleProgressView;
 
 // How a question is answered on the terminal.
 struct TerminalAnswers {
@@ -32,19 +33,16 @@ std::string TerminalLines(const std::string& text);
 // reason is said.
 bool AskOnTerminal(const std::string& question, const TerminalAnswers& answers);
 
-class ConsoleMainView : public IMainView {
+class ConsoleUser : public BurnerUser {
 public:
-    ConsoleMainView(ConsoleProgress& progress, const TerminalAnswers& answers)
-        : progress_(progress), answers_(answers) {}
+    ConsoleUser(ConsoleProgressView& progressView, const TerminalAnswers& answers)
+        : progressView_(progressView), answers_(answers) {}
     void ShowMessage(const shell::Message& message) override;
-    shell::MessageButton Ask(const shell::Message& question) override;
+    bool Ask(const shell::Message& question) override;
     std::string FolderText() const override { return folder_; }
     void SetFolderText(const std::string& text) override { folder_ = text; }
     void ShowSize(const TSizeBar& bar) override { size_ = bar; }
     std::string Caption() const override { return "Torvesk"; }
-    void SetApplicationTitle(const std::string&) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void ProcessMessages() override {}
     void ScheduleContinueAfterErase() override;
     void PlayCompletionSound() override {}
 
@@ -53,7 +51,7 @@ public:
     bool TimerDue();
 
 private:
-    ConsoleProgress& progress_;
+    ConsoleProgressView& progressView_;
     const TerminalAnswers& answers_;
     std::string folder_;
     TSizeBar size_;
@@ -82,13 +80,12 @@ private:
     bool eject_ = false;
 };
 
-class ConsoleProgress : public IProgressPresenter {
+// A burn's progress as a text bar on standard error.
+class ConsoleProgressView : public shell::ProgressView {
 public:
-    void ShowWindow() override {}
-    void HideWindow() override;
+    void HideProgressWindow() override;
     void ShowPosition(int percent) override;
-    void ShowCaption(const std::string&) override {}
-    void ShowCloseButton(const std::string&, bool) override {}
+    // Ends the bar's line.
     void Finish();
 
 private:

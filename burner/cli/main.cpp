@@ -126,14 +126,14 @@ int NotWritten() {
 // The burner's core on the terminal.
 struct Session {
     TerminalAnswers answers;
-    ConsoleProgress progress;
-    ConsoleMainView view{progress, answers};
+    ConsoleProgressView progressView;
+    ConsoleUser user{progressView, answers};
     ConsoleOptionsView options;
     TBurnerMain main;
 
     Session(bool listRecorders, bool assumeYes, std::string noTerminalHint)
         : answers{assumeYes, std::move(noTerminalHint), g_signals->Fd()},
-          main(view, options, progress, MakeOptions(listRecorders)) {}
+          main(user, options, progressView, MakeOptions(listRecorders)) {}
 
     static TBurnerOptions MakeOptions(bool listRecorders) {
         TBurnerOptions o;
@@ -255,7 +255,7 @@ void PrintJobHeader(Session& s) {
     TBurnerMain& main = s.main;
     std::string title = s.options.DiscTitle();
     std::string label = be::VolumeLabelFromTitle(title);
-    std::cerr << "DVD folder: " << Shown(main.LoadedFolder()) << " (" << s.view.Size().text << ")\n"
+    std::cerr << "DVD folder: " << Shown(main.LoadedFolder()) << " (" << s.user.Size().text << ")\n"
               << "Recorder:   " << Shown(main.SelectedDevice()->GetDeviceString()) << "\n"
               << "Disc label: " << label;
     if (be::LabelDiffersFromTitle(title))
@@ -268,20 +268,20 @@ void PrintJobHeader(Session& s) {
 int RunJob(Session& s, const std::function<void()>& start) {
     TBurnerMain& main = s.main;
     TBurnJob& job = main.Job();
-    TProgressWindow& progress = main.Progress();
+    shell::JobProgress& progress = main.Progress();
     PrintJobHeader(s);
     start();
     bool stopAsked = false;
     while (job.Running()) {
         main.Engine().WaitForEvents(std::chrono::milliseconds(100));
         main.Engine().ProcessEvents();
-        if (s.view.TimerDue())
+        if (s.user.TimerDue())
             job.ContinueAfterErase();
         if (!Interrupted() || stopAsked || !job.Running())
             continue;
         stopAsked = true;
-        s.progress.Finish();
-        if (progress.Busy() && progress.CloseEnabled()) {
+        s.progressView.Finish();
+        if (progress.Running() && progress.CloseEnabled()) {
             std::cerr << "Stopping...\n";
             progress.PressClose(); // "Stop"
         } else {
@@ -290,7 +290,7 @@ int RunJob(Session& s, const std::function<void()>& start) {
             job.StopJob();
         }
     }
-    s.progress.Finish();
+    s.progressView.Finish();
     return job.Succeeded() ? 0 : NotWritten();
 }
 
@@ -392,7 +392,7 @@ int BurnerCommandLine(const std::vector<std::string>& words) {
     s.main.SelectRememberedRecorder();
     if (!s.main.Autostart()) {
         std::cout << "DVD folder: " << Shown(s.main.LoadedFolder()) << "\n"
-                  << "Size:       " << s.view.Size().text << "\n"
+                  << "Size:       " << s.user.Size().text << "\n"
                   << "Recorders:\n";
         int chosen = s.options.SelectedRecorderIndex();
         for (const auto& [name, index] : s.options.Recorders())

@@ -23,7 +23,6 @@
 #include "burner/gui/blocking_call.h"
 #include "burner/gui/burning_options.h"
 #include "burner/gui/engine_events.h"
-#include "burner/gui/progress_view.h"
 #include "burner/gui/start_rules.h"
 #include "burner/texts.h"
 #include "platform/maker/addresses.h"
@@ -35,6 +34,7 @@
 #include "shell/qt/pictures.h"
 #include "shell/qt/preferences_window.h"
 #include "shell/qt/process_window.h"
+#include "shell/qt/progress_view.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/qt/welcome_window.h"
 #include "shell/sound.h"
@@ -131,7 +131,8 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
     options_ = new TfrmBurningOptions(this, shell_.Languages(), shell_.Title());
     connect(options_, &TfrmBurningOptions::recorderChosen, this, &TfrmMain::cbRecorderClick);
     process_ = std::make_unique<shell::qt::TfrmProcess>(this, shell_.Languages(), "Torvesk");
-    progressView_ = std::make_unique<TBurnerProgressView>(*process_);
+    process_->SetupForBurner();
+    progressView_ = std::make_unique<shell::qt::ProgressWindowView>(process_.get());
 
     toolbar_ = new shell::qt::TfrToolBar(this, shell_.Languages(), shell_.Title());
     toolbar_->setObjectName("frToolBar1");
@@ -140,7 +141,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
     if (!startOptions_.burner.runBlocking)
         startOptions_.burner.runBlocking = RunWhilePainting;
     core_ = std::make_unique<TBurnerMain>(*this, *options_, *progressView_, startOptions_.burner);
-    progressView_->Connect(core_->Progress());
+    progressView_->SetProgress(&core_->Progress());
     events_ = std::make_unique<TEngineEventRelay>(this, core_->Engine());
     toolbar_->SetGuideLink(QString::fromStdString(
         core_->Settings().machine.ReadString("GuideLink", std::string(maker::kHomePage))));
@@ -335,8 +336,8 @@ void TfrmMain::ShowMessage(const shell::Message& message) {
     shell::qt::ShowMessage(MessageParent(), message);
 }
 
-shell::MessageButton TfrmMain::Ask(const shell::Message& question) {
-    return shell::qt::ShowMessage(MessageParent(), question);
+bool TfrmMain::Ask(const shell::Message& question) {
+    return shell::qt::ShowMessage(MessageParent(), question) == shell::MessageButton::Yes;
 }
 
 std::string TfrmMain::FolderText() const {
@@ -372,7 +373,7 @@ void TfrmMain::SetMainWindowEnabled(bool enabled) {
     setEnabled(enabled);
 }
 
-void TfrmMain::ProcessMessages() {
+void TfrmMain::ProcessPendingMessages() {
     shell::qt::ProcessPendingEvents();
 }
 

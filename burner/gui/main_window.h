@@ -4,7 +4,7 @@
 // along the bottom btnPreferences, btnOptions (acOptions, Ctrl+O, Esc) and
 // btnBurn. Client area 503 x 209, fixed, centred on the screen.
 //
-// The window is the core's main view; its slots hand each user action to
+// The window is the core's user (BurnerUser); its slots hand each user action to
 // the core (TBurnerMain, TBurnJob). The engine's events reach the core on
 // this window's thread; the 50 ms timers tmShow and tmErasingComplete run
 // the start and the erase-to-write hand-over.
@@ -34,13 +34,13 @@ class QTimer;
 class QToolButton;
 
 namespace morvane::shell::qt {
+class ProgressWindowView;
 class TfrToolBar;
 class TfrmProcess;
 } // namespace morvane::shell::qt
 
 namespace morvane::burner::gui {
 
-class TBurnerProgressView;
 class TEngineEventRelay;
 class TfrmBurningOptions;
 
@@ -50,7 +50,7 @@ struct TMainWindowOptions {
     shell::net::UpdateCheckSettings updates;
 };
 
-class TfrmMain : public QWidget, public IMainView {
+class TfrmMain : public QWidget, public BurnerUser {
     Q_OBJECT
 public:
     TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions options = {});
@@ -62,16 +62,16 @@ public:
     // option, tmShow).
     void Start(const QStringList& arguments);
 
-    // IMainView.
+    // BurnerUser.
     void ShowMessage(const shell::Message& message) override;
-    shell::MessageButton Ask(const shell::Message& question) override;
+    bool Ask(const shell::Message& question) override;
     std::string FolderText() const override;
     void SetFolderText(const std::string& text) override;
     void ShowSize(const TSizeBar& bar) override;
     std::string Caption() const override;
     void SetApplicationTitle(const std::string& title) override;
     void SetMainWindowEnabled(bool enabled) override;
-    void ProcessMessages() override;
+    void ProcessPendingMessages() override;
     void ScheduleContinueAfterErase() override;
     void PlayCompletionSound() override;
 
@@ -137,7 +137,7 @@ private:
 
     TfrmBurningOptions* options_ = nullptr;
     std::unique_ptr<shell::qt::TfrmProcess> process_;
-    std::unique_ptr<TBurnerProgressView> progressView_;
+    std::unique_ptr<shell::qt::ProgressWindowView> progressView_;
     std::unique_ptr<TBurnerMain> core_;
     std::unique_ptr<TEngineEventRelay> events_;
     // The update check of this start; a child, so it ends with the window.

@@ -123,10 +123,8 @@ int main(int argc, char** argv) {
             auto& process = main.ProgressWindow();
             process.SetRandomSource([] { return 0; });
             auto& progress = main.Core().Progress();
-            progress.StartProgress("/dev/sr0");
-            progress.SetCloseEnabled(true);
-            progress.SetPosition(47);
-            progress.SetCaption("47% " + shell::Text(burner::texts::kProgressCaption));
+            progress.BeginRun("/dev/sr0");
+            progress.SetProgress(47);
             target = &process;
         }
         int result = 0;
@@ -135,7 +133,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
                 result = 1;
             }
-            main.Core().Progress().EndProgress();
+            main.Core().Progress().EndRun(false);
             QApplication::closeAllWindows();
             QApplication::exit(0);
         });

@@ -416,7 +416,7 @@ TEST_F(BurnJobTest, StopDuringTheWriteEndsWithoutMessageOrSuccess) {
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return halfway; }));
     }
     main_->Engine().ProcessEvents();
-    ASSERT_TRUE(main_->Progress().Busy());
+    ASSERT_TRUE(main_->Progress().Running());
     ASSERT_TRUE(main_->Progress().CloseEnabled()) << "Stop is available during the write";
     EXPECT_EQ(progress_.closeCaption, Text(texts::kStop));
     main_->Progress().PressClose(); // "Stop"

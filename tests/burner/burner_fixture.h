@@ -92,9 +92,9 @@ protected:
 
     morvane::testing::TempDir tmp_;
     std::string dvd_;
-    RecordingMainView view_;
+    RecordingUser view_;
     RecordingOptionsView options_;
-    RecordingProgress progress_;
+    RecordingProgressView progress_;
     std::vector<std::shared_ptr<burnengine::ScriptedDevice>> devices_;
     std::unique_ptr<TBurnerMain> main_;
     size_t positionsBeforeWrite_ = 0;

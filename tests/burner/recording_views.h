@@ -1,4 +1,5 @@
-// Views that record what the burner's core shows and asks, for the tests.
+// A user and views that record what the burner's core shows and asks, for
+// the tests.
 #pragma once
 
 #include <functional>
@@ -7,10 +8,11 @@
 #include <vector>
 
 #include "burner/views.h"
+#include "shell/job_progress.h"
 
 namespace morvane::burner::testing {
 
-class RecordingMainView : public IMainView {
+class RecordingUser : public BurnerUser {
 public:
     void ShowMessage(const shell::Message& message) override {
         if (onMessage)
@@ -18,10 +20,10 @@ public:
         messages.push_back(message);
         events.push_back("message: " + message.text);
     }
-    shell::MessageButton Ask(const shell::Message& question) override {
+    bool Ask(const shell::Message& question) override {
         questions.push_back(question);
         events.push_back("question");
-        return answer ? shell::MessageButton::Yes : shell::MessageButton::No;
+        return answer;
     }
     std::string FolderText() const override { return folder; }
     void SetFolderText(const std::string& text) override { folder = text; }
@@ -29,7 +31,7 @@ public:
     std::string Caption() const override { return "Torvesk 1.0"; }
     void SetApplicationTitle(const std::string& title) override { applicationTitle = title; }
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
-    void ProcessMessages() override { ++processed; }
+    void ProcessPendingMessages() override { ++processed; }
     void ScheduleContinueAfterErase() override {
         ++timerStarts;
         events.push_back("timer");
@@ -70,10 +72,10 @@ public:
     bool eject = false;
 };
 
-class RecordingProgress : public IProgressPresenter {
+class RecordingProgressView : public shell::ProgressView {
 public:
-    void ShowWindow() override { shown = true; }
-    void HideWindow() override { shown = false; }
+    void ShowProgressWindow() override { shown = true; }
+    void HideProgressWindow() override { shown = false; }
     void ShowPosition(int percent) override { positions.push_back(percent); }
     void ShowCaption(const std::string& caption) override { captions.push_back(caption); }
     void ShowCloseButton(const std::string& caption, bool enabled) override {

@@ -413,12 +413,12 @@ TEST_F(BurnerWindowTest, CloseIsRefusedDuringABurnAndStoresTheSettings) {
 // Minimising the progress window minimises the application.
 TEST_F(BurnerWindowTest, MinimisingTheProgressWindowMinimisesTheApplication) {
     Start({QString::fromStdString(dvd), "fromapp"});
-    window->Core().Progress().StartProgress("/dev/scripted0");
+    window->Core().Progress().BeginRun("/dev/scripted0");
     ASSERT_TRUE(window->ProgressWindow().isVisible());
     window->ProgressWindow().showMinimized();
     QTest::qWait(20);
     EXPECT_TRUE(window->isMinimized());
-    window->Core().Progress().EndProgress();
+    window->Core().Progress().EndRun(false);
     window->ProgressWindow().close();
 }
 
