@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/com/hresult.h"
 #include "platform/com/object.h"
 
 namespace morvane::converter {
@@ -43,13 +44,12 @@ public:
         VARIANT& argument = params->rgvarg[0];
         if (argument.vt != (VT_I2 | VT_BYREF) || !argument.piVal)
             return DISP_E_TYPEMISMATCH;
-        try {
+        // The handler's exceptions stop at this interface: the project sees
+        // their HRESULT.
+        return morvane::com::ComBoundary([&] {
             if (handler_)
                 handler_(*argument.piVal);
-        } catch (...) {
-            return morvane::com::HresultFromException();
-        }
-        return S_OK;
+        });
     }
 
 private:
