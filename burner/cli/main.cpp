@@ -22,6 +22,7 @@
 #include "burner/texts.h"
 #include "components/burnengine/file_target.h"
 #include "components/burnengine/volume_label.h"
+#include "platform/paths/paths.h"
 #include "platform/unicode/utf8.h"
 #include "platform/version/version.h"
 
@@ -341,13 +342,6 @@ int Burn(const Arguments& args) {
     return Write(s, device, args.positional[1], args);
 }
 
-bool Inside(const fs::path& path, const fs::path& folder) {
-    std::error_code ec;
-    fs::path a = fs::weakly_canonical(path, ec), b = fs::weakly_canonical(folder, ec);
-    auto mismatch = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-    return mismatch.first == b.end();
-}
-
 int Image(const Arguments& args) {
     if (args.positional.size() != 2 || args.eject) {
         Usage(std::cerr);
@@ -366,7 +360,7 @@ int Image(const Arguments& args) {
     if (!s.main.LoadDvdFolder(CandidateFolder(args.positional[0]), true))
         return NotWritten();
     // The image file must not land in the folder it is made from.
-    if (Inside(file, s.main.LoadedFolder())) {
+    if (paths::Inside(paths::Resolved(file), paths::Resolved(s.main.LoadedFolder()))) {
         std::cerr << "error: the image file cannot be written inside the DVD folder\n";
         return kExitFailed;
     }
