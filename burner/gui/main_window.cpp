@@ -23,7 +23,6 @@
 #include "burner/gui/blocking_call.h"
 #include "burner/gui/burning_options.h"
 #include "burner/gui/engine_events.h"
-#include "burner/gui/start_rules.h"
 #include "burner/texts.h"
 #include "platform/maker/addresses.h"
 #include "shell/opendocument.h"
@@ -38,6 +37,7 @@
 #include "shell/qt/toolbar_frame.h"
 #include "shell/qt/welcome_window.h"
 #include "shell/sound.h"
+#include "shell/start_dialog.h"
 
 namespace morvane::burner::gui {
 
@@ -288,17 +288,17 @@ void TfrmMain::Start(const QStringList& arguments) {
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
     core_->ReadCommandLine(arguments);
     auto& user = core_->Settings().user;
-    switch (ChooseStartDialog(core_->FromApp(), user.ReadBool("FirstRun", true))) {
-    case StartDialog::Preferences:
+    switch (shell::ChooseStartDialog(core_->FromApp(), user.ReadBool("FirstRun", true))) {
+    case shell::StartDialog::Preferences:
         btnPreferencesClick();
         user.WriteBool("FirstRun", false);
         break;
-    case StartDialog::Welcome: {
+    case shell::StartDialog::Welcome: {
         shell::qt::TfrmWelcome welcome(this, shell_.Languages(), shell_.Title());
         welcome.exec();
         break;
     }
-    case StartDialog::None:
+    case shell::StartDialog::None:
         break;
     }
     core_->LoadEjectOption();

@@ -1,6 +1,6 @@
-#include "burner/gui/start_rules.h"
+#include "shell/start_dialog.h"
 
-namespace morvane::burner::gui {
+namespace morvane::shell {
 
 StartDialog ChooseStartDialog(bool fromApp, bool firstRun) {
     if (fromApp)
@@ -8,4 +8,4 @@ StartDialog ChooseStartDialog(bool fromApp, bool firstRun) {
     return firstRun ? StartDialog::Preferences : StartDialog::Welcome;
 }
 
-} // namespace morvane::burner::gui
+} // namespace morvane::shell
