@@ -47,6 +47,7 @@
 #include "shell/qt/toolbar_frame.h"
 #include "shell/qt/welcome_window.h"
 #include "shell/qt/window_translator.h"
+#include "shell/start_dialog.h"
 
 namespace morvane::converter::gui {
 
@@ -403,13 +404,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
 // first start, the welcome window on every later one; then the settings,
 // and the start timer.
 void TfrmMain::FormShow() {
-    if (settings_.FirstRun()) {
+    // No other program starts the converter's window.
+    switch (shell::ChooseStartDialog(false, settings_.FirstRun())) {
+    case shell::StartDialog::Preferences: {
         ShowPreferencesDialog();
         const std::string error = settings_.MarkFirstRunDone();
         if (!error.empty())
             qWarning("ambrel: %s", error.c_str());
-    } else {
+        break;
+    }
+    case shell::StartDialog::Welcome:
         frmWelcome_->exec();
+        break;
+    case shell::StartDialog::None:
+        break;
     }
     LoadSettings();
     tmShow_->start();
