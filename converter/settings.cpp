@@ -66,7 +66,7 @@ int32_t ConverterSettings::PresetIndex() const {
 }
 
 bool ConverterSettings::FirstRun() const {
-    return ReadOr(true, [&] { return stores_.user.ReadBool("FirstRun", true); });
+    return stores_.FirstRun();
 }
 
 int32_t ConverterSettings::LaunchBurner() const {
@@ -107,7 +107,8 @@ PresetsLoad ConverterSettings::LoadPresets(PresetList& list, const std::string& 
 }
 
 std::string ConverterSettings::MarkFirstRunDone() const {
-    return Written([&] { stores_.user.WriteBool("FirstRun", false); });
+    const errors::Status done = stores_.MarkFirstRunDone();
+    return done ? std::string() : done.Message();
 }
 
 std::string ConverterSettings::StoreLastOutputFolder(const std::string& folder) const {

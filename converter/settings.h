@@ -1,7 +1,7 @@
-// The converter's settings: the four registry keys it uses, the values it
-// keeps in the user's key, the presets file with the stored choice, and a
-// damaged settings file kept aside. The main window and ambrel-cli share
-// these rules.
+// The converter's settings: the registry keys it uses (the shell's
+// ApplicationStores), the values it keeps in the user's key, the presets
+// file with the stored choice, and a damaged settings file kept aside. The
+// main window and ambrel-cli share these rules.
 //
 // Reads never fail: a value that is missing, stored with another type or
 // unreadable gives its default, and the next write replaces it with a value
@@ -15,23 +15,12 @@
 
 #include "converter/load_presets.h"
 #include "converter/preset_list.h"
+#include "shell/application_stores.h"
 #include "shell/message.h"
-#include "shell/opendocument.h"
-#include "shell/regedit.h"
 
 namespace morvane::converter {
 
 inline constexpr const char* kConverterKey = "SOFTWARE\\Morvane\\Ambrel";
-inline constexpr const char* kMakerKey = "SOFTWARE\\Morvane";
-
-// The four stores: the user's values, the installation's values for the
-// converter, the maker's values (program paths) and the link list.
-struct TConverterStores {
-    shell::TRegedit user{kConverterKey, shell::TRegedit::Root::CurrentUser};
-    shell::TRegedit application{kConverterKey, shell::TRegedit::Root::LocalMachine};
-    shell::TRegedit maker{kMakerKey, shell::TRegedit::Root::LocalMachine};
-    shell::TRegedit links{shell::kLinksKey, shell::TRegedit::Root::LocalMachine};
-};
 
 // What loading the presets came to.
 struct PresetsLoad {
@@ -47,7 +36,9 @@ public:
     static constexpr int32_t kDefaultPreset = 1;
     static constexpr int32_t kDefaultLaunchBurner = 0;
 
-    const TConverterStores& Stores() const { return stores_; }
+    // The user's values, the installation's values for the converter, the
+    // maker's values (program paths) and the link list.
+    const shell::ApplicationStores& Stores() const { return stores_; }
 
     int32_t LanguageIndex() const;
     int32_t PresetIndex() const;
@@ -86,7 +77,7 @@ public:
     std::string Save(const Snapshot& snapshot) const;
 
 private:
-    TConverterStores stores_;
+    shell::ApplicationStores stores_{kConverterKey};
 };
 
 // A user settings file that cannot be read (damaged, or not a settings file

@@ -144,7 +144,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
     progressView_->SetProgress(&core_->Progress());
     events_ = std::make_unique<TEngineEventRelay>(this, core_->Engine());
     toolbar_->SetGuideLink(QString::fromStdString(
-        core_->Settings().machine.ReadString("GuideLink", std::string(maker::kHomePage))));
+        core_->Settings().application.ReadString("GuideLink", std::string(maker::kHomePage))));
 
     translator_ = new shell::qt::WindowTranslator(this, shell_.Languages(), "Torvesk");
     connect(translator_, &shell::qt::WindowTranslator::Translated, this, &TfrmMain::Retranslate);
@@ -444,7 +444,7 @@ void TfrmMain::btnPreferencesClick() {
         const std::string home(maker::kHomePage);
         shell::qt::ShowPreferences(
             this, shell_.Languages(),
-            QString::fromStdString(settings.machine.ReadString("GuideLink", home)),
+            QString::fromStdString(settings.application.ReadString("GuideLink", home)),
             QString::fromStdString(settings.links.ReadString("FreeOffersLink", home)),
             QString::fromStdString(settings.links.ReadString("HowToTranslateLink", home)),
             QString::fromStdString(settings.maker.ReadString("PathToEditor", "")));

@@ -37,6 +37,7 @@
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
 #include "shell/folders.h"
+#include "shell/opendocument.h"
 #include "shell/qt/action_guard.h"
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/pictures.h"
@@ -674,7 +675,7 @@ void TfrmMain::btnPreferencesClick() {
 }
 
 void TfrmMain::ShowPreferencesDialog() {
-    const TConverterStores& stores = settings_.Stores();
+    const shell::ApplicationStores& stores = settings_.Stores();
     const std::string home = shell::kMakerHomePage;
     shell::qt::ShowPreferences(this, Qs(stores.application.ReadString("GuideLink", home)),
                                Qs(stores.links.ReadString("HowToTranslateLink", home)),
