@@ -143,8 +143,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
     core_ = std::make_unique<TBurnerMain>(*this, *options_, *progressView_, startOptions_.burner);
     progressView_->SetProgress(&core_->Progress());
     events_ = std::make_unique<TEngineEventRelay>(this, core_->Engine());
-    toolbar_->SetGuideLink(QString::fromStdString(
-        core_->Settings().application.ReadString("GuideLink", std::string(maker::kHomePage))));
+    toolbar_->SetGuideLink(QString::fromStdString(core_->Settings().GuideLink()));
 
     translator_ = new shell::qt::WindowTranslator(this, shell_.Languages(), "Torvesk");
     connect(translator_, &shell::qt::WindowTranslator::Translated, this, &TfrmMain::Retranslate);
@@ -287,12 +286,14 @@ void TfrmMain::Start(const QStringList& arguments) {
 
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
     core_->ReadCommandLine(arguments);
-    auto& user = core_->Settings().user;
-    switch (shell::ChooseStartDialog(core_->FromApp(), user.ReadBool("FirstRun", true))) {
-    case shell::StartDialog::Preferences:
+    const TBurnerSettings& settings = core_->Settings();
+    switch (shell::ChooseStartDialog(core_->FromApp(), settings.FirstRun())) {
+    case shell::StartDialog::Preferences: {
         btnPreferencesClick();
-        user.WriteBool("FirstRun", false);
+        if (const errors::Status done = settings.MarkFirstRunDone(); !done)
+            qWarning("torvesk: %s", done.Message().c_str());
         break;
+    }
     case shell::StartDialog::Welcome: {
         shell::qt::TfrmWelcome welcome(this, shell_.Languages(), shell_.Title());
         welcome.exec();
@@ -440,14 +441,12 @@ void TfrmMain::acOptionsExecute() {
 
 void TfrmMain::btnPreferencesClick() {
     GuardAction(this, [this] {
-        auto& settings = core_->Settings();
-        const std::string home(maker::kHomePage);
-        shell::qt::ShowPreferences(
-            this, shell_.Languages(),
-            QString::fromStdString(settings.application.ReadString("GuideLink", home)),
-            QString::fromStdString(settings.links.ReadString("FreeOffersLink", home)),
-            QString::fromStdString(settings.links.ReadString("HowToTranslateLink", home)),
-            QString::fromStdString(settings.maker.ReadString("PathToEditor", "")));
+        const TBurnerSettings& settings = core_->Settings();
+        shell::qt::ShowPreferences(this, shell_.Languages(),
+                                   QString::fromStdString(settings.GuideLink()),
+                                   QString::fromStdString(settings.FreeOffersLink()),
+                                   QString::fromStdString(settings.HowToTranslateLink()),
+                                   QString::fromStdString(settings.PathToEditor()));
     });
 }
 

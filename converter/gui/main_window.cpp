@@ -37,7 +37,6 @@
 #include "converter/size_estimate.h"
 #include "converter/texts.h"
 #include "shell/folders.h"
-#include "shell/opendocument.h"
 #include "shell/qt/action_guard.h"
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/pictures.h"
@@ -148,8 +147,7 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, std::vector<std::string> 
     });
     burners_ = new BurnerKeeper(this);
 
-    toolbar_->SetGuideLink(
-        Qs(settings_.Stores().application.ReadString("GuideLink", shell::kMakerHomePage)));
+    toolbar_->SetGuideLink(Qs(settings_.Stores().GuideLink()));
     LoadPresets();
     // The list of presets is as wide as their names, the field keeps its
     // size; the whole name of the chosen one is its hint.
@@ -626,10 +624,9 @@ void TfrmMain::btnOutputClick() {
     GuardAction(this, [&] {
         std::error_code ec;
         const std::string text = edOutputFolder_->text().toStdString();
-        const std::string start =
-            !text.empty() && fs::is_directory(text, ec)
-                ? text
-                : settings_.Stores().user.ReadString("LastOutputFolder", text);
+        const std::string last =
+            !text.empty() && fs::is_directory(text, ec) ? text : settings_.LastOutputFolder();
+        const std::string start = last.empty() ? text : last;
         QFileDialog dialog(this);
         dialog.setObjectName("BrowseForFolder");
         dialog.setWindowTitle(QString());
@@ -676,10 +673,8 @@ void TfrmMain::btnPreferencesClick() {
 
 void TfrmMain::ShowPreferencesDialog() {
     const shell::ApplicationStores& stores = settings_.Stores();
-    const std::string home = shell::kMakerHomePage;
-    shell::qt::ShowPreferences(this, Qs(stores.application.ReadString("GuideLink", home)),
-                               Qs(stores.links.ReadString("HowToTranslateLink", home)),
-                               Qs(stores.maker.ReadString("PathToEditor", "")), true);
+    shell::qt::ShowPreferences(this, Qs(stores.GuideLink()), Qs(stores.HowToTranslateLink()),
+                               Qs(stores.PathToEditor()), true);
 }
 
 // --- The run -------------------------------------------------------------------
