@@ -14,7 +14,7 @@
 
 #include "shell/net/downloader.h"
 #include "shell/net/program_download.h"
-#include "shell/qt/program_catalogue.h"
+#include "shell/program_catalogue.h"
 #include "shell/qt/toolbar_frame.h"
 
 class QWidget;

@@ -28,7 +28,7 @@
 #include <QtGui/QIcon>
 
 #include "platform/com/runtime.h"
-#include "shell/qt/instance_marker.h"
+#include "shell/instance_marker.h"
 #include "shell/qt/language_hub.h"
 
 class QWidget;

@@ -16,7 +16,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
-#include "shell/qt/program_catalogue.h"
+#include "shell/program_catalogue.h"
 #include "shell/qt/window_translator.h"
 
 class QMenu;

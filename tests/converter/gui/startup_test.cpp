@@ -17,8 +17,8 @@
 #include "converter/gui/program.h"
 #include "platform/maker/addresses.h"
 #include "platform/registry/registry.h"
+#include "shell/instance_marker.h"
 #include "shell/net/net_texts.h"
-#include "shell/qt/instance_marker.h"
 #include "shell/qt/process_window.h"
 #include "shell/qt/toolbar_frame.h"
 #include "tests/converter/gui/window_fixture.h"
@@ -153,7 +153,7 @@ TEST_F(StartupTest, TheProgramEndsWithAStatusThatSaysHowItWent) {
         OnNextModal([&](QWidget* welcome) {
             qobject_cast<QDialog*>(welcome)->reject();
             QTimer::singleShot(100, [&] {
-                marked = fs::exists(shell::qt::InstanceMarker::Path());
+                marked = fs::exists(shell::InstanceMarker::Path());
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (top->objectName() == "frmMain")
                         top->close();

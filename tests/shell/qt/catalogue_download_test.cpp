@@ -11,9 +11,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "platform/process/process.h"
+#include "shell/program_catalogue.h"
 #include "shell/qt/download_texts.h"
 #include "shell/qt/message_dialog.h"
-#include "shell/qt/program_catalogue.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/translation/language_dispatcher.h"

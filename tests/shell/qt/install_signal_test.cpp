@@ -10,8 +10,8 @@
 #include <QtWidgets/QMenu>
 
 #include "platform/process/process.h"
+#include "shell/program_catalogue.h"
 #include "shell/qt/install_notifier.h"
-#include "shell/qt/program_catalogue.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/translation/language_dispatcher.h"

@@ -3,7 +3,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 
-#include "shell/qt/program_catalogue.h"
+#include "shell/program_catalogue.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
 #include "shell/translation/language_dispatcher.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace morvane::shell::qt {
+namespace morvane::shell {
 
 inline constexpr const char* kAppPathsKey = "SOFTWARE\\Morvane\\AppPaths";
 inline constexpr const char* kCatalogueFileName = "Programs.xml";
@@ -48,4 +48,4 @@ std::optional<ProgramCatalogue> LoadProgramCatalogue(const std::string& path, st
 // is one; empty when the program is not installed.
 std::string InstalledProgramPath(const CatalogueEntry& entry, const std::string& besideFolder);
 
-} // namespace morvane::shell::qt
+} // namespace morvane::shell

@@ -1,4 +1,4 @@
-#include "shell/qt/program_catalogue.h"
+#include "shell/program_catalogue.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "shell/regedit.h"
 #include "shell/xml_document.h"
 
-namespace morvane::shell::qt {
+namespace morvane::shell {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string InstalledProgramPath(const CatalogueEntry& entry, const std::string&
     return {};
 }
 
-} // namespace morvane::shell::qt
+} // namespace morvane::shell

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace morvane::shell::qt {
+namespace morvane::shell {
 
 class InstanceMarker {
 public:
@@ -22,4 +22,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace morvane::shell::qt
+} // namespace morvane::shell

@@ -1,4 +1,4 @@
-#include "shell/qt/instance_marker.h"
+#include "shell/instance_marker.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace morvane::shell::qt {
+namespace morvane::shell {
 
 std::string InstanceMarker::Path() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -39,4 +39,4 @@ InstanceMarker::~InstanceMarker() {
         ::close(fd_);
 }
 
-} // namespace morvane::shell::qt
+} // namespace morvane::shell
