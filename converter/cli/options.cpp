@@ -16,6 +16,78 @@ std::optional<int> ParseChapterMinutes(const std::string& text) {
     return minutes;
 }
 
+// What an option does with its value (a flag gets none): empty when taken,
+// else the usage error.
+using Setter = std::string (*)(Options& options, const std::string& value);
+
+struct OptionSpec {
+    const char* name;      // "--output"
+    const char* shortName; // "-o", or nullptr
+    bool takesValue;
+    bool createOnly; // known to "create" only
+    Setter set;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--output", "-o", true, true,
+     [](Options& o, const std::string& v) -> std::string {
+         if (v.empty())
+             return "--output needs a folder";
+         o.output = v;
+         return {};
+     }},
+    {"--preset", nullptr, true, false,
+     [](Options& o, const std::string& v) -> std::string {
+         o.preset = v;
+         return {};
+     }},
+    {"--jobs", nullptr, true, false,
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "1" && v != "2")
+             return "--jobs takes 1 or 2, not \"" + v + "\"";
+         o.jobs = v == "1" ? 1 : 2;
+         return {};
+     }},
+    {"--chapters-every", nullptr, true, true,
+     [](Options& o, const std::string& v) -> std::string {
+         o.chaptersEvery = ParseChapterMinutes(v);
+         if (!o.chaptersEvery)
+             return "--chapters-every takes whole minutes from 1 to 99, not \"" + v + "\"";
+         return {};
+     }},
+    {"--then", nullptr, true, true,
+     [](Options& o, const std::string& v) -> std::string {
+         if (v == "burn")
+             o.launchChoice = 0;
+         else if (v == "burn-now")
+             o.launchChoice = 1;
+         else if (v == "nothing")
+             o.launchChoice = 2;
+         else
+             return "--then takes nothing, burn or burn-now, not \"" + v + "\"";
+         return {};
+     }},
+    {"--yes", "-y", false, true,
+     [](Options& o, const std::string&) -> std::string {
+         o.yes = true;
+         return {};
+     }},
+    {"--verbose", nullptr, false, false,
+     [](Options& o, const std::string&) -> std::string {
+         o.verbose = true;
+         return {};
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& name, bool create) {
+    for (const OptionSpec& spec : kOptions) {
+        const bool named = name == spec.name || (spec.shortName && name == spec.shortName);
+        if (named && (create || !spec.createOnly))
+            return &spec;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string UsageText() {
@@ -98,57 +170,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        auto takeValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
         if (name == "--help" || name == "-h") {
             options.command = Options::Command::Help;
             return options;
         }
-        const bool known =
-            name == "--preset" || name == "--jobs" || name == "--verbose" ||
-            (create && (name == "--output" || name == "-o" || name == "--chapters-every" ||
-                        name == "--yes" || name == "-y" || name == "--then"));
-        if (!known)
+        const OptionSpec* spec = FindOption(name, create);
+        if (!spec)
             return fail("unknown option \"" + name + "\" for " + command);
-        if (name == "--yes" || name == "-y" || name == "--verbose") {
-            if (value)
-                return fail(name + " takes no value");
-            (name == "--verbose" ? options.verbose : options.yes) = true;
-            continue;
+        if (!spec->takesValue && value)
+            return fail(name + " takes no value");
+        if (spec->takesValue && !value) {
+            if (i + 1 >= args.size())
+                return fail(name + " needs a value");
+            value = args[++i];
         }
-        std::optional<std::string> text = takeValue();
-        if (!text)
-            return fail(name + " needs a value");
-        if (name == "--output" || name == "-o") {
-            if (text->empty())
-                return fail("--output needs a folder");
-            options.output = *text;
-        } else if (name == "--preset") {
-            options.preset = *text;
-        } else if (name == "--jobs") {
-            if (*text != "1" && *text != "2")
-                return fail("--jobs takes 1 or 2, not \"" + *text + "\"");
-            options.jobs = *text == "1" ? 1 : 2;
-        } else if (name == "--chapters-every") {
-            options.chaptersEvery = ParseChapterMinutes(*text);
-            if (!options.chaptersEvery)
-                return fail("--chapters-every takes whole minutes from 1 to 99, not \"" + *text +
-                            "\"");
-        } else if (name == "--then") {
-            if (*text == "burn")
-                options.launchChoice = 0;
-            else if (*text == "burn-now")
-                options.launchChoice = 1;
-            else if (*text == "nothing")
-                options.launchChoice = 2;
-            else
-                return fail("--then takes nothing, burn or burn-now, not \"" + *text + "\"");
-        }
+        if (std::string error = spec->set(options, value.value_or("")); !error.empty())
+            return fail(error);
     }
     if (options.command != Options::Command::Presets && options.videos.empty())
         return fail("no video files given");
