@@ -211,11 +211,23 @@ void TfrmMain::BuildControls() {
     client_ = new QWidget(this);
     client_->setObjectName("pnlClient");
     client_->setGeometry(0, 0, kClientWidth, kClientHeight);
+    BuildToolbar();
+    BuildTitleList();
+    BuildOutputRow();
+    BuildSizeBar();
+    BuildBottomPanel();
+}
+
+// The toolbar along the top, with the line below it.
+void TfrmMain::BuildToolbar() {
     toolbar_ = new shell::qt::TfrToolBar(client_, shell_.Languages(), shell_.Title());
     toolbar_->setObjectName("frToolBar1"); // its texts stay those of frToolBar
     toolbar_->setGeometry(0, 0, kClientWidth, kToolBarHeight);
     Separator(client_, kToolBarHeight);
+}
 
+// The list of titles with its buttons and its context menu.
+void TfrmMain::BuildTitleList() {
     lblDVDTitles_ = new QLabel("DVD titles:", client_);
     lblDVDTitles_->setObjectName("lblDVDTitles");
     Place(lblDVDTitles_, 11, 6, 300, 15);
@@ -270,7 +282,10 @@ void TfrmMain::BuildControls() {
     connect(lvFiles_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
         pmFiles_->popup(lvFiles_->viewport()->mapToGlobal(where));
     });
+}
 
+// The output folder with its browse button, and the presets.
+void TfrmMain::BuildOutputRow() {
     Separator(client_, kPanelTop + 204, 11, 592);
 
     lblOutputFolder_ = new QLabel("Output folder:", client_);
@@ -302,7 +317,10 @@ void TfrmMain::BuildControls() {
         cbPresets_->setCurrentIndex(index);
         cbPresets_->setToolTip(shell::qt::PlainToolTip(cbPresets_->currentText()));
     });
+}
 
+// The size estimate: the bar, the marks of the two disc sizes and their texts.
+void TfrmMain::BuildSizeBar() {
     lblEstimation_ = new QLabel("Maximum estimation of the output size:", client_);
     lblEstimation_->setObjectName("lblEstimation");
     Place(lblEstimation_, 11, 279, 592, 15);
@@ -339,7 +357,10 @@ void TfrmMain::BuildControls() {
     lblDLDVD_->setObjectName("lblDLDVD");
     lblDLDVD_->setFont(small);
     Place(lblDLDVD_, kDualLayerMarkLeft + 5, kBarTop + 1, 64, kBarHeight - 2);
+}
 
+// The bottom panel: the preferences and "Create DVD".
+void TfrmMain::BuildBottomPanel() {
     Separator(client_, kBottomPanelTop - 2);
     btnPreferences_ = new QPushButton(client_);
     btnPreferences_->setObjectName("btnPreferences");

@@ -138,6 +138,12 @@ private:
     class ActivityScope;
 
     void BuildControls();
+    // The panels BuildControls lays out, top to bottom.
+    void BuildToolbar();
+    void BuildTitleList();
+    void BuildOutputRow();
+    void BuildSizeBar();
+    void BuildBottomPanel();
     void BuildActions();
     void LoadPresets();
     void FormShow();
