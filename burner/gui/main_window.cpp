@@ -162,6 +162,14 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildControls() {
+    BuildFolderRow();
+    BuildSizeBar();
+    BuildBottomPanel();
+    BuildTimers();
+}
+
+// The DVD folder: its label, field and browse button.
+void TfrmMain::BuildFolderRow() {
     lblInput_ = new QLabel("DVD folder:", this);
     lblInput_->setObjectName("lblInput");
     edInput_ = new QLineEdit(this);
@@ -171,7 +179,10 @@ void TfrmMain::BuildControls() {
     btnInput_ = new QPushButton("Browse...", this);
     btnInput_->setObjectName("btnInput");
     connect(btnInput_, &QPushButton::clicked, this, &TfrmMain::btnInputClick);
+}
 
+// The size on disc: the bar, the marks of the two disc sizes and their texts.
+void TfrmMain::BuildSizeBar() {
     lblEstimation_ = new QLabel("Size on disc:", this);
     lblEstimation_->setObjectName("lblEstimation");
 
@@ -194,7 +205,10 @@ void TfrmMain::BuildControls() {
     lblDLDVD_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblSize_ = SmallLabel(this, "lblSize", "0.00 Mb");
     lblSize_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
 
+// The bottom panel: the line above it, preferences, burning options, "Burn".
+void TfrmMain::BuildBottomPanel() {
     // A line above the buttons along the bottom.
     auto* bevel = new QFrame(this);
     bevel->setObjectName("bvlBottom");
@@ -233,7 +247,9 @@ void TfrmMain::BuildControls() {
     bold.setBold(true);
     btnBurn_->setFont(bold);
     connect(btnBurn_, &QPushButton::clicked, this, &TfrmMain::btnBurnClick);
+}
 
+void TfrmMain::BuildTimers() {
     tmShow_ = new QTimer(this);
     tmShow_->setObjectName("tmShow");
     tmShow_->setInterval(50);

@@ -105,6 +105,11 @@ private slots:
 
 private:
     void BuildControls();
+    // The parts BuildControls makes, top to bottom, and the window's timers.
+    void BuildFolderRow();
+    void BuildSizeBar();
+    void BuildBottomPanel();
+    void BuildTimers();
     void Layout();
     void FormShow(const std::vector<std::string>& arguments);
     void StartUpdateCheck();
