@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "burner/burner_main.h"
+#include "burner/burner_session.h"
 #include "burner/disc_info.h"
 #include "burner/optical_drive.h"
 #include "burner/texts.h"

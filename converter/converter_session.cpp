@@ -12,7 +12,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/error_description.h"
 #include "platform/com/runtime.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 
 namespace morvane::converter {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/errors/result.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/regedit.h"
 
 namespace morvane::shell {

@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "burner/burner_main.h"
+#include "burner/burner_session.h"
 #include "burner/cli/console_views.h"
 #include "burner/cli/signal_watcher.h"
 #include "burner/command_line.h"

@@ -25,7 +25,7 @@
 #include "burner/gui/engine_events.h"
 #include "burner/texts.h"
 #include "platform/maker/addresses.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/qt/action_guard.h"
 #include "shell/qt/event_pump.h"
 #include "shell/qt/message_dialog.h"

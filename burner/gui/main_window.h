@@ -18,7 +18,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
-#include "burner/burner_main.h"
+#include "burner/burner_session.h"
 #include "burner/views.h"
 #include "shell/net/checking_updates.h"
 #include "shell/qt/shell_application.h"

@@ -7,7 +7,7 @@
 
 #include "platform/maker/addresses.h"
 #include "shell/net/version_text.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 
 namespace morvane::shell::net {
 

@@ -8,7 +8,7 @@
 
 #include "shell/folders.h"
 #include "shell/net/sha256.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 
 namespace morvane::shell::net {
 

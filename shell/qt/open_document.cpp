@@ -6,7 +6,7 @@
 #include <QtCore/QUrlQuery>
 
 #include "platform/maker/addresses.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/regedit.h"
 
 namespace morvane::shell::qt {

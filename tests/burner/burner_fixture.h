@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "burner/burner_main.h"
+#include "burner/burner_session.h"
 #include "burner/texts.h"
 #include "components/burnengine/scripted_device.h"
 #include "tests/burner/recording_views.h"

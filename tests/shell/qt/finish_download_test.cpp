@@ -4,7 +4,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "platform/maker/addresses.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/qt/shell_application.h"
 #include "shell/translation/language_dispatcher.h"
 #include "tests/shell/qt/download_test_support.h"

@@ -4,7 +4,7 @@
 #include <QtCore/QUrlQuery>
 
 #include "platform/maker/addresses.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "tests/shell/qt/qt_test_support.h"
 
 namespace morvane::shell::qt::test {

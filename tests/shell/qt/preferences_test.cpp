@@ -6,7 +6,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include "platform/maker/addresses.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/qt/shell_application.h"
 #include "shell/translation/language_dispatcher.h"
 #include "tests/shell/qt/qt_test_support.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 #include "shell/regedit.h"
 #include "tests/platform/registry/test_support.h"
 #include "tests/shell/shell_test_support.h"

@@ -1,4 +1,4 @@
-#include "burner/burner_main.h"
+#include "burner/burner_session.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "shell/opendocument.h"
+#include "shell/open_document.h"
 
 #include <thread>
 #include <utility>
