@@ -48,22 +48,22 @@ bool FolderExists(const std::string& path) {
 
 } // namespace
 
-TBurnJob::TBurnJob(TBurnerMain& main) : main_(main) {}
+BurnJob::BurnJob(BurnerSession& main) : main_(main) {}
 
-void TBurnJob::Tell(const shell::TextId& id, const std::string& reason, const std::string& file) {
+void BurnJob::Tell(const shell::TextId& id, const std::string& reason, const std::string& file) {
     shell::Message message =
         shell::MakeMessage(MessageKind::Information, id, Join(Text(id), reason));
     message.file = file;
     main_.User().ShowMessage(message);
 }
 
-void TBurnJob::Fail(const shell::TextId& id, const std::string& reason, const std::string& file) {
+void BurnJob::Fail(const shell::TextId& id, const std::string& reason, const std::string& file) {
     Tell(id, reason, file);
     stop_ = true;
     FinishJob();
 }
 
-void TBurnJob::Burn() {
+void BurnJob::Burn() {
     // One job at a time: the engine would refuse a second one anyway, but
     // its checks would run on a recorder that is still busy.
     if (running_)
@@ -76,7 +76,7 @@ void TBurnJob::Burn() {
     StartJob();
 }
 
-bool TBurnJob::CheckBeforeBurn() {
+bool BurnJob::CheckBeforeBurn() {
     std::string folder = main_.User().FolderText();
     auto device = main_.SelectedDevice();
     const shell::TextId* error = nullptr;
@@ -105,14 +105,14 @@ bool TBurnJob::CheckBeforeBurn() {
     return CheckDisc();
 }
 
-std::string TBurnJob::SpaceMessage(double capacityBytes, double neededBytes) const {
+std::string BurnJob::SpaceMessage(double capacityBytes, double neededBytes) const {
     const std::string& separator = main_.DecimalSeparator();
     return Join(Join(Text(texts::kNotEnoughRoom), FormatFixed2(capacityBytes / kMiB, separator) +
                                                       " Mb " + Text(texts::kSpaceOnDisc)),
                 FormatFixed2(neededBytes / kMiB, separator) + " Mb " + Text(texts::kSpaceNeeded));
 }
 
-bool TBurnJob::CheckDisc() {
+bool BurnJob::CheckDisc() {
     auto device = main_.SelectedDevice();
     auto& image = main_.Image();
     // A recorder that cannot be reached, or a file that cannot be written,
@@ -172,7 +172,7 @@ bool TBurnJob::CheckDisc() {
     return main_.User().Ask(question);
 }
 
-void TBurnJob::PrepareProgress() {
+void BurnJob::PrepareProgress() {
     stop_ = false;
     erasing_ = false;
     auto device = main_.SelectedDevice();
@@ -183,7 +183,7 @@ void TBurnJob::PrepareProgress() {
     main_.User().ProcessPendingMessages();
 }
 
-void TBurnJob::StartJob() {
+void BurnJob::StartJob() {
     auto device = main_.SelectedDevice();
     auto& image = main_.Image();
     image.GetVolumeInfo().SetVolumeLabel(main_.Options().DiscTitle());
@@ -195,7 +195,7 @@ void TBurnJob::StartJob() {
         StartWrite();
 }
 
-void TBurnJob::StartErase() {
+void BurnJob::StartErase() {
     auto device = main_.SelectedDevice();
     int speed = device->GetMaxWriteSpeed();
     if (device->EraseDisc(true, speed)) {
@@ -205,7 +205,7 @@ void TBurnJob::StartErase() {
     Fail(texts::kCannotErase, device->LastError(), device->GetDriveLetter());
 }
 
-void TBurnJob::OnEraseStatus(int status, int progress) {
+void BurnJob::OnEraseStatus(int status, int progress) {
     if (!running_)
         return;
     switch (status) {
@@ -228,7 +228,7 @@ void TBurnJob::OnEraseStatus(int status, int progress) {
     }
 }
 
-void TBurnJob::ContinueAfterErase() {
+void BurnJob::ContinueAfterErase() {
     if (!running_)
         return;
     // Asked to stop while erasing: the disc is blank now, and stays so.
@@ -239,7 +239,7 @@ void TBurnJob::ContinueAfterErase() {
     StartWrite();
 }
 
-void TBurnJob::StartWrite() {
+void BurnJob::StartWrite() {
     auto device = main_.SelectedDevice();
     if (main_.Image().WriteDisc(device)) {
         main_.Progress().SetCloseEnabled(true);
@@ -248,7 +248,7 @@ void TBurnJob::StartWrite() {
     Fail(texts::kWriteNotStarted, main_.Image().LastError(), device->GetDriveLetter());
 }
 
-void TBurnJob::OnWriteStatus(int status, int imageProgress) {
+void BurnJob::OnWriteStatus(int status, int imageProgress) {
     if (!running_)
         return;
     switch (status) {
@@ -277,7 +277,7 @@ void TBurnJob::OnWriteStatus(int status, int imageProgress) {
     }
 }
 
-void TBurnJob::BurnCompleted() {
+void BurnJob::BurnCompleted() {
     succeeded_ = true;
     auto device = main_.SelectedDevice();
     main_.Progress().SetProgress(100);
@@ -299,7 +299,7 @@ void TBurnJob::BurnCompleted() {
     main_.User().ProcessPendingMessages();
 }
 
-void TBurnJob::FinishJob() {
+void BurnJob::FinishJob() {
     // A stopped or failed job closes its window; a finished one leaves it
     // open with "Close".
     main_.Progress().EndRun(stop_);
@@ -308,7 +308,7 @@ void TBurnJob::FinishJob() {
     running_ = false;
 }
 
-void TBurnJob::StopJob() {
+void BurnJob::StopJob() {
     main_.User().ProcessPendingMessages();
     stop_ = true;
     main_.Image().CancelWrite();

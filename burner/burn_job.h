@@ -9,11 +9,11 @@
 
 namespace morvane::burner {
 
-class TBurnerMain;
+class BurnerSession;
 
-class TBurnJob {
+class BurnJob {
 public:
-    explicit TBurnJob(TBurnerMain& main);
+    explicit BurnJob(BurnerSession& main);
 
     // "Burn": checks, then prepares the progress window and starts the job.
     void Burn();
@@ -48,7 +48,7 @@ private:
     void Fail(const shell::TextId& id, const std::string& reason, const std::string& file = {});
     std::string SpaceMessage(double capacityBytes, double neededBytes) const;
 
-    TBurnerMain& main_;
+    BurnerSession& main_;
     bool stop_ = false;
     bool erasing_ = false;
     bool running_ = false;

@@ -25,8 +25,8 @@ constexpr shell::JobProgressTexts kBurnProgressTexts{texts::kProgressCaption, te
 
 } // namespace
 
-TBurnerMain::TBurnerMain(BurnerUser& user, IOptionsView& options, shell::ProgressView& progressView,
-                         TBurnerOptions burnerOptions)
+BurnerSession::BurnerSession(BurnerUser& user, OptionsView& options,
+                             shell::ProgressView& progressView, BurnerOptions burnerOptions)
     : user_(user), options_(options), burnerOptions_(std::move(burnerOptions)),
       progress_(progressView, user, kBurnProgressTexts, user.Caption()), job_(*this) {
     decimalSeparator_ = burnerOptions_.decimalSeparator.empty() ? UserDecimalSeparator()
@@ -40,13 +40,13 @@ TBurnerMain::TBurnerMain(BurnerUser& user, IOptionsView& options, shell::Progres
     };
 }
 
-TBurnerMain::~TBurnerMain() {
+BurnerSession::~BurnerSession() {
     // A write still under way is stopped before the engine goes.
     if (image_)
         image_->CancelWrite();
 }
 
-bool TBurnerMain::Initialize() {
+bool BurnerSession::Initialize() {
     burnengine::EngineOptions engineOptions;
     engineOptions.scanDrives = burnerOptions_.scanDrives;
     engineOptions.pseudoDrives = ReadPseudoDrives();
@@ -71,14 +71,14 @@ bool TBurnerMain::Initialize() {
     return started;
 }
 
-void TBurnerMain::RunBlocking(const std::function<void()>& call) {
+void BurnerSession::RunBlocking(const std::function<void()>& call) {
     if (burnerOptions_.runBlocking)
         burnerOptions_.runBlocking(call);
     else
         call();
 }
 
-bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {
+bool BurnerSession::LoadDvdFolder(const std::string& folder, bool showMessage) {
     image_->GetFileLayout().Reset();
     loadedFolder_.clear();
     std::string accepted;
@@ -116,12 +116,12 @@ bool TBurnerMain::LoadDvdFolder(const std::string& folder, bool showMessage) {
     return true;
 }
 
-void TBurnerMain::UpdateSizeBar() {
+void BurnerSession::UpdateSizeBar() {
     double bytes = image_ ? image_->GetImageSizeBytes() : 0.0;
     user_.ShowSize(ComputeSizeBar(bytes, decimalSeparator_));
 }
 
-void TBurnerMain::FillRecorderList() {
+void BurnerSession::FillRecorderList() {
     options_.ClearRecorders();
     for (int i = 0; i < engine_.GetDeviceCount(); ++i) {
         auto device = engine_.GetDevice(i);
@@ -136,14 +136,14 @@ void TBurnerMain::FillRecorderList() {
     SelectChosenRecorder();
 }
 
-void TBurnerMain::SelectChosenRecorder() {
+void BurnerSession::SelectChosenRecorder() {
     int index = options_.SelectedRecorderIndex();
     if (index < 0)
         return;
     device_ = engine_.GetDevice(index);
 }
 
-void TBurnerMain::RememberRecorder(const burnengine::IDeviceX& device) {
+void BurnerSession::RememberRecorder(const burnengine::IDeviceX& device) {
     if (device.IsImageFile() || device.GetDeviceIndex() < 0)
         return;
     // A burn that went well stays a success when the setting cannot be kept.
@@ -153,7 +153,7 @@ void TBurnerMain::RememberRecorder(const burnengine::IDeviceX& device) {
     }
 }
 
-bool TBurnerMain::SelectRememberedRecorder() {
+bool BurnerSession::SelectRememberedRecorder() {
     std::string remembered;
     try {
         remembered = settings_.user.ReadString(kLastRecorderValue, "");
@@ -178,13 +178,13 @@ bool TBurnerMain::SelectRememberedRecorder() {
     return false;
 }
 
-void TBurnerMain::StartIfAutostart() {
+void BurnerSession::StartIfAutostart() {
     if (autostart_)
         job_.Burn();
 }
 
-void TBurnerMain::ReadCommandLine(const std::vector<std::string>& args) {
-    TCommandLine line =
+void BurnerSession::ReadCommandLine(const std::vector<std::string>& args) {
+    BurnerCommandLine line =
         ParseCommandLine(args, [this](const std::string& f) { return LoadDvdFolder(f, false); });
     if (line.accepted) {
         fromApp_ = line.fromApp;
@@ -195,7 +195,7 @@ void TBurnerMain::ReadCommandLine(const std::vector<std::string>& args) {
             shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
-void TBurnerMain::DropFiles(const std::vector<std::string>& names) {
+void BurnerSession::DropFiles(const std::vector<std::string>& names) {
     // Every name is taken whole, however long.
     for (const auto& name : names) {
         user_.ProcessPendingMessages();
@@ -205,23 +205,23 @@ void TBurnerMain::DropFiles(const std::vector<std::string>& names) {
     user_.ShowMessage(shell::MakeMessage(shell::MessageKind::Information, texts::kNotADvdFolder));
 }
 
-std::string TBurnerMain::BrowseStartFolder() const {
+std::string BurnerSession::BrowseStartFolder() const {
     std::string text = user_.FolderText();
     if (IsFolder(text))
         return text;
     return settings_.user.ReadString("LastInputFolder", text);
 }
 
-void TBurnerMain::BrowseChosen(const std::string& folder) {
+void BurnerSession::BrowseChosen(const std::string& folder) {
     settings_.user.WriteString("LastInputFolder", folder);
     LoadDvdFolder(folder, true);
 }
 
-void TBurnerMain::LoadEjectOption() {
+void BurnerSession::LoadEjectOption() {
     options_.SetEjectAfterBurning(settings_.user.ReadBool("EjectAfterBurning", true));
 }
 
-void TBurnerMain::SaveSettings(int languageIndex) {
+void BurnerSession::SaveSettings(int languageIndex) {
     settings_.user.WriteInteger("LanguageIndex", languageIndex);
     std::string text = user_.FolderText();
     if (IsFolder(text))

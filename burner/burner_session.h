@@ -19,7 +19,7 @@
 
 namespace morvane::burner {
 
-struct TBurnerOptions {
+struct BurnerOptions {
     bool scanDrives = true;       // look for real recorders
     bool fillRecorderList = true; // list the recorders in the options dialog
     // Devices added after the recorders and pseudo-drives (the scripted test
@@ -34,14 +34,14 @@ struct TBurnerOptions {
     std::function<void(const std::function<void()>&)> runBlocking;
 };
 
-class TBurnerMain {
+class BurnerSession {
 public:
     // PROGRESSVIEW draws the progress of a burn (JobProgress, Progress()).
-    TBurnerMain(BurnerUser& user, IOptionsView& options, shell::ProgressView& progressView,
-                TBurnerOptions burnerOptions = {});
-    ~TBurnerMain();
-    TBurnerMain(const TBurnerMain&) = delete;
-    TBurnerMain& operator=(const TBurnerMain&) = delete;
+    BurnerSession(BurnerUser& user, OptionsView& options, shell::ProgressView& progressView,
+                  BurnerOptions burnerOptions = {});
+    ~BurnerSession();
+    BurnerSession(const BurnerSession&) = delete;
+    BurnerSession& operator=(const BurnerSession&) = delete;
 
     // The construction steps once the windows exist: the engine starts and
     // the recorders are listed (an error message when the engine cannot
@@ -95,16 +95,16 @@ public:
     bool Autostart() const { return autostart_; }
 
     BurnerUser& User() { return user_; }
-    IOptionsView& Options() { return options_; }
+    OptionsView& Options() { return options_; }
     shell::JobProgress& Progress() { return progress_; }
-    TBurnJob& Job() { return job_; }
-    TBurnerSettings& Settings() { return settings_; }
+    BurnJob& Job() { return job_; }
+    BurnerSettings& Settings() { return settings_; }
 
 private:
     BurnerUser& user_;
-    IOptionsView& options_;
-    TBurnerOptions burnerOptions_;
-    TBurnerSettings settings_;
+    OptionsView& options_;
+    BurnerOptions burnerOptions_;
+    BurnerSettings settings_;
     burnengine::TDVDEngineX engine_;
     std::unique_ptr<burnengine::IDataImageX> image_;
     std::shared_ptr<burnengine::IDeviceX> device_;
@@ -113,7 +113,7 @@ private:
     bool fromApp_ = false;
     bool autostart_ = false;
     shell::JobProgress progress_;
-    TBurnJob job_;
+    BurnJob job_;
 };
 
 } // namespace morvane::burner

@@ -15,9 +15,9 @@ std::string CandidateFolder(const std::string& name) {
     return name;
 }
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args,
-                              const std::function<bool(const std::string&)>& load) {
-    TCommandLine result;
+BurnerCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::function<bool(const std::string&)>& load) {
+    BurnerCommandLine result;
     for (size_t i = 0; i < args.size(); ++i) {
         if (!load(CandidateFolder(args[i])))
             continue;

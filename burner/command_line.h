@@ -12,7 +12,7 @@ namespace morvane::burner {
 // when NAME is an existing file, otherwise NAME itself.
 std::string CandidateFolder(const std::string& name);
 
-struct TCommandLine {
+struct BurnerCommandLine {
     bool accepted = false;  // some argument was loaded
     bool fromApp = false;   // "fromapp" after the accepted argument
     bool autostart = false; // "autostart" after the accepted argument
@@ -23,7 +23,7 @@ struct TCommandLine {
 // folder) until one is accepted; only the arguments after it are looked at
 // for "fromapp" and "autostart" (exact words), and the look stops once both
 // are found.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args,
-                              const std::function<bool(const std::string&)>& load);
+BurnerCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::function<bool(const std::string&)>& load);
 
 } // namespace morvane::burner

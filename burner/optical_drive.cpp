@@ -67,7 +67,7 @@ std::string ReadFirstLine(const std::string& file) {
 
 } // namespace
 
-std::string OpticalDeviceOf(const std::string& path, const TMountTables& tables) {
+std::string OpticalDeviceOf(const std::string& path, const MountTables& tables) {
     if (path.empty())
         return {};
     std::string target = ResolvedPath(path);

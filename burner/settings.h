@@ -16,8 +16,8 @@ inline constexpr const char* kLastRecorderValue = "LastRecorder";
 
 // The user's values, the installation's values for the burner, the maker's
 // values (program paths) and the link list.
-struct TBurnerSettings : shell::ApplicationStores {
-    TBurnerSettings() : ApplicationStores(kBurnerKey) {}
+struct BurnerSettings : shell::ApplicationStores {
+    BurnerSettings() : ApplicationStores(kBurnerKey) {}
 };
 
 // The pseudo-drives of "PseudoDrives" under the user's burner key: a

@@ -26,8 +26,8 @@ std::string FormatFixed2(double value, const std::string& separator) {
     return text;
 }
 
-TSizeBar ComputeSizeBar(double bytes, const std::string& decimalSeparator) {
-    TSizeBar bar;
+SizeBar ComputeSizeBar(double bytes, const std::string& decimalSeparator) {
+    SizeBar bar;
     double k = bytes / 1024.0;
     double exact = k * kSingleLayerMark / (4.37 * 1024 * 1024);
     bar.fillWidth = static_cast<int>(std::clamp(std::trunc(exact), 0.0, double(kSizeFullScale)));

@@ -15,7 +15,7 @@ inline constexpr int kDualLayerMark = 397;                   // from the fill's 
 inline constexpr double kSingleLayerMarkFraction = double(kSingleLayerMark) / kSizeFullScale;
 inline constexpr double kDualLayerMarkFraction = double(kDualLayerMark) / kSizeFullScale;
 
-struct TSizeBar {
+struct SizeBar {
     int fillWidth = 0;         // pixels of the fill, 0 .. kSizeFullScale
     double fillFraction = 0.0; // the fill as a fraction of the full scale, 0 .. 1
     std::string text;          // the size shown on the bar and as its hint
@@ -33,6 +33,6 @@ std::string FormatFixed2(double value, const std::string& separator);
 // fraction is the same without truncation); the text is the size in
 // gigabytes when above 1 ("4.37 Gb"), else in megabytes ("700.00 Mb"), where
 // less than 2 megabytes show as 0.
-TSizeBar ComputeSizeBar(double bytes, const std::string& decimalSeparator);
+SizeBar ComputeSizeBar(double bytes, const std::string& decimalSeparator);
 
 } // namespace morvane::burner

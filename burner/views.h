@@ -22,7 +22,7 @@ public:
     virtual std::string FolderText() const = 0;
     virtual void SetFolderText(const std::string& text) = 0;
     // The size of the image against the capacities of the discs.
-    virtual void ShowSize(const TSizeBar& bar) = 0;
+    virtual void ShowSize(const SizeBar& bar) = 0;
 
     // The main window's caption.
     virtual std::string Caption() const = 0;
@@ -39,9 +39,9 @@ protected:
 
 // The burning options: the recorder to use, the disc title and whether the
 // disc is ejected after a successful burn.
-class IOptionsView {
+class OptionsView {
 public:
-    virtual ~IOptionsView() = default;
+    virtual ~OptionsView() = default;
 
     // The recorders by name, each with the engine's index stored beside it.
     virtual void ClearRecorders() = 0;

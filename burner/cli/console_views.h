@@ -41,12 +41,12 @@ public:
     bool Ask(const shell::Message& question) override;
     std::string FolderText() const override { return folder_; }
     void SetFolderText(const std::string& text) override { folder_ = text; }
-    void ShowSize(const TSizeBar& bar) override { size_ = bar; }
+    void ShowSize(const SizeBar& bar) override { size_ = bar; }
     std::string Caption() const override { return "Torvesk"; }
     void ScheduleContinueAfterErase() override;
     void PlayCompletionSound() override {}
 
-    const TSizeBar& Size() const { return size_; }
+    const SizeBar& Size() const { return size_; }
     // True once, when the hand-over timer has become due.
     bool TimerDue();
 
@@ -54,11 +54,11 @@ private:
     ConsoleProgressView& progressView_;
     const TerminalAnswers& answers_;
     std::string folder_;
-    TSizeBar size_;
+    SizeBar size_;
     std::optional<std::chrono::steady_clock::time_point> timer_;
 };
 
-class ConsoleOptionsView : public IOptionsView {
+class ConsoleOptionsView : public OptionsView {
 public:
     void ClearRecorders() override { recorders_.clear(); }
     void AddRecorder(const std::string& name, int index) override {

@@ -130,20 +130,20 @@ struct Session {
     ConsoleProgressView progressView;
     ConsoleUser user{progressView, answers};
     ConsoleOptionsView options;
-    TBurnerMain main;
+    BurnerSession main;
 
     Session(bool listRecorders, bool assumeYes, std::string noTerminalHint)
         : answers{assumeYes, std::move(noTerminalHint), g_signals->Fd()},
           main(user, options, progressView, MakeOptions(listRecorders)) {}
 
-    static TBurnerOptions MakeOptions(bool listRecorders) {
-        TBurnerOptions o;
+    static BurnerOptions MakeOptions(bool listRecorders) {
+        BurnerOptions o;
         o.fillRecorderList = listRecorders;
         return o;
     }
 };
 
-std::shared_ptr<be::IDeviceX> FindDevice(TBurnerMain& main, const std::string& name) {
+std::shared_ptr<be::IDeviceX> FindDevice(BurnerSession& main, const std::string& name) {
     auto& engine = main.Engine();
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
         name.size() < 6)
@@ -253,7 +253,7 @@ int Info(const Arguments& args) {
 }
 
 void PrintJobHeader(Session& s) {
-    TBurnerMain& main = s.main;
+    BurnerSession& main = s.main;
     std::string title = s.options.DiscTitle();
     std::string label = be::VolumeLabelFromTitle(title);
     std::cerr << "DVD folder: " << Shown(main.LoadedFolder()) << " (" << s.user.Size().text << ")\n"
@@ -267,8 +267,8 @@ void PrintJobHeader(Session& s) {
 // Runs the job START begins until it has ended, stopping it in order when a
 // signal arrives; 0 only when the disc or image was written.
 int RunJob(Session& s, const std::function<void()>& start) {
-    TBurnerMain& main = s.main;
-    TBurnJob& job = main.Job();
+    BurnerSession& main = s.main;
+    BurnJob& job = main.Job();
     shell::JobProgress& progress = main.Progress();
     PrintJobHeader(s);
     start();
@@ -298,7 +298,7 @@ int RunJob(Session& s, const std::function<void()>& start) {
 // Burns FOLDER onto DEVICE with the burner's job.
 int Write(Session& s, const std::shared_ptr<be::IDeviceX>& device, const std::string& folder,
           const Arguments& args) {
-    TBurnerMain& main = s.main;
+    BurnerSession& main = s.main;
     if (main.LoadedFolder().empty() && !main.LoadDvdFolder(CandidateFolder(folder), true))
         return NotWritten();
     if (Interrupted())

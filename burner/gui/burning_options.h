@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace morvane::burner::gui {
 
-class TfrmBurningOptions : public QDialog, public IOptionsView {
+class TfrmBurningOptions : public QDialog, public OptionsView {
     Q_OBJECT
 public:
     TfrmBurningOptions(QWidget* owner, shell::qt::LanguageHub& languages,
@@ -28,7 +28,7 @@ public:
     // Shows the disc-title row and the dialog, modally; the modal result.
     int ShowOptions();
 
-    // IOptionsView.
+    // OptionsView.
     void ClearRecorders() override;
     void AddRecorder(const std::string& name, int deviceIndex) override;
     int RecorderCount() const override;

@@ -9,7 +9,7 @@
 
 namespace morvane::burner::gui {
 
-TEngineEventRelay::TEngineEventRelay(QObject* context, burnengine::TDVDEngineX& engine)
+EngineEventRelay::EngineEventRelay(QObject* context, burnengine::TDVDEngineX& engine)
     : shared_(std::make_shared<Shared>()), engine_(engine) {
     shared_->context = context;
     std::weak_ptr<Shared> weak = shared_;
@@ -32,11 +32,11 @@ TEngineEventRelay::TEngineEventRelay(QObject* context, burnengine::TDVDEngineX& 
     });
 }
 
-TEngineEventRelay::~TEngineEventRelay() {
+EngineEventRelay::~EngineEventRelay() {
     Detach();
 }
 
-void TEngineEventRelay::Detach() {
+void EngineEventRelay::Detach() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->context = nullptr;
@@ -44,7 +44,7 @@ void TEngineEventRelay::Detach() {
     engine_.SetEventNotifier(nullptr);
 }
 
-void TEngineEventRelay::Deliver() {
+void EngineEventRelay::Deliver() {
     if (delivering_) {
         again_ = true;
         return;

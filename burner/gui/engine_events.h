@@ -19,12 +19,12 @@ class TDVDEngineX;
 
 namespace morvane::burner::gui {
 
-class TEngineEventRelay {
+class EngineEventRelay {
 public:
-    TEngineEventRelay(QObject* context, burnengine::TDVDEngineX& engine);
-    ~TEngineEventRelay();
-    TEngineEventRelay(const TEngineEventRelay&) = delete;
-    TEngineEventRelay& operator=(const TEngineEventRelay&) = delete;
+    EngineEventRelay(QObject* context, burnengine::TDVDEngineX& engine);
+    ~EngineEventRelay();
+    EngineEventRelay(const EngineEventRelay&) = delete;
+    EngineEventRelay& operator=(const EngineEventRelay&) = delete;
 
     // Stops deliveries; called on the window's thread before the engine or
     // the window goes.

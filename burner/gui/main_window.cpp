@@ -113,7 +113,7 @@ QString TextOf(const shell::TextId& id) {
 
 } // namespace
 
-TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions options)
+TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, MainWindowOptions options)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       shell_(shell), startOptions_(std::move(options)) {
@@ -140,9 +140,9 @@ TfrmMain::TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions option
 
     if (!startOptions_.burner.runBlocking)
         startOptions_.burner.runBlocking = RunWhilePainting;
-    core_ = std::make_unique<TBurnerMain>(*this, *options_, *progressView_, startOptions_.burner);
+    core_ = std::make_unique<BurnerSession>(*this, *options_, *progressView_, startOptions_.burner);
     progressView_->SetProgress(&core_->Progress());
-    events_ = std::make_unique<TEngineEventRelay>(this, core_->Engine());
+    events_ = std::make_unique<EngineEventRelay>(this, core_->Engine());
     toolbar_->SetGuideLink(QString::fromStdString(core_->Settings().GuideLink()));
 
     translator_ = new shell::qt::WindowTranslator(this, shell_.Languages(), "Torvesk");
@@ -302,7 +302,7 @@ void TfrmMain::Start(const QStringList& arguments) {
 
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
     core_->ReadCommandLine(arguments);
-    const TBurnerSettings& settings = core_->Settings();
+    const BurnerSettings& settings = core_->Settings();
     switch (shell::ChooseStartDialog(core_->FromApp(), settings.FirstRun())) {
     case shell::StartDialog::Preferences: {
         btnPreferencesClick();
@@ -365,7 +365,7 @@ void TfrmMain::SetFolderText(const std::string& text) {
     edInput_->setText(QString::fromStdString(text));
 }
 
-void TfrmMain::ShowSize(const TSizeBar& bar) {
+void TfrmMain::ShowSize(const SizeBar& bar) {
     shSize_->setGeometry(kFillLeft, kBarTop + 1, bar.fillWidth, kBarHeight - 2);
     shSize_->setVisible(bar.fillWidth > 0);
     const QString text = QString::fromStdString(bar.text);
@@ -457,7 +457,7 @@ void TfrmMain::acOptionsExecute() {
 
 void TfrmMain::btnPreferencesClick() {
     GuardAction(this, [this] {
-        const TBurnerSettings& settings = core_->Settings();
+        const BurnerSettings& settings = core_->Settings();
         shell::qt::ShowPreferences(this, shell_.Languages(),
                                    QString::fromStdString(settings.GuideLink()),
                                    QString::fromStdString(settings.FreeOffersLink()),

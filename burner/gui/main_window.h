@@ -5,7 +5,7 @@
 // btnBurn. Client area 503 x 209, fixed, centred on the screen.
 //
 // The window is the core's user (BurnerUser); its slots hand each user action to
-// the core (TBurnerMain, TBurnJob). The engine's events reach the core on
+// the core (BurnerSession, BurnJob). The engine's events reach the core on
 // this window's thread; the 50 ms timers tmShow and tmErasingComplete run
 // the start and the erase-to-write hand-over.
 #pragma once
@@ -41,11 +41,11 @@ class TfrmProcess;
 
 namespace morvane::burner::gui {
 
-class TEngineEventRelay;
+class EngineEventRelay;
 class TfrmBurningOptions;
 
-struct TMainWindowOptions {
-    TBurnerOptions burner;
+struct MainWindowOptions {
+    BurnerOptions burner;
     // The update check's settings beyond the key and the program number.
     shell::net::UpdateCheckSettings updates;
 };
@@ -53,7 +53,7 @@ struct TMainWindowOptions {
 class TfrmMain : public QWidget, public BurnerUser {
     Q_OBJECT
 public:
-    TfrmMain(shell::qt::ShellApplication& shell, TMainWindowOptions options = {});
+    TfrmMain(shell::qt::ShellApplication& shell, MainWindowOptions options = {});
     ~TfrmMain() override;
 
     // After the window is shown: the engine starts and lists the recorders,
@@ -67,7 +67,7 @@ public:
     bool Ask(const shell::Message& question) override;
     std::string FolderText() const override;
     void SetFolderText(const std::string& text) override;
-    void ShowSize(const TSizeBar& bar) override;
+    void ShowSize(const SizeBar& bar) override;
     std::string Caption() const override;
     void SetApplicationTitle(const std::string& title) override;
     void SetMainWindowEnabled(bool enabled) override;
@@ -75,7 +75,7 @@ public:
     void ScheduleContinueAfterErase() override;
     void PlayCompletionSound() override;
 
-    TBurnerMain& Core() { return *core_; }
+    BurnerSession& Core() { return *core_; }
     TfrmBurningOptions& Options() const { return *options_; }
     shell::qt::TfrmProcess& ProgressWindow() const { return *process_; }
     shell::qt::TfrToolBar& ToolBar() const { return *toolbar_; }
@@ -116,7 +116,7 @@ private:
     QWidget* MessageParent();
 
     shell::qt::ShellApplication& shell_;
-    TMainWindowOptions startOptions_;
+    MainWindowOptions startOptions_;
     std::string mainCaption_;
     std::string applicationTitle_;
 
@@ -143,8 +143,8 @@ private:
     TfrmBurningOptions* options_ = nullptr;
     std::unique_ptr<shell::qt::TfrmProcess> process_;
     std::unique_ptr<shell::qt::ProgressWindowView> progressView_;
-    std::unique_ptr<TBurnerMain> core_;
-    std::unique_ptr<TEngineEventRelay> events_;
+    std::unique_ptr<BurnerSession> core_;
+    std::unique_ptr<EngineEventRelay> events_;
     // The update check of this start; a child, so it ends with the window.
     QPointer<shell::qt::UpdateCheckRun> updates_;
 };

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no language %d\n", language);
             return 1;
         }
-        TMainWindowOptions options;
+        MainWindowOptions options;
         options.burner.scanDrives = false;
         burnengine::DeviceScript script;
         script.name = "HL-DT-ST DVDRAM GH24NSD1";

@@ -327,16 +327,16 @@ void TfrmMain::BuildSizeBar() {
 
     const QColor window = palette().color(QPalette::Base);
     const QColor outline = palette().color(QPalette::WindowText);
-    shTotal_ = new TShape(client_, window, outline);
+    shTotal_ = new FilledShape(client_, window, outline);
     shTotal_->setObjectName("shTotal");
     Place(shTotal_, kBarLeft, kBarTop, kSizeBarFrameWidth, kBarHeight);
-    shSize_ = new TShape(client_, kSizeColour, kSizeColour);
+    shSize_ = new FilledShape(client_, kSizeColour, kSizeColour);
     shSize_->setObjectName("shSize");
     Place(shSize_, kBarLeft + 1, kBarTop + 1, kSizeBarInitialWidth, kBarHeight - 2);
-    shDVD_ = new TShape(client_, window, outline);
+    shDVD_ = new FilledShape(client_, window, outline);
     shDVD_->setObjectName("shDVD");
     Place(shDVD_, kSingleLayerMarkLeft, kBarTop, 1, kBarHeight);
-    shDLDVD_ = new TShape(client_, window, outline);
+    shDLDVD_ = new FilledShape(client_, window, outline);
     shDLDVD_->setObjectName("shDLDVD");
     Place(shDLDVD_, kDualLayerMarkLeft, kBarTop, 1, kBarHeight);
 

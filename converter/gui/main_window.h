@@ -52,7 +52,7 @@ namespace morvane::converter::gui {
 
 class BurnerKeeper;
 class PresetListModel;
-class TShape;
+class FilledShape;
 class TfrmLaunchBurner;
 class TitleListModel;
 class WindowUser;
@@ -189,10 +189,10 @@ private:
     QLabel* lblPresets_ = nullptr;
     QComboBox* cbPresets_ = nullptr;
     QLabel* lblEstimation_ = nullptr;
-    TShape* shTotal_ = nullptr;
-    TShape* shSize_ = nullptr;
-    TShape* shDVD_ = nullptr;
-    TShape* shDLDVD_ = nullptr;
+    FilledShape* shTotal_ = nullptr;
+    FilledShape* shSize_ = nullptr;
+    FilledShape* shDVD_ = nullptr;
+    FilledShape* shDLDVD_ = nullptr;
     QLabel* lblSize_ = nullptr;
     QLabel* lblDVD_ = nullptr;
     QLabel* lblDLDVD_ = nullptr;

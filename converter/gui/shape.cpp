@@ -4,18 +4,18 @@
 
 namespace morvane::converter::gui {
 
-TShape::TShape(QWidget* parent, QColor fill, QColor outline)
+FilledShape::FilledShape(QWidget* parent, QColor fill, QColor outline)
     : QWidget(parent), fill_(fill), outline_(outline) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TShape::SetColours(QColor fill, QColor outline) {
+void FilledShape::SetColours(QColor fill, QColor outline) {
     fill_ = fill;
     outline_ = outline;
     update();
 }
 
-void TShape::paintEvent(QPaintEvent*) {
+void FilledShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), outline_);
     if (width() > 2 && height() > 2)

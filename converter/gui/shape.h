@@ -7,10 +7,10 @@
 
 namespace morvane::converter::gui {
 
-class TShape : public QWidget {
+class FilledShape : public QWidget {
     Q_OBJECT
 public:
-    TShape(QWidget* parent, QColor fill, QColor outline);
+    FilledShape(QWidget* parent, QColor fill, QColor outline);
 
     void SetColours(QColor fill, QColor outline);
     QColor Fill() const { return fill_; }

@@ -5,12 +5,12 @@
 
 namespace morvane::shell::qt {
 
-TAnimationView::TAnimationView(QWidget* parent) : QWidget(parent) {
+AnimationView::AnimationView(QWidget* parent) : QWidget(parent) {
     setObjectName("FlashPlayerControl1");
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool TAnimationView::Play(const QString& file) {
+bool AnimationView::Play(const QString& file) {
     Stop();
     auto* movie = new QMovie(file, QByteArray(), this);
     if (!movie->isValid() || !movie->jumpToFrame(0)) {
@@ -28,7 +28,7 @@ bool TAnimationView::Play(const QString& file) {
     return true;
 }
 
-void TAnimationView::Stop() {
+void AnimationView::Stop() {
     if (!movie_)
         return;
     movie_->stop();
@@ -37,11 +37,11 @@ void TAnimationView::Stop() {
     file_.clear();
 }
 
-bool TAnimationView::Playing() const {
+bool AnimationView::Playing() const {
     return movie_ && movie_->state() == QMovie::Running;
 }
 
-void TAnimationView::paintEvent(QPaintEvent*) {
+void AnimationView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (!movie_)

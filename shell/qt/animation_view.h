@@ -9,10 +9,10 @@ class QMovie;
 
 namespace morvane::shell::qt {
 
-class TAnimationView : public QWidget {
+class AnimationView : public QWidget {
     Q_OBJECT
 public:
-    explicit TAnimationView(QWidget* parent = nullptr);
+    explicit AnimationView(QWidget* parent = nullptr);
 
     // Starts FILE from its first frame; false (and nothing playing) when it
     // cannot be read.

@@ -36,7 +36,7 @@ TfrmProcess::TfrmProcess(QWidget* owner, LanguageHub& languages, const QString& 
     setModal(false);
     setFixedSize(kClientWidth, kClientHeight);
 
-    animation_ = new TAnimationView(this);
+    animation_ = new AnimationView(this);
     animation_->setGeometry(0, 0, kClientWidth, kAnimationHeight);
 
     pbProgress_ = new QProgressBar(this);

@@ -29,7 +29,7 @@ class QPushButton;
 
 namespace morvane::shell::qt {
 
-class TAnimationView;
+class AnimationView;
 
 class ProcessWindowHandler {
 public:
@@ -70,7 +70,7 @@ public:
     QProgressBar* Bar() const { return pbProgress_; }
     QPushButton* CloseButton() const { return btnClose_; }
     QPushButton* OutputButton() const { return btnOutput_; }
-    TAnimationView* Animation() const { return animation_; }
+    AnimationView* Animation() const { return animation_; }
     WindowTranslator& Translator() const { return *translator_; }
 
 protected:
@@ -91,7 +91,7 @@ private:
 
     QPointer<QWidget> owner_;
     ProcessWindowHandler* handler_ = nullptr;
-    TAnimationView* animation_ = nullptr;
+    AnimationView* animation_ = nullptr;
     QProgressBar* pbProgress_ = nullptr;
     QPushButton* btnOutput_ = nullptr;
     QPushButton* btnClose_ = nullptr;

@@ -35,7 +35,7 @@ protected:
 
     // Makes the core with these scripted recorders (engine indexes 0, 1, ...).
     void Start(std::vector<burnengine::DeviceScript> scripts, bool load = true) {
-        TBurnerOptions options;
+        BurnerOptions options;
         options.scanDrives = false;
         options.decimalSeparator = ".";
         for (auto& script : scripts) {
@@ -44,7 +44,7 @@ protected:
             devices_.push_back(std::make_shared<burnengine::ScriptedDevice>(script));
             options.extraDevices.push_back(devices_.back());
         }
-        main_ = std::make_unique<TBurnerMain>(view_, options_, progress_, options);
+        main_ = std::make_unique<BurnerSession>(view_, options_, progress_, options);
         ASSERT_TRUE(main_->Initialize());
         if (load) {
             ASSERT_TRUE(main_->LoadDvdFolder(dvd_, true));
@@ -96,7 +96,7 @@ protected:
     RecordingOptionsView options_;
     RecordingProgressView progress_;
     std::vector<std::shared_ptr<burnengine::ScriptedDevice>> devices_;
-    std::unique_ptr<TBurnerMain> main_;
+    std::unique_ptr<BurnerSession> main_;
     size_t positionsBeforeWrite_ = 0;
     bool closeEnabledAtHandOver_ = true;
     bool formCloseAtHandOver_ = true;

@@ -15,7 +15,7 @@ TEST(CommandLineRulesTest, FlagsAreLookedForOnlyAfterTheAcceptedFolder) {
     struct Case {
         std::vector<std::string> args;
         std::string acceptedFolder; // the candidate that LOAD accepts
-        TCommandLine expected;
+        BurnerCommandLine expected;
         std::vector<std::string> tried;
     };
     const Case cases[] = {
@@ -35,7 +35,7 @@ TEST(CommandLineRulesTest, FlagsAreLookedForOnlyAfterTheAcceptedFolder) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> tried;
-        TCommandLine line = ParseCommandLine(c.args, [&](const std::string& folder) {
+        BurnerCommandLine line = ParseCommandLine(c.args, [&](const std::string& folder) {
             tried.push_back(folder);
             return folder == c.acceptedFolder;
         });

@@ -39,7 +39,7 @@ protected:
     }
 
     morvane::testing::TempDir tmp_;
-    TMountTables tables_;
+    MountTables tables_;
 };
 
 TEST_F(OpticalDriveTest, FoldersOnOpticalDrivesNameTheirDevice) {

@@ -27,7 +27,7 @@ public:
     }
     std::string FolderText() const override { return folder; }
     void SetFolderText(const std::string& text) override { folder = text; }
-    void ShowSize(const TSizeBar& bar) override { size = bar; }
+    void ShowSize(const SizeBar& bar) override { size = bar; }
     std::string Caption() const override { return "Torvesk 1.0"; }
     void SetApplicationTitle(const std::string& title) override { applicationTitle = title; }
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
@@ -44,14 +44,14 @@ public:
     std::vector<std::string> events;
     bool answer = true;
     std::string folder;
-    TSizeBar size;
+    SizeBar size;
     std::string applicationTitle;
     bool mainEnabled = true;
     int processed = 0;
     int timerStarts = 0;
 };
 
-class RecordingOptionsView : public IOptionsView {
+class RecordingOptionsView : public OptionsView {
 public:
     void ClearRecorders() override { recorders.clear(), selected = -1; }
     void AddRecorder(const std::string& name, int index) override {

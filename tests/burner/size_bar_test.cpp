@@ -25,7 +25,7 @@ TEST(SizeBarTest, WidthAndTextFollowTheImageSize) {
         {20 * GiB, 479, "20.00 Gb"}, // never beyond the outline
     };
     for (const auto& c : cases) {
-        TSizeBar bar = ComputeSizeBar(c.bytes, ".");
+        SizeBar bar = ComputeSizeBar(c.bytes, ".");
         EXPECT_EQ(bar.fillWidth, c.width) << c.bytes;
         EXPECT_EQ(bar.text, c.text) << c.bytes;
         EXPECT_GE(bar.fillFraction * kSizeFullScale, c.width) << c.bytes;

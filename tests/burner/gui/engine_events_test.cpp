@@ -27,7 +27,7 @@ protected:
 
 TEST_F(EngineEvents, ArriveOnTheWindowsThreadInOrderOneDeliveryAtATime) {
     QObject context;
-    TEngineEventRelay relay(&context, engine);
+    EngineEventRelay relay(&context, engine);
     const auto windowThread = std::this_thread::get_id();
     std::vector<int> statuses;
     std::vector<int> progress;
@@ -59,7 +59,7 @@ TEST_F(EngineEvents, NothingIsDeliveredOnceTheContextIsGone) {
     engine.OnEraseStatus = [&](const burnengine::EraseStatusEvent&) { ++delivered; };
     {
         auto context = std::make_unique<QObject>();
-        TEngineEventRelay relay(context.get(), engine);
+        EngineEventRelay relay(context.get(), engine);
         ASSERT_TRUE(device->EraseDisc(true, 0));
         // Events are queued for the context, then it goes before they run.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -64,7 +64,7 @@ protected:
         shell = std::make_unique<shell::qt::ShellApplication>(shell::qt::ApplicationSetup{
             "Torvesk", "SOFTWARE\\Morvane\\Torvesk",
             std::string(shell::translation::kBurnerBuiltInLanguage), QString()});
-        TMainWindowOptions options;
+        MainWindowOptions options;
         options.burner.scanDrives = false;
         options.burner.decimalSeparator = ".";
         for (auto& script : scripts) {
