@@ -17,18 +17,18 @@ using morvane::test::TempFolder;
 using morvane::test::UseHome;
 namespace {
 
-using test::ReadFile;
+using morvane::test::ReadFile;
 
 class DiagnosticLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::UseHome(home.Path());
+        morvane::test::UseHome(home.Path());
         std::filesystem::create_directories(LogFolder());
     }
     std::string LogFolder() const { return home.Path() + "/Documents/Morvane"; }
     std::string LogFile() const { return LogFolder() + "/" + HostProgramName() + "_log.txt"; }
 
-    test::TempFolder home;
+    morvane::test::TempFolder home;
 };
 
 std::string ExpectedHeader() {

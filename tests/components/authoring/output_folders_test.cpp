@@ -20,7 +20,7 @@ void Touch(const std::string& path) {
 
 class OutputFoldersTest : public ::testing::Test {
 protected:
-    test::TempFolder root;
+    morvane::test::TempFolder root;
 };
 
 TEST_F(OutputFoldersTest, MissingLevelsAreCreatedOneByOne) {

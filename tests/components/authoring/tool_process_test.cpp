@@ -19,12 +19,12 @@ using morvane::test::TempFolder;
 using morvane::test::UseHome;
 namespace {
 
-using test::ReadFile;
+using morvane::test::ReadFile;
 
 class ToolProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::UseHome(home.Path());
+        morvane::test::UseHome(home.Path());
         std::filesystem::create_directories(home.Path() + "/Documents/Morvane");
     }
     std::string LogText() const {
@@ -39,7 +39,7 @@ protected:
         tool.Release();
     }
 
-    test::TempFolder home;
+    morvane::test::TempFolder home;
 };
 
 TEST_F(ToolProcessTest, CommandLineAndEchoedOutputGoIntoTheLog) {

@@ -22,7 +22,7 @@ namespace {
 using Kind = ChunkVerdict::Kind;
 
 // Pads a line beyond the 50 bytes below which output is not examined.
-std::string Padded(const std::string& line) {
+std::string PaddedOutput(const std::string& line) {
     return line + std::string(60, ' ') + "\\n";
 }
 
@@ -101,10 +101,11 @@ protected:
 };
 
 TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
-    WatchOutcome outcome = Run({"-o", Padded("STAT: VOBU 12 at 50MB, 1 PGCs"), "-s", "400", "-o",
-                                Padded("STAT: VOBU 40 at 150MB, 1 PGCs"), "-s", "400", "-o",
-                                Padded("STAT: fixing VOBU at 100MB (12/25, 48%)"), "-s", "400"},
-                               200);
+    WatchOutcome outcome =
+        Run({"-o", PaddedOutput("STAT: VOBU 12 at 50MB, 1 PGCs"), "-s", "400", "-o",
+             PaddedOutput("STAT: VOBU 40 at 150MB, 1 PGCs"), "-s", "400", "-o",
+             PaddedOutput("STAT: fixing VOBU at 100MB (12/25, 48%)"), "-s", "400"},
+            200);
     EXPECT_TRUE(outcome.ok);
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(events.Changes(70), (std::vector<int16_t>{75, 85, 95}));
@@ -112,7 +113,8 @@ TEST_F(WatchLoopTest, VobuAndFixingLinesGiveTheirPercentages) {
 
 TEST_F(WatchLoopTest, AnErrorInAChunkFailsTheRunAndStaysInTheLog) {
     WatchOutcome outcome =
-        Run({"-o", Padded("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"}, 200);
+        Run({"-o", PaddedOutput("STAT: VOBU 12 at 50MB") + "ERR:  no video format\\n", "-s", "400"},
+            200);
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(events.Changes(70).empty());
     EXPECT_NE(LogText().find("ERR:  no video format"), std::string::npos);
@@ -132,14 +134,14 @@ TEST_F(WatchLoopTest, ALineSplitBetweenChunksIsNotRecognised) {
     // 1024 bytes fill the first chunk; the line straddles its end.
     std::string line = "STAT: VOBU 12 at 50MB, 1 PGCs";
     WatchOutcome outcome =
-        Run({"-n", std::to_string(1024 - 10), "-o", Padded(line), "-s", "400"}, 200);
+        Run({"-n", std::to_string(1024 - 10), "-o", PaddedOutput(line), "-s", "400"}, 200);
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(events.Changes(70).empty());
 }
 
 TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
     WatchOutcome outcome =
-        Run({"-o", Padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
+        Run({"-o", PaddedOutput("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, int16_t{-1});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(events.Size(), 1u);
@@ -150,7 +152,8 @@ TEST_F(WatchLoopTest, CancelOnTheFirstEventStopsTheTool) {
 // still leaves the receiver hearing the current value every pass, so its
 // Stop is taken at once.
 TEST_F(WatchLoopTest, AQuietToolKeepsTheReceiverHearingAndStopsOnItsAnswer) {
-    WatchOutcome outcome = Run({"-o", Padded("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, 0, 12);
+    WatchOutcome outcome =
+        Run({"-o", PaddedOutput("STAT: VOBU 12 at 50MB"), "-s", "60000"}, 200, 0, 12);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(killed);
     ASSERT_EQ(events.Size(), 12u);

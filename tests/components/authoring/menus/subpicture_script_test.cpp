@@ -37,7 +37,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 TEST(SubpictureScript, WritesTheScriptByteForByteAsUtf16WithoutByteOrderMark) {
-    test::TempFolder folder;
+    morvane::test::TempFolder folder;
     PageData page = PageWithPictures("/t");
     page.buttons = {Button(40, 26, 640, 31), Button(155, 426, 100, 26)};
     const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
