@@ -39,12 +39,20 @@ endif()
 # morvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable whose
 # tests are registered with CTest one by one. Every test gets its own
 # registry folder and documents folder so tests never touch the user's.
+#
+# Test programs build quickly: their sources are compiled together in
+# batches (a unity build; names in anonymous namespaces must differ between
+# the files of one program) on the test framework's precompiled header.
 function(morvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} morvane_test_support GTest::gtest GTest::gtest_main
     Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The options the shared precompiled header was made with (tests/support).
+  target_compile_options(${name} PRIVATE -fPIC -pthread)
+  target_precompile_headers(${name} REUSE_FROM morvane_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
