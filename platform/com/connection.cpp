@@ -119,7 +119,7 @@ std::vector<ComPtr<IUnknown>> ConnectionPoint::Sinks() const {
 }
 
 HRESULT ConnectionPoint::InvokeEach(DISPID dispid, std::span<VARIANT> argsInOrder) {
-    try {
+    return ComBoundary([&]() -> HRESULT {
         std::vector<VARIANT> reversed(argsInOrder.rbegin(), argsInOrder.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
         // A copy: sinks may advise or unadvise from inside the event.
@@ -131,21 +131,17 @@ HRESULT ConnectionPoint::InvokeEach(DISPID dispid, std::span<VARIANT> argsInOrde
                 return hr;
         }
         return S_OK;
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 HRESULT ConnectionPoint::InvokeEach(DISPID dispid, std::initializer_list<VARIANT*> argsInOrder) {
-    try {
+    return ComBoundary([&] {
         std::vector<VARIANT> args;
         args.reserve(argsInOrder.size());
         for (VARIANT* v : argsInOrder)
             args.push_back(*v);
         return InvokeEach(dispid, std::span<VARIANT>(args));
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 void ConnectionPoint::UnadviseAll() {

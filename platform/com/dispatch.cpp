@@ -252,12 +252,7 @@ HRESULT InvokeMember(const InterfaceDescription& description, std::span<const In
     std::vector<VARIANT*> args(n);
     for (size_t pos = 0; pos < n; ++pos)
         args[pos] = slots[pos].arg;
-    HRESULT hr = S_OK;
-    try {
-        hr = invokers[index](self, args.data());
-    } catch (...) {
-        hr = HresultFromException();
-    }
+    HRESULT hr = ComBoundary([&] { return invokers[index](self, args.data()); });
     if (FAILED(hr))
         return hr;
 

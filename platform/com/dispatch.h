@@ -323,35 +323,25 @@ private:
 // expression (evaluated on each call; a function returning a static table).
 #define MORVANE_COM_DISPATCH(tableExpression)                                                      \
     HRESULT GetTypeInfoCount(uint32_t* pctinfo) override {                                         \
-        try {                                                                                      \
-            return (tableExpression).GetTypeInfoCount(pctinfo);                                    \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        return ::morvane::com::ComBoundary(                                                        \
+            [&] { return (tableExpression).GetTypeInfoCount(pctinfo); });                          \
     }                                                                                              \
     HRESULT GetTypeInfo(uint32_t iTInfo, LCID lcid, ITypeInfo** ppTInfo) override {                \
-        try {                                                                                      \
-            return (tableExpression).GetTypeInfo(iTInfo, lcid, ppTInfo);                           \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        return ::morvane::com::ComBoundary(                                                        \
+            [&] { return (tableExpression).GetTypeInfo(iTInfo, lcid, ppTInfo); });                 \
     }                                                                                              \
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** rgszNames, uint32_t cNames, LCID lcid,            \
                           DISPID* rgDispId) override {                                             \
-        try {                                                                                      \
+        return ::morvane::com::ComBoundary([&] {                                                   \
             return (tableExpression).GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);       \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        });                                                                                        \
     }                                                                                              \
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, uint16_t wFlags,                   \
                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,            \
                    uint32_t* puArgErr) override {                                                  \
-        try {                                                                                      \
+        return ::morvane::com::ComBoundary([&] {                                                   \
             return (tableExpression)                                                               \
                 .Invoke(*this, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,          \
                         pExcepInfo, puArgErr);                                                     \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        });                                                                                        \
     }

@@ -71,11 +71,7 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        try {
-            return Creator::Create(outer, iid, out);
-        } catch (...) {
-            return HresultFromException();
-        }
+        return ComBoundary([&] { return Creator::Create(outer, iid, out); });
     }
     HRESULT LockServer(int32_t lock) override {
         if (lock) {
@@ -171,28 +167,21 @@ HRESULT ModuleUnregister(const ModuleDescription& module) noexcept;
 #define MORVANE_COM_EXPORTS(describeModule)                                                        \
     extern "C" [[gnu::visibility("default")]] HRESULT DllGetClassObject(REFCLSID rclsid,           \
                                                                         REFIID riid, void** ppv) { \
-        try {                                                                                      \
+        return ::morvane::com::ComBoundary([&] {                                                   \
             return ::morvane::com::ModuleGetClassObject(describeModule(), rclsid, riid, ppv);      \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        });                                                                                        \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllCanUnloadNow() {                          \
         return ::morvane::com::ModuleCanUnloadNow();                                               \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllRegisterServer() {                        \
-        try {                                                                                      \
+        return ::morvane::com::ComBoundary([] {                                                    \
             return ::morvane::com::ModuleRegister(                                                 \
                 describeModule(),                                                                  \
                 ::morvane::com::ModulePath(reinterpret_cast<const void*>(&DllGetClassObject)));    \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        });                                                                                        \
     }                                                                                              \
     extern "C" [[gnu::visibility("default")]] HRESULT DllUnregisterServer() {                      \
-        try {                                                                                      \
-            return ::morvane::com::ModuleUnregister(describeModule());                             \
-        } catch (...) {                                                                            \
-            return ::morvane::com::HresultFromException();                                         \
-        }                                                                                          \
+        return ::morvane::com::ComBoundary(                                                        \
+            [] { return ::morvane::com::ModuleUnregister(describeModule()); });                    \
     }

@@ -164,11 +164,7 @@ template <class T, class... A> HRESULT CreateObject(REFIID iid, void** out, A&&.
     object->AddRef();
     HRESULT hr = S_OK;
     if constexpr (requires { object->FinalConstruct(); }) {
-        try {
-            hr = object->FinalConstruct();
-        } catch (...) {
-            hr = HresultFromException();
-        }
+        hr = ComBoundary([&] { return object->FinalConstruct(); });
     }
     if (SUCCEEDED(hr))
         hr = object->QueryInterface(iid, out);
@@ -188,12 +184,7 @@ template <class T, class... A> HRESULT MakeObject(ComPtr<T>& out, A&&... args) n
     }
     object->AddRef();
     if constexpr (requires { object->FinalConstruct(); }) {
-        HRESULT hr = S_OK;
-        try {
-            hr = object->FinalConstruct();
-        } catch (...) {
-            hr = HresultFromException();
-        }
+        HRESULT hr = ComBoundary([&] { return object->FinalConstruct(); });
         if (FAILED(hr)) {
             object->Release();
             return hr;

@@ -85,6 +85,25 @@ std::string InprocServerPath(REFCLSID clsid) {
     return value->string;
 }
 
+// The CLSID a ProgID names (HKCR\ProgID\CLSID), into `clsid`.
+HRESULT ClsidFromProgId(const std::string& progId, CLSID& clsid) {
+    // A ProgID is one key name directly under the classes root.
+    if (progId.empty() || progId.find_first_of("\\/") != std::string::npos)
+        return CO_E_CLASSSTRING;
+    using namespace morvane::registry;
+    auto key = Key::Open(Root::ClassesRoot, progId + "\\CLSID");
+    if (!key)
+        return CO_E_CLASSSTRING;
+    auto value = key->GetValue("");
+    if (!value || value->type != ValueType::String)
+        return CO_E_CLASSSTRING;
+    auto parsed = morvane::com::ParseGuid(value->string);
+    if (!parsed)
+        return CO_E_CLASSSTRING;
+    clsid = *parsed;
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CoInitialize(void*) {
@@ -111,8 +130,13 @@ HRESULT CoGetClassObject(REFCLSID rclsid, uint32_t dwClsContext, void*, REFIID r
         return CO_E_NOTINITIALIZED;
     if (!(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
-    try {
-        std::string path = InprocServerPath(rclsid);
+    return morvane::com::ComBoundary([&]() -> HRESULT {
+        std::string path;
+        try {
+            path = InprocServerPath(rclsid);
+        } catch (const morvane::registry::Error&) {
+            return REGDB_E_READREGDB;
+        }
         if (path.empty())
             return REGDB_E_CLASSNOTREG;
         std::lock_guard lock(LibraryMutex());
@@ -123,11 +147,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, uint32_t dwClsContext, void*, REFIID r
         // The returned reference holds the library, so it cannot be freed
         // once the lock is let go.
         return lib->getClassObject(rclsid, riid, ppv);
-    } catch (const morvane::registry::Error&) {
-        return REGDB_E_READREGDB;
-    } catch (...) {
-        return morvane::com::HresultFromException();
-    }
+    });
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, uint32_t dwClsContext, REFIID riid,
@@ -147,29 +167,14 @@ HRESULT CLSIDFromProgID(const OLECHAR* lpszProgID, CLSID* lpclsid) {
     if (!lpszProgID || !lpclsid)
         return E_INVALIDARG;
     *lpclsid = CLSID_NULL;
-    try {
-        std::string progId = morvane::com::BstrToUtf8(lpszProgID);
-        // A ProgID is one key name directly under the classes root.
-        if (progId.empty() || progId.find_first_of("\\/") != std::string::npos)
-            return CO_E_CLASSSTRING;
-        using namespace morvane::registry;
-        auto key = Key::Open(Root::ClassesRoot, progId + "\\CLSID");
-        if (!key)
-            return CO_E_CLASSSTRING;
-        auto value = key->GetValue("");
-        if (!value || value->type != ValueType::String)
-            return CO_E_CLASSSTRING;
-        auto clsid = morvane::com::ParseGuid(value->string);
-        if (!clsid)
-            return CO_E_CLASSSTRING;
-        *lpclsid = *clsid;
-        return S_OK;
-    } catch (const morvane::registry::Error& e) {
-        return e.Code() == morvane::registry::ErrorCode::BadPath ? CO_E_CLASSSTRING
-                                                                 : REGDB_E_READREGDB;
-    } catch (...) {
-        return morvane::com::HresultFromException();
-    }
+    return morvane::com::ComBoundary([&]() -> HRESULT {
+        try {
+            return ClsidFromProgId(morvane::com::BstrToUtf8(lpszProgID), *lpclsid);
+        } catch (const morvane::registry::Error& e) {
+            return e.Code() == morvane::registry::ErrorCode::BadPath ? CO_E_CLASSSTRING
+                                                                     : REGDB_E_READREGDB;
+        }
+    });
 }
 
 void CoFreeUnusedLibraries() {

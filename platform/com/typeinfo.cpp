@@ -56,7 +56,7 @@ public:
         for (const MemberDescription& m : d_->members) {
             if (m.dispid != memid)
                 continue;
-            try {
+            return ComBoundary([&]() -> HRESULT {
                 std::vector<const std::string*> all{&m.name};
                 for (const ParamDescription& p : m.params)
                     all.push_back(&p.name);
@@ -72,21 +72,15 @@ public:
                     }
                     ++*count;
                 }
-            } catch (...) {
-                return HresultFromException();
-            }
-            return S_OK;
+                return S_OK;
+            });
         }
         return TYPE_E_ELEMENTNOTFOUND;
     }
     HRESULT GetRefTypeOfImplType(uint32_t, HREFTYPE*) override { return TYPE_E_ELEMENTNOTFOUND; }
     HRESULT GetImplTypeFlags(uint32_t, int32_t*) override { return TYPE_E_ELEMENTNOTFOUND; }
     HRESULT GetIDsOfNames(OLECHAR** names, uint32_t count, DISPID* ids) override {
-        try {
-            return d_->IdsOfNames(names, count, ids);
-        } catch (...) {
-            return HresultFromException();
-        }
+        return ComBoundary([&] { return d_->IdsOfNames(names, count, ids); });
     }
     HRESULT GetDocumentation(DISPID memid, BSTR* name, BSTR* doc, uint32_t* helpContext,
                              BSTR* helpFile) override {
@@ -253,20 +247,18 @@ HRESULT CreateInterfaceTypeInfo(std::shared_ptr<const InterfaceDescription> desc
     *out = nullptr;
     if (!description)
         return E_INVALIDARG;
-    try {
+    return ComBoundary([&] {
         // Hold a description made here, so it outlives the describing library.
         return CreateObject<InterfaceTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
                                                ShareDescription(*description));
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 HRESULT CreateClassTypeInfo(const ClassDescription& description, ITypeInfo** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    try {
+    return ComBoundary([&] {
         ClassDescription copy = description;
         // Hold descriptions made here, so they outlive the describing library.
         for (ImplementedInterface& i : copy.interfaces) {
@@ -275,9 +267,7 @@ HRESULT CreateClassTypeInfo(const ClassDescription& description, ITypeInfo** out
         }
         return CreateObject<ClassTypeInfo>(IID_ITypeInfo, reinterpret_cast<void**>(out),
                                            std::move(copy));
-    } catch (...) {
-        return HresultFromException();
-    }
+    });
 }
 
 } // namespace morvane::com
