@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths/paths.h"
+
 namespace morvane::burnengine {
 
 namespace {
@@ -35,13 +37,6 @@ FileTarget Refused(std::string reason) {
 
 } // namespace
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 FileTarget InspectFileTarget(const std::string& path) {
     if (path.empty())
         return Refused("no file named");
@@ -61,7 +56,7 @@ FileTarget InspectFileTarget(const std::string& path) {
     if (errno != ENOENT)
         return Refused(path + ": " + std::strerror(errno));
     // A new file: its folder must exist and take new files.
-    std::string folder = FolderOf(path);
+    std::string folder = paths::FolderOf(path);
     struct stat folderStat {};
     if (::stat(folder.c_str(), &folderStat) != 0)
         return Refused("cannot create " + path + ": " + folder + ": " + std::strerror(errno));

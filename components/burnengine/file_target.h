@@ -26,7 +26,4 @@ struct FileTarget {
 // Looks at PATH without following a symbolic link in its last part.
 [[nodiscard]] FileTarget InspectFileTarget(const std::string& path);
 
-// The folder part of PATH ("/" for "/x", "." for "x").
-std::string FolderOf(const std::string& path);
-
 } // namespace morvane::burnengine

@@ -18,6 +18,7 @@
 #include "components/burnengine/file_target.h"
 #include "components/burnengine/leftovers.h"
 #include "components/burnengine/media.h"
+#include "platform/paths/paths.h"
 
 namespace morvane::burnengine {
 
@@ -58,11 +59,6 @@ bool HoldsVolumeDescriptor(burn_drive* drive) {
 
 bool IsSequentialErasableProfile(int profile) {
     return profile == 0x0a || profile == 0x14;
-}
-
-std::string Basename(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -293,7 +289,7 @@ void LibburnDevice::RefreshImageFile() {
     // A new file every time: always blank, sized by the free space where it goes.
     struct statvfs fsInfo {};
     int64_t space = 0;
-    if (::statvfs(FolderOf(path_).c_str(), &fsInfo) == 0)
+    if (::statvfs(paths::FolderOf(path_).c_str(), &fsInfo) == 0)
         space = static_cast<int64_t>(fsInfo.f_bavail) * static_cast<int64_t>(fsInfo.f_frsize);
     // A file being replaced gives its room back once the new one is in place,
     // but both exist while the new one is written: its size is not counted.
@@ -357,7 +353,7 @@ int64_t LibburnDevice::ErasedFileCapacity() const {
     // Erasing empties the file: its blocks join the free space of its file
     // system, and the pseudo-drive's own limit still holds.
     struct statvfs fsInfo {};
-    if (::statvfs(FolderOf(path_).c_str(), &fsInfo) != 0)
+    if (::statvfs(paths::FolderOf(path_).c_str(), &fsInfo) != 0)
         return 0;
     int64_t space = static_cast<int64_t>(fsInfo.f_bavail) * static_cast<int64_t>(fsInfo.f_frsize);
     struct stat st {};
@@ -557,12 +553,13 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
     if (kind_ == Kind::ImageFile) {
         // What killed writes of this image left beside it goes first; the
         // file of a write still running stays.
-        RemoveDeadPartFiles(FolderOf(path_), Basename(path_));
+        RemoveDeadPartFiles(paths::FolderOf(path_), paths::FileNameOf(path_));
         for (int tries = 0; !partLock_ && tries < 10; ++tries) {
-            std::string pattern = FolderOf(path_) + "/." + Basename(path_) + ".XXXXXX.part";
+            std::string pattern =
+                paths::FolderOf(path_) + "/." + paths::FileNameOf(path_) + ".XXXXXX.part";
             process::UniqueFd fd(::mkstemps(pattern.data(), 5));
             if (!fd) {
-                *why = Errno("cannot create a file in " + FolderOf(path_));
+                *why = Errno("cannot create a file in " + paths::FolderOf(path_));
                 return false;
             }
             (void)::fchmod(fd.get(), 0644);
@@ -574,7 +571,7 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
             }
         }
         if (!partLock_) {
-            *why = "cannot hold a new file in " + FolderOf(path_);
+            *why = "cannot hold a new file in " + paths::FolderOf(path_);
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include "platform/com/error_description.h"
+#include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 
 namespace morvane::com {
@@ -87,13 +88,6 @@ std::string VersionKey(uint16_t major, uint16_t minor) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%x.%x", unsigned{major}, unsigned{minor});
     return buffer;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -191,7 +185,7 @@ HRESULT RegisterTypeLib(const TypeLibRegistration& lib, const std::string& modul
         WriteKey(versionPath + "\\0\\linux64", modulePath);
         WriteKey(versionPath + "\\FLAGS", std::to_string(lib.flags));
         WriteKey(versionPath + "\\HELPDIR",
-                 lib.helpDir.empty() ? FolderOf(modulePath) : std::string(lib.helpDir));
+                 lib.helpDir.empty() ? paths::FolderOf(modulePath) : std::string(lib.helpDir));
         for (const InterfaceRegistration& itf : lib.interfaces) {
             const std::string path = "Interface\\" + ToString(itf.iid);
             registry::DeleteKeyTree(Root::ClassesRoot, path);

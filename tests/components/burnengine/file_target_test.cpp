@@ -14,6 +14,7 @@
 
 #include "components/burnengine/engine.h"
 #include "components/burnengine/file_target.h"
+#include "platform/paths/paths.h"
 #include "tests/components/burnengine/dvd_fixture.h"
 #include "tests/support/path_state.h"
 #include "tests/support/temp_folder.h"
@@ -131,9 +132,9 @@ TEST(FileTargetTest, RegularFilesAndNewPathsMayBeWritten) {
     FileTarget data = InspectFileTarget(tmp.File("data.iso"));
     EXPECT_EQ(data.state, FileTargetState::HoldsData);
     EXPECT_EQ(data.sizeBytes, 5);
-    EXPECT_EQ(FolderOf("/a/b.iso"), "/a");
-    EXPECT_EQ(FolderOf("/b.iso"), "/");
-    EXPECT_EQ(FolderOf("b.iso"), ".");
+    EXPECT_EQ(paths::FolderOf("/a/b.iso"), "/a");
+    EXPECT_EQ(paths::FolderOf("/b.iso"), "/");
+    EXPECT_EQ(paths::FolderOf("b.iso"), ".");
 }
 
 // Whatever a pseudo-drive's file holds is the user's until they agree to
