@@ -16,10 +16,9 @@ public:
     IVolumeInfo& GetVolumeInfo() override { return *this; }
 
     bool AddDVDVideoLayout(const std::string& sVideoTSFolder) override {
-        std::string error;
-        auto blocks = ImageSizeBlocks(tool_, sVideoTSFolder, EffectiveLabel(), &error);
+        auto blocks = ImageSizeBlocks(tool_, sVideoTSFolder, EffectiveLabel());
         if (!blocks) {
-            lastError_ = error;
+            lastError_ = blocks.Message();
             return false;
         }
         folder_ = sVideoTSFolder;
@@ -44,13 +43,13 @@ public:
             lastError_ = "the image is empty";
             return false;
         }
-        std::string error;
         // The image is made again from the folder as it is now.
-        auto stream = ImageStream::Open(tool_, folder_, EffectiveLabel(), &error);
-        if (!stream) {
-            lastError_ = error;
+        auto opened = ImageStream::Open(tool_, folder_, EffectiveLabel());
+        if (!opened) {
+            lastError_ = opened.Message();
             return false;
         }
+        std::unique_ptr<ImageStream> stream = std::move(*opened);
         sizeBlocks_ = stream->SizeBlocks();
         if (hook_)
             stream->SetHook(hook_);

@@ -47,9 +47,8 @@ bool DeviceBase::BeginOperation() {
 bool DeviceBase::EraseDisc(bool bQuickErase, int lWriteSpeedKbs) {
     if (!BeginOperation())
         return false;
-    std::string why;
-    if (!PrepareErase(bQuickErase, lWriteSpeedKbs, &why)) {
-        SetLastError(why);
+    if (auto prepared = PrepareErase(bQuickErase, lWriteSpeedKbs); !prepared) {
+        SetLastError(prepared.Message());
         return false;
     }
     SetLastError({});
@@ -63,14 +62,15 @@ bool DeviceBase::EraseDisc(bool bQuickErase, int lWriteSpeedKbs) {
             last = percent;
             Post(EraseStatusEvent{index_, kEraseProgress, percent});
         };
-        std::string error;
-        bool ok = false;
+        // No exception leaves the worker: one that comes is the erase's failure.
+        errors::Status erased;
         try {
-            ok = DoErase(bQuickErase, lWriteSpeedKbs, progress, &error);
+            erased = DoErase(bQuickErase, lWriteSpeedKbs, progress);
         } catch (const std::exception& e) {
-            error = e.what();
+            erased = errors::Fail(e.what());
         }
-        SetLastError(ok ? std::string() : error);
+        const bool ok = erased.Ok();
+        SetLastError(ok ? std::string() : erased.Message());
         busy_ = false;
         Post(EraseStatusEvent{index_, ok ? kEraseComplete : kEraseFailed, ok ? 100 : last});
     });
@@ -80,9 +80,8 @@ bool DeviceBase::EraseDisc(bool bQuickErase, int lWriteSpeedKbs) {
 bool DeviceBase::StartWrite(std::unique_ptr<ImageStream> stream, const WriteSettings& settings) {
     if (!stream || !BeginOperation())
         return false;
-    std::string why;
-    if (!PrepareWrite(stream->SizeBytes(), &why)) {
-        SetLastError(why);
+    if (auto prepared = PrepareWrite(stream->SizeBytes()); !prepared) {
+        SetLastError(prepared.Message());
         return false;
     }
     SetLastError({});
@@ -121,32 +120,32 @@ bool DeviceBase::StartWrite(std::unique_ptr<ImageStream> stream, const WriteSett
             Post(event(kWriteProgress, percent));
         };
 
-        std::string error;
-        WriteOutcome outcome = WriteOutcome::Failed;
+        // No exception leaves the worker: one that comes is the write's failure.
+        errors::Result<WriteOutcome> outcome = errors::Fail("");
         try {
-            outcome = DoWrite(*stream, settings, progress, cancel_, &error);
+            outcome = DoWrite(*stream, settings, progress, cancel_);
         } catch (const std::exception& e) {
-            error = e.what();
+            outcome = errors::Fail(e.what());
         }
-        std::string streamError;
-        bool streamGood = stream->Finish(&streamError);
+        errors::Status streamDone = stream->Finish();
         {
             std::lock_guard lock(streamMutex_);
             runningStream_ = nullptr;
         }
-        bool good = outcome == WriteOutcome::Finished && streamGood && !cancel_.load();
-        if (outcome == WriteOutcome::Finished && !streamGood)
-            error = streamError;
-        std::string afterError;
-        bool afterGood = false;
+        const bool finished = outcome && *outcome == WriteOutcome::Finished;
+        bool good = finished && streamDone && !cancel_.load();
+        std::string error = outcome ? std::string() : outcome.Message();
+        if (finished && !streamDone)
+            error = streamDone.Message();
+        errors::Status after;
         try {
-            afterGood = AfterWrite(good, stream->SizeBytes(), &afterError);
+            after = AfterWrite(good, stream->SizeBytes());
         } catch (const std::exception& e) {
-            afterError = e.what();
+            after = errors::Fail(e.what());
         }
-        if (!afterGood) {
+        if (!after) {
             if (good)
-                error = afterError;
+                error = after.Message();
             good = false;
         }
         int status = good ? kWriteFinished : (cancel_.load() ? kWriteEnded : kWriteFailed);

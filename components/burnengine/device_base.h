@@ -14,6 +14,7 @@
 #include "components/burnengine/device.h"
 #include "components/burnengine/dvd_video_image.h"
 #include "components/burnengine/event_queue.h"
+#include "platform/errors/result.h"
 
 namespace morvane::burnengine {
 
@@ -41,26 +42,26 @@ public:
     void CancelWrite();
 
 protected:
-    enum class WriteOutcome { Finished, Cancelled, Failed };
+    // How a write that did not fail ended; a failure comes as its reason.
+    enum class WriteOutcome { Finished, Cancelled };
     using EraseProgress = std::function<void(int percent)>;
     using WriteProgress = std::function<void(int64_t blocksWritten, int64_t totalBlocks)>;
 
-    // On the caller's thread: may the erase start?
-    virtual bool PrepareErase(bool quick, int speedKbs, std::string* why) = 0;
-    // On the worker thread: erase; true when the disc is now blank.
-    virtual bool DoErase(bool quick, int speedKbs, const EraseProgress& progress,
-                         std::string* error) = 0;
-    // On the caller's thread: may a write of `sizeBytes` start?
-    virtual bool PrepareWrite(int64_t sizeBytes, std::string* why) = 0;
+    // On the caller's thread: may the erase start? If not, why.
+    virtual errors::Status PrepareErase(bool quick, int speedKbs) = 0;
+    // On the worker thread: erase; good when the disc is now blank.
+    virtual errors::Status DoErase(bool quick, int speedKbs, const EraseProgress& progress) = 0;
+    // On the caller's thread: may a write of `sizeBytes` start? If not, why.
+    virtual errors::Status PrepareWrite(int64_t sizeBytes) = 0;
     // On the worker thread: write the stream; `cancel` turns true on request.
-    virtual WriteOutcome DoWrite(ImageStream& stream, const WriteSettings& settings,
-                                 const WriteProgress& progress, const std::atomic<bool>& cancel,
-                                 std::string* error) = 0;
+    virtual errors::Result<WriteOutcome> DoWrite(ImageStream& stream, const WriteSettings& settings,
+                                                 const WriteProgress& progress,
+                                                 const std::atomic<bool>& cancel) = 0;
     // On the worker thread, after the stream has been checked: `good` tells
-    // whether the whole image was written. False turns the write into a failure.
-    virtual bool AfterWrite(bool good, int64_t sizeBytes, std::string* error) {
-        (void)good, (void)sizeBytes, (void)error;
-        return true;
+    // whether the whole image was written. A failure turns the write into one.
+    virtual errors::Status AfterWrite(bool good, int64_t sizeBytes) {
+        (void)good, (void)sizeBytes;
+        return {};
     }
 
     void SetLastError(std::string text);

@@ -44,11 +44,6 @@ std::string ToolMessages(const std::string& logFile) {
     return s.empty() ? std::string("genisoimage gave no reason") : s;
 }
 
-void SetError(std::string* error, std::string text) {
-    if (error)
-        *error = std::move(text);
-}
-
 process::SpawnOptions ToolOptions(const ImageTool& tool, const std::string& label,
                                   const StagingFolder& staging, bool printSize) {
     process::SpawnOptions options;
@@ -72,16 +67,15 @@ std::string ToolProgram(const ImageTool& tool) {
 
 // The image tool is there to be run: said plainly, with the package that
 // brings it, rather than as whatever the folder check would make of it.
-bool ImageToolPresent(const ImageTool& tool, std::string* error) {
+errors::Status ImageToolPresent(const ImageTool& tool) {
     std::string program = ToolProgram(tool);
     bool found = program.find('/') != std::string::npos ? ::access(program.c_str(), X_OK) == 0
                                                         : !process::FindProgram(program).empty();
     if (found)
-        return true;
-    SetError(error, "the image tool " + program +
+        return {};
+    return errors::Fail("the image tool " + program +
                         " was not found; install the package genisoimage "
                         "(apt-get install genisoimage)");
-    return false;
 }
 
 std::string GiB(uintmax_t bytes) {
@@ -93,7 +87,7 @@ std::string GiB(uintmax_t bytes) {
 
 // Every file of the folder (links followed, as the image tool follows them)
 // fits in the image: the first one that does not is named with its size.
-bool FilesFitTheImage(const std::string& videoTsFolder, std::string* error) {
+errors::Status FilesFitTheImage(const std::string& videoTsFolder) {
     std::error_code ec;
     fs::recursive_directory_iterator it(videoTsFolder,
                                         fs::directory_options::skip_permission_denied, ec);
@@ -104,13 +98,12 @@ bool FilesFitTheImage(const std::string& videoTsFolder, std::string* error) {
         uintmax_t size = fs::file_size(it->path(), sizeError);
         if (sizeError || size <= kLargestImageFile)
             continue;
-        SetError(error, it->path().string() +
+        return errors::Fail(it->path().string() +
                             " is too large for a disc image: " + std::to_string(size) + " bytes (" +
                             GiB(size) + "), and a file in the image must be smaller than 4 GiB (" +
                             std::to_string(kLargestImageFile + 1) + " bytes)");
-        return false;
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -124,13 +117,11 @@ bool LooksLikeVideoTsFolder(const std::string& folder) {
     return fs::is_regular_file(fs::path(folder) / "VIDEO_TS.IFO", ec);
 }
 
-std::unique_ptr<StagingFolder> StagingFolder::Create(const std::string& videoTsFolder,
-                                                     std::string* error) {
+errors::Result<std::unique_ptr<StagingFolder>>
+StagingFolder::Create(const std::string& videoTsFolder) {
     char* resolved = ::realpath(videoTsFolder.c_str(), nullptr);
-    if (!resolved) {
-        SetError(error, videoTsFolder + ": " + std::strerror(errno));
-        return nullptr;
-    }
+    if (!resolved)
+        return errors::Fail(videoTsFolder + ": " + std::strerror(errno));
     std::string target = resolved;
     std::free(resolved);
 
@@ -141,29 +132,26 @@ std::unique_ptr<StagingFolder> StagingFolder::Create(const std::string& videoTsF
     std::string pattern;
     for (int tries = 0; !staging->lock_ && tries < 10; ++tries) {
         pattern = TemporaryBase() + "/torvesk-image-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            SetError(error, "cannot create a temporary folder in " + TemporaryBase() + ": " +
+        if (!::mkdtemp(pattern.data()))
+            return errors::Fail("cannot create a temporary folder in " + TemporaryBase() + ": " +
                                 std::strerror(errno));
-            return nullptr;
-        }
         process::UniqueFd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (lock && LockAsWriter(lock.get(), pattern))
             staging->lock_ = std::move(lock);
         else
             (void)::rmdir(pattern.c_str());
     }
-    if (!staging->lock_) {
-        SetError(error, "cannot hold a temporary folder in " + TemporaryBase());
-        return nullptr;
-    }
+    if (!staging->lock_)
+        return errors::Fail("cannot hold a temporary folder in " + TemporaryBase());
     staging->base_ = pattern;
     staging->root_ = pattern + "/root";
     staging->logFile_ = pattern + "/genisoimage.log";
     if (::mkdir(staging->root_.c_str(), 0700) != 0 ||
         ::mkdir((staging->root_ + "/AUDIO_TS").c_str(), 0755) != 0 ||
         ::symlink(target.c_str(), (staging->root_ + "/VIDEO_TS").c_str()) != 0) {
-        SetError(error, std::string("cannot prepare the image folder: ") + std::strerror(errno));
-        return nullptr; // the destructor removes what was made
+        // The destructor removes what was made.
+        return errors::Fail(std::string("cannot prepare the image folder: ") +
+                            std::strerror(errno));
     }
     return staging;
 }
@@ -192,70 +180,63 @@ std::vector<std::string> ImageToolArguments(const ImageTool& tool, const std::st
             root};
 }
 
-std::optional<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string& videoTsFolder,
-                                       const std::string& label, std::string* error) {
-    if (!LooksLikeVideoTsFolder(videoTsFolder)) {
-        SetError(error, videoTsFolder + " holds no VIDEO_TS.IFO");
-        return std::nullopt;
-    }
-    if (!ImageToolPresent(tool, error) || !FilesFitTheImage(videoTsFolder, error))
-        return std::nullopt;
-    auto staging = StagingFolder::Create(videoTsFolder, error);
+errors::Result<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string& videoTsFolder,
+                                        const std::string& label) {
+    if (!LooksLikeVideoTsFolder(videoTsFolder))
+        return errors::Fail(videoTsFolder + " holds no VIDEO_TS.IFO");
+    if (auto present = ImageToolPresent(tool); !present)
+        return present.Error();
+    if (auto fit = FilesFitTheImage(videoTsFolder); !fit)
+        return fit.Error();
+    auto staging = StagingFolder::Create(videoTsFolder);
     if (!staging)
-        return std::nullopt;
+        return staging.Error();
     std::string spawnError;
-    auto run = process::RunAndCapture(ToolOptions(tool, label, *staging, true), false, &spawnError);
-    if (!run) {
-        SetError(error, spawnError);
-        return std::nullopt;
-    }
+    auto run =
+        process::RunAndCapture(ToolOptions(tool, label, **staging, true), false, &spawnError);
+    if (!run)
+        return errors::Fail(spawnError);
     std::string out = run->output;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
         out.pop_back();
     size_t lineStart = out.find_last_of('\n');
     std::string last = lineStart == std::string::npos ? out : out.substr(lineStart + 1);
     bool numeric = !last.empty() && last.find_first_not_of("0123456789") == std::string::npos;
-    if (!run->status.Success() || !numeric || last.size() > 15) {
-        SetError(error, ToolMessages(staging->LogFile()));
-        return std::nullopt;
-    }
-    return std::stoll(last);
+    if (!run->status.Success() || !numeric || last.size() > 15)
+        return errors::Fail(ToolMessages((*staging)->LogFile()));
+    return static_cast<int64_t>(std::stoll(last));
 }
 
-std::unique_ptr<ImageStream> ImageStream::Open(const ImageTool& tool,
-                                               const std::string& videoTsFolder,
-                                               const std::string& label, std::string* error) {
-    auto blocks = ImageSizeBlocks(tool, videoTsFolder, label, error);
+errors::Result<std::unique_ptr<ImageStream>> ImageStream::Open(const ImageTool& tool,
+                                                               const std::string& videoTsFolder,
+                                                               const std::string& label) {
+    auto blocks = ImageSizeBlocks(tool, videoTsFolder, label);
     if (!blocks)
-        return nullptr;
+        return blocks.Error();
     std::unique_ptr<ImageStream> stream(new ImageStream);
     stream->sizeBytes_ = *blocks * kImageBlockSize;
-    stream->staging_ = StagingFolder::Create(videoTsFolder, error);
-    if (!stream->staging_)
-        return nullptr;
+    auto staging = StagingFolder::Create(videoTsFolder);
+    if (!staging)
+        return staging.Error();
+    stream->staging_ = std::move(*staging);
     auto pipe = process::MakePipe(1 << 20);
-    if (!pipe) {
-        SetError(error, std::string("cannot create a pipe: ") + std::strerror(errno));
-        return nullptr;
-    }
+    if (!pipe)
+        return errors::Fail(std::string("cannot create a pipe: ") + std::strerror(errno));
     auto options = ToolOptions(tool, label, *stream->staging_, false);
     options.stdOut = process::Redirect::ToFd(pipe->write.get());
     std::string spawnError;
     stream->child_ = process::Spawn(options, &spawnError);
     pipe->write.reset();
-    if (!stream->child_) {
-        SetError(error, spawnError);
-        return nullptr;
-    }
+    if (!stream->child_)
+        return errors::Fail(spawnError);
     stream->fd_ = std::move(pipe->read);
     return stream;
 }
 
 ImageStream::~ImageStream() {
     if (!finished_) {
-        std::string ignored;
         cancelled_ = true;
-        (void)Finish(&ignored);
+        (void)Finish();
     }
 }
 
@@ -290,16 +271,13 @@ long ImageStream::Read(unsigned char* buffer, long size) {
     return cancelled_ ? -1 : static_cast<long>(got);
 }
 
-bool ImageStream::Finish(std::string* error) {
-    if (finished_) {
-        SetError(error, "the image stream was already finished");
-        return false;
-    }
+errors::Status ImageStream::Finish() {
+    if (finished_)
+        return errors::Fail("the image stream was already finished");
     finished_ = true;
     if (!child_) {
         // Open gave up before genisoimage started.
-        SetError(error, "the image tool did not start");
-        return false;
+        return errors::Fail("the image tool did not start");
     }
     bool whole = !failed_ && !cancelled_ && delivered_.load() == sizeBytes_;
     bool overlong = false;
@@ -322,29 +300,16 @@ bool ImageStream::Finish(std::string* error) {
     fd_.reset();
     process::ExitStatus status = child_->Wait();
 
-    if (cancelled_) {
-        SetError(error, "the write was cancelled");
-        return false;
-    }
-    if (overlong || (failed_ && status.Success())) {
-        SetError(error, "the DVD folder changed while its image was written");
-        return false;
-    }
-    if (failed_) {
-        SetError(error, "genisoimage: " + ToolMessages(staging_->LogFile()) + " (" +
+    if (cancelled_)
+        return errors::Fail("the write was cancelled");
+    if (overlong || (failed_ && status.Success()))
+        return errors::Fail("the DVD folder changed while its image was written");
+    if (failed_ || (whole && !status.Success()))
+        return errors::Fail("genisoimage: " + ToolMessages(staging_->LogFile()) + " (" +
                             status.Describe() + ")");
-        return false;
-    }
-    if (!whole) {
-        SetError(error, "the image was not written completely");
-        return false;
-    }
-    if (!status.Success()) {
-        SetError(error, "genisoimage: " + ToolMessages(staging_->LogFile()) + " (" +
-                            status.Describe() + ")");
-        return false;
-    }
-    return true;
+    if (!whole)
+        return errors::Fail("the image was not written completely");
+    return {};
 }
 
 } // namespace morvane::burnengine

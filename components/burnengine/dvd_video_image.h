@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/errors/result.h"
 #include "platform/process/process.h"
 
 namespace morvane::burnengine {
@@ -28,8 +29,7 @@ inline constexpr int kImageBlockSize = 2048;
 // (the link, not what it points to) on destruction.
 class StagingFolder {
 public:
-    static std::unique_ptr<StagingFolder> Create(const std::string& videoTsFolder,
-                                                 std::string* error);
+    static errors::Result<std::unique_ptr<StagingFolder>> Create(const std::string& videoTsFolder);
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -51,11 +51,10 @@ struct ImageTool {
 std::vector<std::string> ImageToolArguments(const ImageTool& tool, const std::string& label,
                                             const std::string& root);
 
-// The image size in blocks of 2048 bytes, or nullopt (with a reason) when
-// genisoimage refuses the folder.
-[[nodiscard]] std::optional<int64_t> ImageSizeBlocks(const ImageTool& tool,
-                                                     const std::string& videoTsFolder,
-                                                     const std::string& label, std::string* error);
+// The image size in blocks of 2048 bytes, or why genisoimage refuses the
+// folder.
+errors::Result<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string& videoTsFolder,
+                                        const std::string& label);
 
 // The image bytes as genisoimage writes them into a pipe. The reader takes
 // exactly SizeBytes(); Finish tells whether that was the whole, good image.
@@ -64,9 +63,8 @@ public:
     // Called on the reading thread with the number of bytes delivered so far.
     using Hook = std::function<void(int64_t)>;
 
-    static std::unique_ptr<ImageStream> Open(const ImageTool& tool,
-                                             const std::string& videoTsFolder,
-                                             const std::string& label, std::string* error);
+    static errors::Result<std::unique_ptr<ImageStream>>
+    Open(const ImageTool& tool, const std::string& videoTsFolder, const std::string& label);
     ~ImageStream();
     ImageStream(const ImageStream&) = delete;
     ImageStream& operator=(const ImageStream&) = delete;
@@ -86,9 +84,9 @@ public:
     bool Cancelled() const { return cancelled_.load(); }
     void SetHook(Hook hook) { hook_ = std::move(hook); }
 
-    // Ends the stream and waits for genisoimage. True only when every byte of
+    // Ends the stream and waits for genisoimage. Good only when every byte of
     // the image was delivered, no more followed and genisoimage succeeded.
-    [[nodiscard]] bool Finish(std::string* error);
+    errors::Status Finish();
 
 private:
     ImageStream() = default;

@@ -182,28 +182,30 @@ std::unique_ptr<LibburnDevice> LibburnDevice::ForImageFile(std::shared_ptr<Libbu
     return d;
 }
 
-bool LibburnDevice::CheckFileTarget(std::string* why) const {
+errors::Status LibburnDevice::CheckFileTarget() const {
     if (kind_ == Kind::Drive)
-        return true;
+        return {};
     FileTarget target = InspectFileTarget(path_);
     if (target.state != FileTargetState::Refused)
-        return true;
-    *why = target.reason;
-    return false;
+        return {};
+    return errors::Fail(target.reason);
 }
 
 bool LibburnDevice::FileHoldsData() const {
     return InspectFileTarget(path_).state == FileTargetState::HoldsData;
 }
 
-bool LibburnDevice::UseDrive(Use& use, const std::string& address, std::string* error) {
+errors::Status LibburnDevice::UseDrive(Use& use, const std::string& address) {
     if (locked_) {
         use.drive = locked_.get();
-        return true;
+        return {};
     }
-    use.temporary = GrabbedDrive::Grab(address, error);
+    auto grabbed = GrabbedDrive::Grab(address);
+    if (!grabbed)
+        return grabbed.Error();
+    use.temporary = std::move(*grabbed);
     use.drive = use.temporary.get();
-    return use.drive != nullptr;
+    return {};
 }
 
 void LibburnDevice::ReadState(GrabbedDrive& grabbed) {
@@ -309,9 +311,8 @@ bool LibburnDevice::Refresh(bool bRefreshLogicalSpace) {
         return false;
     }
     std::lock_guard lock(mutex_);
-    std::string error;
-    if (!locked_ && !CheckFileTarget(&error)) {
-        SetLastError(error);
+    if (auto target = locked_ ? errors::Status() : CheckFileTarget(); !target) {
+        SetLastError(target.Message());
         info_ = DiscInfo();
         capacityBytes_ = 0;
         erasedCapacityBytes_ = 0;
@@ -322,8 +323,8 @@ bool LibburnDevice::Refresh(bool bRefreshLogicalSpace) {
         return true;
     }
     Use use;
-    if (!UseDrive(use, address_, &error)) {
-        SetLastError(error);
+    if (auto used = UseDrive(use, address_); !used) {
+        SetLastError(used.Message());
         info_ = DiscInfo();
         capacityBytes_ = 0;
         erasedCapacityBytes_ = 0;
@@ -377,10 +378,10 @@ int LibburnDevice::GetMaxWriteSpeed() const {
 bool LibburnDevice::LockDevice() {
     if (kind_ == Kind::ImageFile) {
         // Nothing to reserve; a target that can never be written says so.
-        std::string why;
-        if (CheckFileTarget(&why))
+        auto target = CheckFileTarget();
+        if (target)
             return true;
-        SetLastError(why);
+        SetLastError(target.Message());
         return false;
     }
     if (IsBusy()) {
@@ -390,16 +391,16 @@ bool LibburnDevice::LockDevice() {
     std::lock_guard lock(mutex_);
     if (locked_)
         return true;
-    std::string error;
-    if (!CheckFileTarget(&error)) {
-        SetLastError(error);
+    if (auto target = CheckFileTarget(); !target) {
+        SetLastError(target.Message());
         return false;
     }
-    locked_ = GrabbedDrive::Grab(address_, &error);
-    if (!locked_) {
-        SetLastError(error);
+    auto grabbed = GrabbedDrive::Grab(address_);
+    if (!grabbed) {
+        SetLastError(grabbed.Message());
         return false;
     }
+    locked_ = std::move(*grabbed);
     ReadState(*locked_);
     return true;
 }
@@ -425,12 +426,13 @@ bool LibburnDevice::Eject() {
     }
     std::lock_guard lock(mutex_);
     std::unique_ptr<GrabbedDrive> drive = std::move(locked_);
-    std::string error;
-    if (!drive)
-        drive = GrabbedDrive::Grab(address_, &error);
     if (!drive) {
-        SetLastError(error);
-        return false;
+        auto grabbed = GrabbedDrive::Grab(address_);
+        if (!grabbed) {
+            SetLastError(grabbed.Message());
+            return false;
+        }
+        drive = std::move(*grabbed);
     }
     drive->Release(true);
     info_ = DiscInfo();
@@ -439,18 +441,17 @@ bool LibburnDevice::Eject() {
     return true;
 }
 
-bool LibburnDevice::PrepareErase(bool quick, int speedKbs, std::string* why) {
+errors::Status LibburnDevice::PrepareErase(bool quick, int speedKbs) {
     (void)quick, (void)speedKbs;
     std::lock_guard lock(mutex_);
-    if (kind_ == Kind::ImageFile || !info_.IsErasable()) {
-        *why = "the disc cannot be erased";
-        return false;
-    }
-    return locked_ || CheckFileTarget(why);
+    if (kind_ == Kind::ImageFile || !info_.IsErasable())
+        return errors::Fail("the disc cannot be erased");
+    if (locked_)
+        return {};
+    return CheckFileTarget();
 }
 
-bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progress,
-                            std::string* error) {
+errors::Status LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progress) {
     // The device lock is taken only for moments: the caller's thread must
     // keep answering questions while the disc is erased. Nothing else
     // changes the device meanwhile, as every other operation refuses to run
@@ -459,17 +460,18 @@ bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progr
     Use use;
     {
         std::lock_guard lock(mutex_);
-        if (!UseDrive(use, address_, error))
-            return false;
+        if (auto used = UseDrive(use, address_); !used)
+            return used;
     }
     burn_drive* d = use.drive->Drive();
     bool ok = false;
+    std::string error;
 
     if (role_ == 2 && IsRegularFile(path_)) {
         // An image file used as a disc is blank once it is empty.
         ok = ::truncate(path_.c_str(), 0) == 0;
         if (!ok)
-            *error = Errno("cannot empty " + path_);
+            error = Errno("cannot empty " + path_);
     } else if (role_ == 2 || IsOverwritableProfile(profile_)) {
         // Overwritable media have nothing to blank: clearing the volume
         // descriptors makes the disc read as blank.
@@ -477,7 +479,7 @@ bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progr
         Lock libburn(LibburnLibrary::Mutex());
         ok = burn_random_access_write(d, 0, zeros.data(), kQuickEraseBytes, 1) == 1;
         if (!ok)
-            *error = LibburnReason("cannot clear the start of the disc");
+            error = LibburnReason("cannot clear the start of the disc");
     } else {
         {
             Lock libburn(LibburnLibrary::Mutex());
@@ -501,7 +503,7 @@ bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progr
         Lock libburn(LibburnLibrary::Mutex());
         ok = burn_drive_wrote_well(d) == 1;
         if (!ok)
-            *error = LibburnReason("the recorder could not erase the disc");
+            error = LibburnReason("the recorder could not erase the disc");
     }
     {
         Lock libburn(LibburnLibrary::Mutex());
@@ -511,45 +513,38 @@ bool LibburnDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progr
         std::lock_guard lock(mutex_);
         ReadState(*use.drive);
     }
-    if (ok)
-        progress(100);
-    return ok;
+    if (!ok)
+        return errors::Fail(error);
+    progress(100);
+    return {};
 }
 
-bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
+errors::Status LibburnDevice::PrepareWrite(int64_t sizeBytes) {
     std::lock_guard lock(mutex_);
     // Nothing that is not a regular file is ever written over.
-    if (!CheckFileTarget(why))
-        return false;
+    if (auto target = CheckFileTarget(); !target)
+        return target;
     createdByWrite_ =
         kind_ == Kind::PseudoDrive && InspectFileTarget(path_).state == FileTargetState::Missing;
-    if (kind_ == Kind::ImageFile && !replaceExisting_ && FileHoldsData()) {
-        *why = path_ + " already exists; it is replaced only when that is asked for";
-        return false;
-    }
+    if (kind_ == Kind::ImageFile && !replaceExisting_ && FileHoldsData())
+        return errors::Fail(path_ + " already exists; it is replaced only when that is asked for");
     // The decision rests on the disc as it is now, not as last refreshed.
     if (kind_ == Kind::ImageFile) {
         RefreshImageFile();
     } else {
         Use use;
-        if (!UseDrive(use, address_, why))
-            return false;
+        if (auto used = UseDrive(use, address_); !used)
+            return used;
         ReadState(*use.drive);
     }
-    if (info_.GetMediaType() == kMediaNone) {
-        *why = "there is no disc in the recorder";
-        return false;
-    }
-    if (info_.GetDiscStatus() != DiscInfo::kBlank) {
-        *why = "the disc holds data";
-        return false;
-    }
+    if (info_.GetMediaType() == kMediaNone)
+        return errors::Fail("there is no disc in the recorder");
+    if (info_.GetDiscStatus() != DiscInfo::kBlank)
+        return errors::Fail("the disc holds data");
     // libburn does not check the room on files: nothing starts that cannot end.
-    if (sizeBytes > capacityBytes_) {
-        *why = "the image needs " + std::to_string(sizeBytes) +
-               " bytes but the disc has room for " + std::to_string(capacityBytes_);
-        return false;
-    }
+    if (sizeBytes > capacityBytes_)
+        return errors::Fail("the image needs " + std::to_string(sizeBytes) +
+                            " bytes but the disc has room for " + std::to_string(capacityBytes_));
     if (kind_ == Kind::ImageFile) {
         // What killed writes of this image left beside it goes first; the
         // file of a write still running stays.
@@ -558,10 +553,8 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
             std::string pattern =
                 paths::FolderOf(path_) + "/." + paths::FileNameOf(path_) + ".XXXXXX.part";
             process::UniqueFd fd(::mkstemps(pattern.data(), 5));
-            if (!fd) {
-                *why = Errno("cannot create a file in " + paths::FolderOf(path_));
-                return false;
-            }
+            if (!fd)
+                return errors::Fail(Errno("cannot create a file in " + paths::FolderOf(path_)));
             (void)::fchmod(fd.get(), 0644);
             if (LockAsWriter(fd.get(), pattern)) {
                 partLock_ = std::move(fd);
@@ -570,26 +563,22 @@ bool LibburnDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
                 (void)::unlink(pattern.c_str());
             }
         }
-        if (!partLock_) {
-            *why = "cannot hold a new file in " + paths::FolderOf(path_);
-            return false;
-        }
+        if (!partLock_)
+            return errors::Fail("cannot hold a new file in " + paths::FolderOf(path_));
     }
-    return true;
+    return {};
 }
 
-LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
-                                                   const WriteSettings& settings,
-                                                   const WriteProgress& progress,
-                                                   const std::atomic<bool>& cancel,
-                                                   std::string* error) {
+errors::Result<LibburnDevice::WriteOutcome>
+LibburnDevice::DoWrite(ImageStream& stream, const WriteSettings& settings,
+                       const WriteProgress& progress, const std::atomic<bool>& cancel) {
     // As with erasing, the device lock is held only for moments.
     Use use;
     {
         std::lock_guard lock(mutex_);
         std::string address = kind_ == Kind::ImageFile ? "stdio:" + writingPath_ : address_;
-        if (!UseDrive(use, address, error))
-            return WriteOutcome::Failed;
+        if (auto used = UseDrive(use, address); !used)
+            return used.Error();
     }
     burn_drive* d = use.drive->Drive();
 
@@ -605,25 +594,19 @@ LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
         job.session = burn_session_create();
         job.disc = burn_disc_create();
         job.opts = burn_write_opts_new(d);
-        if (!job.source || !job.track || !job.session || !job.disc || !job.opts) {
-            *error = "out of memory";
-            return WriteOutcome::Failed;
-        }
+        if (!job.source || !job.track || !job.session || !job.disc || !job.opts)
+            return errors::Fail("out of memory");
         burn_track_define_data(job.track, 0, 0, 1, BURN_MODE1);
         if (burn_track_set_source(job.track, job.source) != BURN_SOURCE_OK ||
             burn_session_add_track(job.session, job.track, BURN_POS_END) <= 0 ||
-            burn_disc_add_session(job.disc, job.session, BURN_POS_END) <= 0) {
-            *error = LibburnReason("cannot describe the disc to write");
-            return WriteOutcome::Failed;
-        }
+            burn_disc_add_session(job.disc, job.session, BURN_POS_END) <= 0)
+            return errors::Fail(LibburnReason("cannot describe the disc to write"));
         burn_write_opts_set_multi(job.opts, 0); // a DVD-Video disc is closed
         burn_write_opts_set_underrun_proof(job.opts, settings.underrunProtection ? 1 : 0);
         burn_drive_set_speed(d, 0, 0);
         char reasons[BURN_REASONS_LEN] = {};
-        if (burn_write_opts_auto_write_type(job.opts, job.disc, reasons, 0) == BURN_WRITE_NONE) {
-            *error = std::string("the recorder cannot write this disc: ") + reasons;
-            return WriteOutcome::Failed;
-        }
+        if (burn_write_opts_auto_write_type(job.opts, job.disc, reasons, 0) == BURN_WRITE_NONE)
+            return errors::Fail(std::string("the recorder cannot write this disc: ") + reasons);
         burn_disc_write(job.opts, job.disc);
     }
 
@@ -647,34 +630,35 @@ LibburnDevice::WriteOutcome LibburnDevice::DoWrite(ImageStream& stream,
     }
 
     bool well;
+    std::string error;
     {
         Lock libburn(LibburnLibrary::Mutex());
         well = burn_drive_wrote_well(d) == 1;
         if (!well)
-            *error = "writing " + path_ +
-                     " failed: " + LibburnReason("the recorder reported a write error");
+            error = "writing " + path_ +
+                    " failed: " + LibburnReason("the recorder reported a write error");
     }
     if (well)
         progress(stream.SizeBlocks(), stream.SizeBlocks());
     if (cancel.load())
         return WriteOutcome::Cancelled;
-    return well ? WriteOutcome::Finished : WriteOutcome::Failed;
+    if (!well)
+        return errors::Fail(error);
+    return WriteOutcome::Finished;
 }
 
-bool LibburnDevice::WriteHeldBack(const std::string& file, std::string* error) {
+errors::Status LibburnDevice::WriteHeldBack(const std::string& file) {
     if (heldBack_.empty())
-        return true;
-    int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = Errno("cannot finish " + path_);
-        return false;
-    }
+        return {};
+    process::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
+        return errors::Fail(Errno("cannot finish " + path_));
     // The rest of the image reaches the disk before the blocks that make it
     // a disc.
-    bool ok = ::fdatasync(fd) == 0;
+    bool ok = ::fdatasync(fd.get()) == 0;
     size_t done = 0;
     while (ok && done < heldBack_.size()) {
-        ssize_t n = ::pwrite(fd, heldBack_.data() + done, heldBack_.size() - done,
+        ssize_t n = ::pwrite(fd.get(), heldBack_.data() + done, heldBack_.size() - done,
                              static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
@@ -682,73 +666,66 @@ bool LibburnDevice::WriteHeldBack(const std::string& file, std::string* error) {
         if (ok)
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && ::fdatasync(fd.get()) == 0;
     if (!ok)
-        *error = Errno("cannot finish " + path_);
-    ::close(fd);
-    return ok;
+        return errors::Fail(Errno("cannot finish " + path_));
+    return {};
 }
 
-bool LibburnDevice::PlaceImageFile(std::string* error) {
+errors::Status LibburnDevice::PlaceImageFile() {
     if (replaceExisting_) {
         // Agreed to replace a file; whatever else came to be there meanwhile
         // stays.
-        std::string why;
-        if (!CheckFileTarget(&why)) {
-            *error = why;
-            return false;
-        }
-        if (::rename(writingPath_.c_str(), path_.c_str()) != 0) {
-            *error = Errno("cannot put the image in place as " + path_);
-            return false;
-        }
-        return true;
+        if (auto target = CheckFileTarget(); !target)
+            return target;
+        if (::rename(writingPath_.c_str(), path_.c_str()) != 0)
+            return errors::Fail(Errno("cannot put the image in place as " + path_));
+        return {};
     }
     // Nothing was there: nothing that appeared since is replaced either.
     if (::renameat2(AT_FDCWD, writingPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+        return {};
     if (errno == EINVAL || errno == ENOSYS) {
         // The file system cannot rename without replacing: a hard link can.
         if (::link(writingPath_.c_str(), path_.c_str()) == 0) {
             (void)::unlink(writingPath_.c_str());
-            return true;
+            return {};
         }
     }
     if (errno == EEXIST)
-        *error = path_ + " appeared while the image was written; it was left as it is";
-    else
-        *error = Errno("cannot put the image in place as " + path_);
-    return false;
+        return errors::Fail(path_ + " appeared while the image was written; it was left as it is");
+    return errors::Fail(Errno("cannot put the image in place as " + path_));
 }
 
-bool LibburnDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error) {
+errors::Status LibburnDevice::AfterWrite(bool good, int64_t sizeBytes) {
     std::lock_guard lock(mutex_);
-    bool ok = true;
+    errors::Status done;
     if (kind_ == Kind::ImageFile) {
-        if (good)
-            ok = WriteHeldBack(writingPath_, error) && PlaceImageFile(error);
-        if (!good || !ok)
+        if (good) {
+            done = WriteHeldBack(writingPath_);
+            if (done)
+                done = PlaceImageFile();
+        }
+        if (!good || !done)
             (void)::unlink(writingPath_.c_str());
         partLock_.reset(); // only once the file is in place or gone
         writingPath_.clear();
         heldBack_.clear();
         RefreshImageFile();
-        return ok;
+        return done;
     }
     if (kind_ == Kind::PseudoDrive && IsRegularFile(path_)) {
         // libburn leaves what lay behind the new image in place, and a broken
         // write would leave a partial image: the file keeps exactly the
         // image, or nothing.
-        if (::truncate(path_.c_str(), good ? sizeBytes : 0) != 0) {
-            *error = Errno("cannot set the size of " + path_);
-            ok = false;
-        }
-        if (good && ok)
-            ok = WriteHeldBack(path_, error);
-        if (good && !ok)
+        if (::truncate(path_.c_str(), good ? sizeBytes : 0) != 0)
+            done = errors::Fail(Errno("cannot set the size of " + path_));
+        if (good && done)
+            done = WriteHeldBack(path_);
+        if (good && !done)
             (void)::truncate(path_.c_str(), 0);
         // A file the write made goes again with the write.
-        if ((!good || !ok) && createdByWrite_)
+        if ((!good || !done) && createdByWrite_)
             (void)::unlink(path_.c_str());
     }
     createdByWrite_ = false;
@@ -761,11 +738,11 @@ bool LibburnDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error)
         }
         ReadState(*locked_);
     } else {
-        bool holds = good && ok;
+        bool holds = good && done.Ok();
         info_ = DiscInfo(info_.GetMediaType(), info_.IsErasable(),
                          holds ? DiscInfo::kHoldsData : info_.GetDiscStatus(), info_.ProfileName());
     }
-    return ok;
+    return done;
 }
 
 } // namespace morvane::burnengine

@@ -61,14 +61,13 @@ public:
     bool Eject() override;
 
 protected:
-    bool PrepareErase(bool quick, int speedKbs, std::string* why) override;
-    bool DoErase(bool quick, int speedKbs, const EraseProgress& progress,
-                 std::string* error) override;
-    bool PrepareWrite(int64_t sizeBytes, std::string* why) override;
-    WriteOutcome DoWrite(ImageStream& stream, const WriteSettings& settings,
-                         const WriteProgress& progress, const std::atomic<bool>& cancel,
-                         std::string* error) override;
-    bool AfterWrite(bool good, int64_t sizeBytes, std::string* error) override;
+    errors::Status PrepareErase(bool quick, int speedKbs) override;
+    errors::Status DoErase(bool quick, int speedKbs, const EraseProgress& progress) override;
+    errors::Status PrepareWrite(int64_t sizeBytes) override;
+    errors::Result<WriteOutcome> DoWrite(ImageStream& stream, const WriteSettings& settings,
+                                         const WriteProgress& progress,
+                                         const std::atomic<bool>& cancel) override;
+    errors::Status AfterWrite(bool good, int64_t sizeBytes) override;
 
 private:
     LibburnDevice(std::shared_ptr<LibburnLibrary> library, Kind kind);
@@ -78,19 +77,19 @@ private:
         GrabbedDrive* drive = nullptr;
         std::unique_ptr<GrabbedDrive> temporary;
     };
-    bool UseDrive(Use& use, const std::string& address, std::string* error);
+    errors::Status UseDrive(Use& use, const std::string& address);
     void ReadState(GrabbedDrive& drive); // fills the cached state below
     void RefreshImageFile();
     // For pseudo-drives and the image file: whether the path may be written
-    // (see file_target.h); false with the reason.
-    bool CheckFileTarget(std::string* why) const;
+    // (see file_target.h), or why not.
+    errors::Status CheckFileTarget() const;
     bool FileHoldsData() const;
     // The room of a pseudo-drive's file once emptied.
     int64_t ErasedFileCapacity() const;
     // Puts the held-back first blocks into FILE once the rest is on the disk.
-    bool WriteHeldBack(const std::string& file, std::string* error);
+    errors::Status WriteHeldBack(const std::string& file);
     // Moves the finished image file into place.
-    bool PlaceImageFile(std::string* error);
+    errors::Status PlaceImageFile();
 
     std::shared_ptr<LibburnLibrary> library_;
     Kind kind_;

@@ -125,18 +125,16 @@ std::string LibburnLibrary::TakeMessages() {
     return last;
 }
 
-std::unique_ptr<GrabbedDrive> GrabbedDrive::Grab(const std::string& address, std::string* error) {
+errors::Result<std::unique_ptr<GrabbedDrive>> GrabbedDrive::Grab(const std::string& address) {
     std::lock_guard lock(LibburnLibrary::Mutex());
     std::unique_ptr<GrabbedDrive> grabbed(new GrabbedDrive);
     std::string adr = address;
     int rc = burn_drive_scan_and_grab(&grabbed->infos_, adr.data(), 1);
     if (rc != 1 || !grabbed->infos_) {
-        if (error) {
-            std::string why = LibburnLibrary::TakeMessages();
-            *error = "cannot open the recorder " + address + (why.empty() ? "" : ": " + why);
-        }
         grabbed->infos_ = nullptr;
-        return nullptr;
+        std::string why = LibburnLibrary::TakeMessages();
+        return errors::Fail("cannot open the recorder " + address +
+                            (why.empty() ? "" : ": " + why));
     }
     grabbed->drive_ = grabbed->infos_[0].drive;
     return grabbed;

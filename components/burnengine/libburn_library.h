@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors/result.h"
+
 // libburn's C++ view puts its declarations in namespace burn.
 namespace burn {
 struct burn_drive;
@@ -49,7 +51,7 @@ private:
 // destruction unless given up by Release.
 class GrabbedDrive {
 public:
-    static std::unique_ptr<GrabbedDrive> Grab(const std::string& address, std::string* error);
+    static errors::Result<std::unique_ptr<GrabbedDrive>> Grab(const std::string& address);
     ~GrabbedDrive();
     GrabbedDrive(const GrabbedDrive&) = delete;
     GrabbedDrive& operator=(const GrabbedDrive&) = delete;

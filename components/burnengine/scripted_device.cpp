@@ -118,18 +118,15 @@ bool ScriptedDevice::Eject() {
     return true;
 }
 
-bool ScriptedDevice::PrepareErase(bool quick, int speedKbs, std::string* why) {
+errors::Status ScriptedDevice::PrepareErase(bool quick, int speedKbs) {
     Record(std::string("EraseDisc ") + (quick ? "quick " : "full ") + std::to_string(speedKbs));
     std::lock_guard lock(mutex_);
-    if (script_.refuseErase || !script_.erasable || script_.mediaType == 0) {
-        *why = "the disc cannot be erased";
-        return false;
-    }
-    return true;
+    if (script_.refuseErase || !script_.erasable || script_.mediaType == 0)
+        return errors::Fail("the disc cannot be erased");
+    return {};
 }
 
-bool ScriptedDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progress,
-                             std::string* error) {
+errors::Status ScriptedDevice::DoErase(bool quick, int speedKbs, const EraseProgress& progress) {
     (void)quick, (void)speedKbs;
     std::vector<int> steps;
     bool fail;
@@ -139,44 +136,34 @@ bool ScriptedDevice::DoErase(bool quick, int speedKbs, const EraseProgress& prog
         fail = script_.failErase;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (fail && i == steps.size() / 2) {
-            *error = "the scripted erase failed";
-            return false;
-        }
+        if (fail && i == steps.size() / 2)
+            return errors::Fail("the scripted erase failed");
         progress(steps[i]);
     }
-    if (fail) {
-        *error = "the scripted erase failed";
-        return false;
-    }
+    if (fail)
+        return errors::Fail("the scripted erase failed");
     std::lock_guard lock(mutex_);
     script_.holdsData = false;
-    return true;
+    return {};
 }
 
-bool ScriptedDevice::PrepareWrite(int64_t sizeBytes, std::string* why) {
+errors::Status ScriptedDevice::PrepareWrite(int64_t sizeBytes) {
     Record("Write");
     std::lock_guard lock(mutex_);
-    if (script_.refuseWrite) {
-        *why = "the scripted recorder refuses to write";
-        return false;
-    }
-    if (script_.mediaType == 0 || script_.holdsData) {
-        *why = script_.mediaType == 0 ? "there is no disc in the recorder" : "the disc holds data";
-        return false;
-    }
-    if (sizeBytes > script_.capacityBlocks * kImageBlockSize) {
-        *why = "the image does not fit on the disc";
-        return false;
-    }
-    return true;
+    if (script_.refuseWrite)
+        return errors::Fail("the scripted recorder refuses to write");
+    if (script_.mediaType == 0)
+        return errors::Fail("there is no disc in the recorder");
+    if (script_.holdsData)
+        return errors::Fail("the disc holds data");
+    if (sizeBytes > script_.capacityBlocks * kImageBlockSize)
+        return errors::Fail("the image does not fit on the disc");
+    return {};
 }
 
-ScriptedDevice::WriteOutcome ScriptedDevice::DoWrite(ImageStream& stream,
-                                                     const WriteSettings& settings,
-                                                     const WriteProgress& progress,
-                                                     const std::atomic<bool>& cancel,
-                                                     std::string* error) {
+errors::Result<ScriptedDevice::WriteOutcome>
+ScriptedDevice::DoWrite(ImageStream& stream, const WriteSettings& settings,
+                        const WriteProgress& progress, const std::atomic<bool>& cancel) {
     (void)settings;
     std::string output;
     int failAt;
@@ -188,10 +175,8 @@ ScriptedDevice::WriteOutcome ScriptedDevice::DoWrite(ImageStream& stream,
     process::UniqueFd out;
     if (!output.empty()) {
         out.reset(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!out) {
-            *error = output + ": " + std::strerror(errno);
-            return WriteOutcome::Failed;
-        }
+        if (!out)
+            return errors::Fail(output + ": " + std::strerror(errno));
     }
     const int64_t total = stream.SizeBlocks();
     std::vector<unsigned char> buffer(16 * kImageBlockSize);
@@ -202,8 +187,9 @@ ScriptedDevice::WriteOutcome ScriptedDevice::DoWrite(ImageStream& stream,
             return WriteOutcome::Cancelled;
         long n = stream.Read(buffer.data(), static_cast<long>(buffer.size()));
         if (n < 0) {
-            *error = "the image could not be read";
-            return cancel.load() ? WriteOutcome::Cancelled : WriteOutcome::Failed;
+            if (cancel.load())
+                return WriteOutcome::Cancelled;
+            return errors::Fail("the image could not be read");
         }
         if (n == 0)
             break;
@@ -212,31 +198,27 @@ ScriptedDevice::WriteOutcome ScriptedDevice::DoWrite(ImageStream& stream,
                 ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<size_t>(n - done));
                 if (w < 0 && errno == EINTR)
                     continue;
-                if (w <= 0) {
-                    *error = output + ": " + std::strerror(errno);
-                    return WriteOutcome::Failed;
-                }
+                if (w <= 0)
+                    return errors::Fail(output + ": " + std::strerror(errno));
                 done += w;
             }
         }
         written += n / kImageBlockSize;
         progress(written, total);
-        if (failAt >= 0 && total > 0 && written * 100 / total >= failAt) {
-            *error = "the scripted write failed";
-            return WriteOutcome::Failed;
-        }
+        if (failAt >= 0 && total > 0 && written * 100 / total >= failAt)
+            return errors::Fail("the scripted write failed");
     }
     return WriteOutcome::Finished;
 }
 
-bool ScriptedDevice::AfterWrite(bool good, int64_t sizeBytes, std::string* error) {
-    (void)sizeBytes, (void)error;
+errors::Status ScriptedDevice::AfterWrite(bool good, int64_t sizeBytes) {
+    (void)sizeBytes;
     std::lock_guard lock(mutex_);
     if (good)
         script_.holdsData = true;
     else if (!script_.outputFile.empty())
         (void)::unlink(script_.outputFile.c_str()); // a broken write leaves no image behind
-    return true;
+    return {};
 }
 
 } // namespace morvane::burnengine

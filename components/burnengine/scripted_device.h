@@ -66,14 +66,13 @@ public:
     bool Eject() override;
 
 protected:
-    bool PrepareErase(bool quick, int speedKbs, std::string* why) override;
-    bool DoErase(bool quick, int speedKbs, const EraseProgress& progress,
-                 std::string* error) override;
-    bool PrepareWrite(int64_t sizeBytes, std::string* why) override;
-    WriteOutcome DoWrite(ImageStream& stream, const WriteSettings& settings,
-                         const WriteProgress& progress, const std::atomic<bool>& cancel,
-                         std::string* error) override;
-    bool AfterWrite(bool good, int64_t sizeBytes, std::string* error) override;
+    errors::Status PrepareErase(bool quick, int speedKbs) override;
+    errors::Status DoErase(bool quick, int speedKbs, const EraseProgress& progress) override;
+    errors::Status PrepareWrite(int64_t sizeBytes) override;
+    errors::Result<WriteOutcome> DoWrite(ImageStream& stream, const WriteSettings& settings,
+                                         const WriteProgress& progress,
+                                         const std::atomic<bool>& cancel) override;
+    errors::Status AfterWrite(bool good, int64_t sizeBytes) override;
 
 private:
     void Record(std::string call);

@@ -45,19 +45,19 @@ int main() {
     for (int i = 0; i < rounds; ++i) {
         auto start = Clock::now();
         burnengine::ImageTool tool;
-        std::string error;
-        auto stream = burnengine::ImageStream::Open(tool, videoTs, "BENCH", &error);
-        if (!stream) {
-            std::fprintf(stderr, "cannot make the image: %s\n", error.c_str());
+        auto opened = burnengine::ImageStream::Open(tool, videoTs, "BENCH");
+        if (!opened) {
+            std::fprintf(stderr, "cannot make the image: %s\n", opened.Message().c_str());
             return 1;
         }
+        std::unique_ptr<burnengine::ImageStream> stream = std::move(*opened);
         std::vector<unsigned char> buffer(1 << 20);
         std::FILE* out = std::fopen(tmp.File("direct.iso").c_str(), "wb");
         for (long n; (n = stream->Read(buffer.data(), static_cast<long>(buffer.size()))) > 0;)
             std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out);
         std::fclose(out);
-        if (!stream->Finish(&error)) {
-            std::fprintf(stderr, "image stream failed: %s\n", error.c_str());
+        if (auto finished = stream->Finish(); !finished) {
+            std::fprintf(stderr, "image stream failed: %s\n", finished.Message().c_str());
             return 1;
         }
         direct += Seconds(start);
