@@ -470,44 +470,23 @@ namespace {
 } // namespace
 
 void Hive::Write(const std::function<void()>& body) {
-    std::lock_guard lock(mutex_);
-    if (inTransaction_) {
-        body();
-        return;
-    }
-    if (!readWrite_)
-        throw Error(ErrorCode::AccessDenied, "registry hive " + path_ + " is read-only");
-    try {
-        sql::Use(Statement("BEGIN IMMEDIATE")).Run();
-    } catch (const Error& e) {
-        RethrowWithPath(e, path_);
-    }
-    inTransaction_ = true;
-    try {
-        body();
-        sql::Use(Statement("COMMIT")).Run();
-        inTransaction_ = false;
-    } catch (const Error& e) {
-        if (dynamic_cast<const DamagedHiveError*>(&e))
-            damaged_ = true; // the next opening looks at the file again
-        (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        inTransaction_ = false;
-        RethrowWithPath(e, path_);
-    } catch (...) {
-        (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        inTransaction_ = false;
-        throw;
-    }
+    RunTransaction(Transaction::Write, body);
 }
 
 void Hive::Read(const std::function<void()>& body) {
+    RunTransaction(Transaction::Read, body);
+}
+
+void Hive::RunTransaction(Transaction kind, const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
     if (inTransaction_) {
-        body();
+        body(); // part of the transaction that is running
         return;
     }
+    if (kind == Transaction::Write && !readWrite_)
+        throw Error(ErrorCode::AccessDenied, "registry hive " + path_ + " is read-only");
     try {
-        sql::Use(Statement("BEGIN")).Run();
+        sql::Use(Statement(kind == Transaction::Write ? "BEGIN IMMEDIATE" : "BEGIN")).Run();
     } catch (const Error& e) {
         RethrowWithPath(e, path_);
     }

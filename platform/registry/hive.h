@@ -76,6 +76,10 @@ public:
 
 private:
     Hive(std::string path, bool readWrite);
+    enum class Transaction { Read, Write };
+    // Write and Read: one transaction of KIND around `body`, or `body` alone
+    // inside one that is already running.
+    void RunTransaction(Transaction kind, const std::function<void()>& body);
     void OpenConnection();
     void CheckReadable();
     void SwitchToWriteAheadLog();
