@@ -114,8 +114,8 @@ std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-std::optional<std::string> SetDamagedHiveAside(const std::string& path, const FileIdentity& damaged,
-                                               std::string& error) {
+errors::Result<std::string> SetDamagedHiveAside(const std::string& path,
+                                                const FileIdentity& damaged) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
@@ -126,26 +126,20 @@ std::optional<std::string> SetDamagedHiveAside(const std::string& path, const Fi
     if (!now || !now->SameFile(damaged))
         return std::string(); // another process has moved it already
     auto aside = FreeAsideName(path);
-    if (!aside) {
-        error = "no free name to keep it under";
-        return std::nullopt;
-    }
+    if (!aside)
+        return errors::Fail("no free name to keep it under");
     // The log goes first: a fresh file of the old name must never meet the
     // damaged file's log, which SQLite would replay into it.
     for (const char* suffix : kCompanions) {
         const std::string from = path + suffix;
-        if (Exists(from) && RenameWithoutReplacing(from, *aside + suffix) != 0) {
-            error = "cannot move " + from + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (Exists(from) && RenameWithoutReplacing(from, *aside + suffix) != 0)
+            return errors::Fail("cannot move " + from + ": " + std::strerror(errno));
     }
-    if (RenameWithoutReplacing(path, *aside) != 0) {
-        error = "cannot move it: " + std::string(std::strerror(errno));
-        return std::nullopt;
-    }
+    if (RenameWithoutReplacing(path, *aside) != 0)
+        return errors::Fail("cannot move it: " + std::string(std::strerror(errno)));
     if (dir.get() >= 0)
         (void)::fsync(dir.get());
-    return aside;
+    return *aside;
 }
 
 void NoteHiveSetAside(HiveKind kind, const std::string& path, const std::string& keptAs) {

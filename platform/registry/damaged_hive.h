@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include "platform/errors/result.h"
 #include "platform/registry/registry.h"
 
 namespace morvane::registry {
@@ -46,10 +47,9 @@ struct FileIdentity {
 // name is taken), if PATH still is the file DAMAGED. Nothing is deleted or
 // overwritten. Processes doing this at once take turns on the folder's lock.
 // Returns the name the file is kept under; "" when PATH is no longer that
-// file (another process moved it first); nullopt with ERROR set when it
-// cannot be moved.
-std::optional<std::string> SetDamagedHiveAside(const std::string& path, const FileIdentity& damaged,
-                                               std::string& error);
+// file (another process moved it first); why, when it cannot be moved.
+errors::Result<std::string> SetDamagedHiveAside(const std::string& path,
+                                                const FileIdentity& damaged);
 
 // The notice texts, queued for TakeHiveNotices().
 void NoteHiveSetAside(HiveKind kind, const std::string& path, const std::string& keptAs);

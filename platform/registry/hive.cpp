@@ -163,11 +163,10 @@ struct HiveCache {
                     NoteHiveUnreadable(kind, path, "this user may not change it");
                     return nullptr;
                 }
-                std::string error;
-                auto keptAs = SetDamagedHiveAside(path, *found, error);
+                auto keptAs = SetDamagedHiveAside(path, *found);
                 if (!keptAs) {
                     unreadable[path] = *found;
-                    NoteHiveUnreadable(kind, path, error);
+                    NoteHiveUnreadable(kind, path, keptAs.Message());
                     return nullptr;
                 }
                 if (!keptAs->empty())

@@ -88,10 +88,9 @@ int Set(const std::vector<std::string>& args) {
     auto type = reg::tool::ParseTypeName(args[2]);
     if (!type)
         return Usage("unknown type \"" + args[2] + "\"");
-    std::string error;
-    auto value = reg::tool::ParseValue(*type, {args.begin() + 3, args.end()}, error);
+    auto value = reg::tool::ParseValue(*type, {args.begin() + 3, args.end()});
     if (!value)
-        return Usage(error);
+        return Usage(value.Message());
     auto [root, path] = reg::ParseKeyName(args[0]);
     auto key = reg::Key::Open(root, path, reg::Key::Access::ReadWrite, true);
     if (!key) {

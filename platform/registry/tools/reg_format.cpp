@@ -104,22 +104,19 @@ const char* TypeKeyword(ValueType type) {
     return "?";
 }
 
-std::optional<Value> ParseValue(ValueType type, const std::vector<std::string>& data,
-                                std::string& error) {
+errors::Result<Value> ParseValue(ValueType type, const std::vector<std::string>& data) {
     Value v;
     v.type = type;
-    if (type != ValueType::MultiString && data.size() != 1) {
-        error = std::string("type ") + TypeKeyword(type) + " takes exactly one DATA argument";
-        return std::nullopt;
-    }
+    if (type != ValueType::MultiString && data.size() != 1)
+        return errors::Fail(std::string("type ") + TypeKeyword(type) +
+                            " takes exactly one DATA argument");
     switch (type) {
     case ValueType::DWord: {
         auto d = ParseDWord(data[0]);
-        if (!d) {
-            error = "not a 32-bit number: \"" + data[0] +
-                    "\" (decimal from -2147483648 to 4294967295, or 0x followed by hex digits)";
-            return std::nullopt;
-        }
+        if (!d)
+            return errors::Fail(
+                "not a 32-bit number: \"" + data[0] +
+                "\" (decimal from -2147483648 to 4294967295, or 0x followed by hex digits)");
         v.dword = *d;
         break;
     }
@@ -133,17 +130,13 @@ std::optional<Value> ParseValue(ValueType type, const std::vector<std::string>& 
         int high = -1;
         for (char c : data[0]) {
             if (c == ' ' || c == ',' || c == ':') {
-                if (high >= 0) {
-                    error = "binary data must hold whole bytes (two hex digits each)";
-                    return std::nullopt;
-                }
+                if (high >= 0)
+                    return errors::Fail("binary data must hold whole bytes (two hex digits each)");
                 continue;
             }
             int d = HexDigit(c);
-            if (d < 0) {
-                error = "not a hex digit in binary data: '" + std::string(1, c) + "'";
-                return std::nullopt;
-            }
+            if (d < 0)
+                return errors::Fail("not a hex digit in binary data: '" + std::string(1, c) + "'");
             if (high < 0) {
                 high = d;
             } else {
@@ -151,10 +144,8 @@ std::optional<Value> ParseValue(ValueType type, const std::vector<std::string>& 
                 high = -1;
             }
         }
-        if (high >= 0) {
-            error = "binary data must hold whole bytes (two hex digits each)";
-            return std::nullopt;
-        }
+        if (high >= 0)
+            return errors::Fail("binary data must hold whole bytes (two hex digits each)");
         break;
     }
     }

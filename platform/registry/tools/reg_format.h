@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors/result.h"
 #include "platform/registry/registry.h"
 
 namespace morvane::registry::tool {
@@ -19,9 +20,8 @@ const char* TypeKeyword(ValueType type); // "dword", "sz", "multi_sz", "binary"
 // Builds a value from the command-line data: dword as decimal (also
 // negative, stored as its 32-bit two's complement) or 0x hex; sz as given;
 // multi_sz one string per argument; binary as hex digits, optionally
-// separated by spaces, commas or colons. Returns nullopt with `error` set.
-std::optional<Value> ParseValue(ValueType type, const std::vector<std::string>& data,
-                                std::string& error);
+// separated by spaces, commas or colons; or why the data does not fit the type.
+errors::Result<Value> ParseValue(ValueType type, const std::vector<std::string>& data);
 
 // What `get` prints: dword in decimal, a string as it is, a multi-string one
 // string per line, binary as lower-case hex digits.
