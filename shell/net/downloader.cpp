@@ -70,9 +70,11 @@ struct TDownloader::Transfer {
                       " bytes";
             return false;
         }
-        auto created = PartFile::Create(target, &failure);
-        if (!created)
+        auto created = PartFile::Create(target);
+        if (!created) {
+            failure = created.Message();
             return false;
+        }
         part.emplace(std::move(*created));
         return true;
     }
@@ -230,8 +232,10 @@ bool TDownloader::Run(const std::string& address, const std::string& file) {
                  std::to_string(transfer.total) + " bytes";
         return false;
     }
-    if (!transfer.part->Commit(&error_))
+    if (auto committed = transfer.part->Commit(); !committed) {
+        error_ = committed.Message();
         return false;
+    }
     outcome_ = DownloadOutcome::Succeeded;
     return true;
 }

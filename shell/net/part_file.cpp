@@ -16,10 +16,8 @@ namespace {
 
 // Opens FOLDER/PREFIX<random>SUFFIX, which must not exist yet (mode 0666 less
 // the umask, as any new file).
-std::optional<std::pair<process::UniqueFd, std::string>> OpenNewFile(const std::string& folder,
-                                                                     std::string_view prefix,
-                                                                     std::string_view suffix,
-                                                                     std::string* error) {
+errors::Result<std::pair<process::UniqueFd, std::string>>
+OpenNewFile(const std::string& folder, std::string_view prefix, std::string_view suffix) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -33,28 +31,23 @@ std::optional<std::pair<process::UniqueFd, std::string>> OpenNewFile(const std::
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::make_pair(process::UniqueFd(fd), path);
-        if (errno != EEXIST) {
-            if (error)
-                *error = "cannot create a file in " + folder + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (errno != EEXIST)
+            return errors::Fail("cannot create a file in " + folder + ": " + std::strerror(errno));
     }
-    if (error)
-        *error = "cannot find a free file name in " + folder;
-    return std::nullopt;
+    return errors::Fail("cannot find a free file name in " + folder);
 }
 
 } // namespace
 
-std::optional<PartFile> PartFile::Create(const std::string& target, std::string* error) {
+errors::Result<PartFile> PartFile::Create(const std::string& target) {
     const std::filesystem::path targetPath(target);
     std::string folder = targetPath.parent_path().string();
     if (folder.empty())
         folder = ".";
     const std::string prefix = "." + targetPath.filename().string() + ".part-";
-    auto opened = OpenNewFile(folder, prefix, "", error);
+    auto opened = OpenNewFile(folder, prefix, "");
     if (!opened)
-        return std::nullopt;
+        return opened.Error();
     return PartFile(std::move(opened->first), std::move(opened->second), target);
 }
 
@@ -89,28 +82,27 @@ bool PartFile::Write(std::string_view bytes) {
     return true;
 }
 
-bool PartFile::Commit(std::string* error) {
+errors::Status PartFile::Commit() {
     // On the disk before it takes the target's name: after a crash the target
     // is either the old copy or the whole new one.
     if (::fdatasync(fd_.get()) != 0 || ::close(fd_.release()) != 0) {
-        if (error)
-            *error = "cannot write " + path_ + ": " + std::strerror(errno);
+        errors::Failure failure{"cannot write " + path_ + ": " + std::strerror(errno)};
         Discard();
-        return false;
+        return failure;
     }
     if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-        if (error)
-            *error = "cannot rename " + path_ + " to " + target_ + ": " + std::strerror(errno);
+        errors::Failure failure{"cannot rename " + path_ + " to " + target_ + ": " +
+                                std::strerror(errno)};
         Discard();
-        return false;
+        return failure;
     }
     path_.clear();
-    return true;
+    return {};
 }
 
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix) {
-    auto opened = OpenNewFile(folder, prefix, suffix, nullptr);
+    auto opened = OpenNewFile(folder, prefix, suffix);
     return opened ? opened->second : std::string();
 }
 

@@ -4,19 +4,19 @@
 // the copy already there. Two writers of one target never share a file.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/errors/result.h"
 #include "platform/process/process.h"
 
 namespace morvane::shell::net {
 
 class PartFile {
 public:
-    // Creates a new, empty file beside TARGET. Nullopt (and the reason in
-    // `error`) when the target's folder does not exist or cannot be written.
-    static std::optional<PartFile> Create(const std::string& target, std::string* error);
+    // Creates a new, empty file beside TARGET; fails when the target's folder
+    // does not exist or cannot be written.
+    static errors::Result<PartFile> Create(const std::string& target);
 
     PartFile(PartFile&& other) noexcept;
     PartFile& operator=(PartFile&&) = delete;
@@ -30,8 +30,8 @@ public:
     // Appends the bytes; false when the disk refuses them.
     bool Write(std::string_view bytes);
     // Flushes the file to the disk and renames it over the target (replacing
-    // what was there). False, with the file removed, when that fails.
-    bool Commit(std::string* error);
+    // what was there). On failure the file is removed.
+    errors::Status Commit();
 
 private:
     PartFile(process::UniqueFd fd, std::string path, std::string target);

@@ -34,7 +34,7 @@ bool IsEarlierDownload(const std::string& path, const std::string& sha256) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    const std::optional<std::string> digest = FileSha256(path);
+    const errors::Result<std::string> digest = FileSha256(path);
     return digest && SameSha256(sha256, *digest);
 }
 
@@ -81,31 +81,27 @@ std::string InstallationsFolder() {
     return fs::is_directory(folder, error) ? folder + "/" : std::string();
 }
 
-std::optional<std::string> InstallerPath(const CatalogueEntry& entry, std::string* error) {
-    auto fail = [error](std::string why) -> std::optional<std::string> {
-        if (error)
-            *error = std::move(why);
-        return std::nullopt;
-    };
+errors::Result<std::string> InstallerPath(const CatalogueEntry& entry) {
     if (!IsPlainFileName(entry.fileName))
-        return fail("not a plain file name: \"" + entry.fileName + "\"");
+        return errors::Fail("not a plain file name: \"" + entry.fileName + "\"");
     if (entry.installerAddress.empty())
-        return fail("no installer address for " + entry.programName);
+        return errors::Fail("no installer address for " + entry.programName);
     if (!IsSha256Text(entry.sha256))
-        return fail("no valid SHA-256 for " + entry.programName);
+        return errors::Fail("no valid SHA-256 for " + entry.programName);
     const std::string folder = InstallationsFolder();
     if (folder.empty())
-        return fail("cannot create the folder " + DefaultOutputFolder() + kInstallationsFolderName);
+        return errors::Fail("cannot create the folder " + DefaultOutputFolder() +
+                            kInstallationsFolderName);
     std::optional<std::string> path = FreeName(folder, entry.fileName, entry.sha256);
     if (!path)
-        return fail("no free name for " + entry.fileName + " in " + folder);
-    return path;
+        return errors::Fail("no free name for " + entry.fileName + " in " + folder);
+    return *path;
 }
 
 InstallResult RunVerifiedInstaller(const CatalogueEntry& entry, const std::string& file,
                                    const InstallerHooks& hooks) {
     const std::string folder = fs::path(file).parent_path().string();
-    const std::optional<std::string> digest = FileSha256(file);
+    const errors::Result<std::string> digest = FileSha256(file);
     if (!digest)
         return Refused(InstallStatus::DownloadFailed, "cannot read " + file, file, folder);
     if (!SameSha256(entry.sha256, *digest)) {
@@ -139,10 +135,9 @@ InstallResult RunVerifiedInstaller(const CatalogueEntry& entry, const std::strin
 
 InstallResult DownloadAndRunInstaller(const CatalogueEntry& entry, TDownloader& downloader,
                                       const InstallerHooks& hooks) {
-    std::string error;
-    const std::optional<std::string> file = InstallerPath(entry, &error);
+    const errors::Result<std::string> file = InstallerPath(entry);
     if (!file)
-        return Refused(InstallStatus::BadEntry, error);
+        return Refused(InstallStatus::BadEntry, file.Message());
     const std::string folder = fs::path(*file).parent_path().string();
     if (!downloader.DownloadToFile(entry.installerAddress, *file)) {
         const InstallStatus status = downloader.LastOutcome() == DownloadOutcome::Cancelled

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/errors/result.h"
 #include "platform/process/process.h"
 #include "shell/net/downloader.h"
 
@@ -58,8 +59,8 @@ std::string InstallationsFolder();
 
 // Where ENTRY's installer goes (the folder is created): its file name, or the
 // next free one when a file that is not an earlier download of it is there;
-// nullopt with the reason when the entry is not usable.
-std::optional<std::string> InstallerPath(const CatalogueEntry& entry, std::string* error);
+// or why the entry is not usable.
+errors::Result<std::string> InstallerPath(const CatalogueEntry& entry);
 
 // After the download into FILE: runs the installer when its SHA-256 matches
 // the entry's, else shows its folder.

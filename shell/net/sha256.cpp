@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -20,29 +22,32 @@ struct DigestFree {
 
 } // namespace
 
-std::optional<std::string> FileSha256(const std::string& path) {
+errors::Result<std::string> FileSha256(const std::string& path) {
+    auto cannotRead = [&path] {
+        return errors::Fail("cannot read " + path + ": " + std::strerror(errno));
+    };
     process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file)
-        return std::nullopt;
+        return cannotRead();
     std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return std::nullopt;
+        return errors::Fail("cannot compute a SHA-256");
     std::array<unsigned char, 64 * 1024> buffer;
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::nullopt;
+            return cannotRead();
         if (got == 0)
             break;
         if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
-            return std::nullopt;
+            return errors::Fail("cannot compute a SHA-256");
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
-        return std::nullopt;
+        return errors::Fail("cannot compute a SHA-256");
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     for (unsigned int i = 0; i < length; ++i) {

@@ -1,15 +1,16 @@
 // SHA-256 of a file, as lower-case hexadecimal text.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/errors/result.h"
+
 namespace morvane::shell::net {
 
-// The digest of the file's bytes as 64 lower-case hex digits; nullopt when
-// the file cannot be read.
-std::optional<std::string> FileSha256(const std::string& path);
+// The digest of the file's bytes as 64 lower-case hex digits, or why the file
+// cannot be read.
+errors::Result<std::string> FileSha256(const std::string& path);
 
 // True when TEXT is 64 hex digits (either case).
 bool IsSha256Text(std::string_view text);

@@ -54,8 +54,7 @@ net::InstallStatus DownloadProgram(QWidget* window, LanguageHub& languages,
                                    const CatalogueEntry& entry,
                                    const CatalogueDownloadSettings& settings) {
     const net::CatalogueEntry target = DownloadEntryOf(entry);
-    std::string why;
-    const std::optional<std::string> file = net::InstallerPath(target, &why);
+    const errors::Result<std::string> file = net::InstallerPath(target);
     if (!file) {
         if (net::InstallationsFolder().empty())
             Tell(window, kInstallationsFolderMissing,

@@ -40,10 +40,13 @@ TEST(Sha256, MatchesTheSha256sumCommand) {
         large[i] = static_cast<char>((i * 7919) % 256);
     for (const std::string& contents : {std::string(), std::string("abc"), large}) {
         const std::string file = folder.Write("data", contents);
-        EXPECT_EQ(FileSha256(file), Sha256Sum(file)) << contents.size();
+        EXPECT_EQ(FileSha256(file).ValueOr(""), Sha256Sum(file)) << contents.size();
     }
-    EXPECT_EQ(FileSha256(folder.File("abc-known")), std::nullopt);
-    EXPECT_EQ(FileSha256(folder.Write("abc-known", "abc")),
+    const auto missing = FileSha256(folder.File("abc-known"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Message(),
+              "cannot read " + folder.File("abc-known") + ": No such file or directory");
+    EXPECT_EQ(FileSha256(folder.Write("abc-known", "abc")).ValueOr(""),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
