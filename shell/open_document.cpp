@@ -20,7 +20,10 @@ std::optional<process::Child> StartOpener(const std::string& text) {
     options.argv = {opener, argument};
     options.stdIn = process::Redirect::Null();
     options.newProcessGroup = true; // not stopped by a Ctrl+C meant for us
-    return process::Spawn(options);
+    auto child = process::Spawn(options);
+    if (!child)
+        return std::nullopt;
+    return std::move(*child);
 }
 
 void OpenDocument(const std::string& text) {

@@ -191,11 +191,9 @@ errors::Result<int64_t> ImageSizeBlocks(const ImageTool& tool, const std::string
     auto staging = StagingFolder::Create(videoTsFolder);
     if (!staging)
         return staging.Error();
-    std::string spawnError;
-    auto run =
-        process::RunAndCapture(ToolOptions(tool, label, **staging, true), false, &spawnError);
+    auto run = process::RunAndCapture(ToolOptions(tool, label, **staging, true), false);
     if (!run)
-        return errors::Fail(spawnError);
+        return run.Error();
     std::string out = run->output;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
         out.pop_back();
@@ -224,11 +222,11 @@ errors::Result<std::unique_ptr<ImageStream>> ImageStream::Open(const ImageTool& 
         return errors::Fail(std::string("cannot create a pipe: ") + std::strerror(errno));
     auto options = ToolOptions(tool, label, *stream->staging_, false);
     options.stdOut = process::Redirect::ToFd(pipe->write.get());
-    std::string spawnError;
-    stream->child_ = process::Spawn(options, &spawnError);
+    auto child = process::Spawn(options);
     pipe->write.reset();
-    if (!stream->child_)
-        return errors::Fail(spawnError);
+    if (!child)
+        return child.Error();
+    stream->child_ = std::move(*child);
     stream->fd_ = std::move(pipe->read);
     return stream;
 }

@@ -134,32 +134,35 @@ private:
 
 // Applies one redirection; files are opened here, in the parent, so that a
 // file that cannot be opened is reported before anything starts.
-bool AddRedirect(SpawnActions& actions, const Redirect& r, int target, std::vector<UniqueFd>& keep,
-                 std::string* error) {
+errors::Status AddRedirect(SpawnActions& actions, const Redirect& r, int target,
+                           std::vector<UniqueFd>& keep) {
+    const errors::Failure cannot{"cannot set up redirections"};
     switch (r.kind) {
     case Redirect::Kind::Inherit:
-        return true;
+        return {};
     case Redirect::Kind::Null: {
         int flags = target == 0 ? O_RDONLY : O_WRONLY;
-        return ::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", flags, 0) ==
-               0;
+        if (::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", flags, 0) != 0)
+            return cannot;
+        return {};
     }
     case Redirect::Kind::File: {
         int flags = r.write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
         UniqueFd fd(::open(r.path.c_str(), flags | O_CLOEXEC, 0644));
-        if (!fd) {
-            if (error)
-                *error = "cannot open " + r.path + ": " + std::strerror(errno);
-            return false;
-        }
+        if (!fd)
+            return errors::Fail("cannot open " + r.path + ": " + std::strerror(errno));
         bool ok = ::posix_spawn_file_actions_adddup2(actions.get(), fd.get(), target) == 0;
         keep.push_back(std::move(fd));
-        return ok;
+        if (!ok)
+            return cannot;
+        return {};
     }
     case Redirect::Kind::Fd:
-        return ::posix_spawn_file_actions_adddup2(actions.get(), r.fd, target) == 0;
+        if (::posix_spawn_file_actions_adddup2(actions.get(), r.fd, target) != 0)
+            return cannot;
+        return {};
     }
-    return false;
+    return cannot;
 }
 
 } // namespace
@@ -192,41 +195,27 @@ std::string FindProgram(const std::string& name, const std::string& preferredFol
     return {};
 }
 
-std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
-    if (options.argv.empty()) {
-        if (error)
-            *error = "no program given";
-        return std::nullopt;
-    }
+errors::Result<Child> Spawn(const SpawnOptions& options) {
+    if (options.argv.empty())
+        return errors::Fail("no program given");
     std::string program = FindProgram(options.argv[0]);
-    if (program.empty()) {
-        if (error)
-            *error = "program not found or not executable: " + options.argv[0];
-        return std::nullopt;
-    }
+    if (program.empty())
+        return errors::Fail("program not found or not executable: " + options.argv[0]);
 
     SpawnActions actions;
     SpawnAttr attr;
-    if (!actions.Ok() || !attr.Ok()) {
-        if (error)
-            *error = "out of memory";
-        return std::nullopt;
-    }
+    if (!actions.Ok() || !attr.Ok())
+        return errors::Fail("out of memory");
     std::vector<UniqueFd> keep; // files opened for the child, closed after the spawn
-    if (!AddRedirect(actions, options.stdIn, 0, keep, error) ||
-        !AddRedirect(actions, options.stdOut, 1, keep, error) ||
-        !AddRedirect(actions, options.stdErr, 2, keep, error)) {
-        if (error && error->empty())
-            *error = "cannot set up redirections";
-        return std::nullopt;
+    for (auto [redirect, target] : {std::pair{&options.stdIn, 0}, std::pair{&options.stdOut, 1},
+                                    std::pair{&options.stdErr, 2}}) {
+        if (auto added = AddRedirect(actions, *redirect, target, keep); !added)
+            return added.Error();
     }
     if (!options.workingDirectory.empty() &&
         ::posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str()) !=
-            0) {
-        if (error)
-            *error = "cannot set working directory";
-        return std::nullopt;
-    }
+            0)
+        return errors::Fail("cannot set working directory");
 
     // The child starts with default signal handling and an empty mask, whatever
     // the parent set up (a CLI may ignore SIGINT or SIGPIPE). A hang-up the
@@ -256,12 +245,19 @@ std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
     pid_t pid = -1;
     int rc =
         ::posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
-    if (rc != 0) {
+    if (rc != 0)
+        return errors::Fail("cannot start " + program + ": " + std::strerror(rc));
+    return Child(pid, options.newProcessGroup);
+}
+
+std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
+    auto child = Spawn(options);
+    if (!child) {
         if (error)
-            *error = "cannot start " + program + ": " + std::strerror(rc);
+            *error = child.Message();
         return std::nullopt;
     }
-    return Child(pid, options.newProcessGroup);
+    return std::move(*child);
 }
 
 Child::Child(Child&& other) noexcept
@@ -333,20 +329,17 @@ void Child::Kill(int signal) {
         ::kill(pid_, signal);
 }
 
-std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr, std::string* error) {
+errors::Result<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr) {
     auto pipe = MakePipe();
-    if (!pipe) {
-        if (error)
-            *error = "cannot create a pipe";
-        return std::nullopt;
-    }
+    if (!pipe)
+        return errors::Fail("cannot create a pipe");
     options.stdOut = Redirect::ToFd(pipe->write.get());
     if (mergeStderr)
         options.stdErr = Redirect::ToFd(pipe->write.get());
-    auto child = Spawn(options, error);
+    auto child = Spawn(options);
     pipe->write.reset();
     if (!child)
-        return std::nullopt;
+        return child.Error();
     RunResult result;
     char buffer[8192];
     for (;;) {
@@ -361,6 +354,16 @@ std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr, s
     }
     result.status = child->Wait();
     return result;
+}
+
+std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr, std::string* error) {
+    auto run = RunAndCapture(std::move(options), mergeStderr);
+    if (!run) {
+        if (error)
+            *error = run.Message();
+        return std::nullopt;
+    }
+    return std::move(*run);
 }
 
 } // namespace morvane::process

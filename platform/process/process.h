@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "platform/errors/result.h"
+
 namespace morvane::process {
 
 // An owned file descriptor; closed on destruction.
@@ -103,7 +105,7 @@ public:
     void Kill(int signal);
 
 private:
-    friend std::optional<Child> Spawn(const SpawnOptions&, std::string*);
+    friend errors::Result<Child> Spawn(const SpawnOptions&);
     explicit Child(pid_t pid, bool group) : pid_(pid), group_(group) {}
     void Reap(); // kills a child that still runs and waits for it
     pid_t pid_ = -1;
@@ -111,10 +113,9 @@ private:
     std::optional<ExitStatus> status_;
 };
 
-// Starts the program. On failure (program not found, not executable, a
-// redirect file that cannot be opened) returns nullopt and, when `error` is
-// given, a readable reason.
-[[nodiscard]] std::optional<Child> Spawn(const SpawnOptions& options, std::string* error = nullptr);
+// Starts the program; fails, with a readable reason, when the program is not
+// found or not executable or a redirect file cannot be opened.
+errors::Result<Child> Spawn(const SpawnOptions& options);
 
 // Runs to completion and collects standard output (and standard error, when
 // `mergeStderr`) as text. Convenience for short tools.
@@ -122,8 +123,14 @@ struct RunResult {
     ExitStatus status;
     std::string output;
 };
-[[nodiscard]] std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr = true,
-                                                     std::string* error = nullptr);
+errors::Result<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr = true);
+
+// The same two for callers that still take the reason through a pointer
+// (nullopt on failure, the reason in `*error` when given). New code uses
+// the Result forms above.
+[[nodiscard]] std::optional<Child> Spawn(const SpawnOptions& options, std::string* error);
+[[nodiscard]] std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr,
+                                                     std::string* error);
 
 // Finds a program: first in `preferredFolder` (when not empty), then on PATH.
 // Returns the full path, or an empty string.

@@ -123,13 +123,12 @@ InstallResult RunVerifiedInstaller(const CatalogueEntry& entry, const std::strin
     options.workingDirectory = folder;
     options.stdIn = process::Redirect::Null();
     options.newProcessGroup = true;
-    std::string error;
-    std::optional<process::Child> installer = process::Spawn(options, &error);
+    errors::Result<process::Child> installer = process::Spawn(options);
     if (!installer)
-        return Refused(InstallStatus::NotStarted, "cannot start " + file + ": " + error, file,
-                       folder);
+        return Refused(InstallStatus::NotStarted,
+                       "cannot start " + file + ": " + installer.Message(), file, folder);
     InstallResult result = Refused(InstallStatus::Started, {}, file, folder);
-    result.installer = std::move(installer);
+    result.installer = std::move(*installer);
     return result;
 }
 

@@ -56,7 +56,8 @@ public:
         options.stdOut = morvane::process::Redirect::Null();
         options.stdErr = morvane::process::Redirect::ToFd(pipe->write.get());
         options.newProcessGroup = true;
-        child_ = morvane::process::Spawn(options);
+        if (auto child = morvane::process::Spawn(options))
+            child_ = std::move(*child);
         pipe->write.reset();
         read_ = std::move(pipe->read);
     }

@@ -241,7 +241,7 @@ TEST_F(CliTest, MixedFolderBecomesADiscWithAMenu) {
     morvane::process::SpawnOptions unauthor;
     unauthor.argv = {"dvdunauthor", out};
     unauthor.workingDirectory = unauthored;
-    std::optional<morvane::process::RunResult> back = morvane::process::RunAndCapture(unauthor);
+    const auto back = morvane::process::RunAndCapture(unauthor);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->status.Success()) << back->output;
     EXPECT_NE(ReadFile(unauthored + "/dvdauthor.xml").find("<menus"), std::string::npos);

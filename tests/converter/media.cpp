@@ -8,7 +8,7 @@ ToolRun RunTool(const std::vector<std::string>& argv) {
     morvane::process::SpawnOptions options;
     options.argv = argv;
     options.stdIn = morvane::process::Redirect::Null();
-    std::optional<morvane::process::RunResult> result = morvane::process::RunAndCapture(options);
+    const auto result = morvane::process::RunAndCapture(options);
     if (!result)
         return {};
     return {result->status.exited ? result->status.code : -1, result->output};

@@ -35,10 +35,9 @@ void Run(const std::vector<std::string>& argv, const std::vector<std::string>& e
     process::SpawnOptions options;
     options.argv = argv;
     options.extraEnv = env;
-    std::string error;
-    auto result = process::RunAndCapture(options, true, &error);
+    auto result = process::RunAndCapture(options);
     if (!result)
-        throw std::runtime_error(argv[0] + ": " + error);
+        throw std::runtime_error(argv[0] + ": " + result.Message());
     if (!result->status.Success())
         throw std::runtime_error(argv[0] + " failed (" + result->status.Describe() +
                                  "): " + result->output);
@@ -106,12 +105,11 @@ void CopyTree(const std::string& from, const std::string& to) {
 std::string RunTool(const std::vector<std::string>& argv, int* exitCode) {
     process::SpawnOptions options;
     options.argv = argv;
-    std::string error;
-    auto result = process::RunAndCapture(options, true, &error);
+    auto result = process::RunAndCapture(options);
     if (!result) {
         if (exitCode)
             *exitCode = -1;
-        return error;
+        return result.Message();
     }
     if (exitCode)
         *exitCode = result->status.exited ? result->status.code : -1;

@@ -196,10 +196,9 @@ protected:
         morvane::process::SpawnOptions options;
         options.argv = {REGSVR_TOOL};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
-        std::string error;
-        auto result = morvane::process::RunAndCapture(options, true, &error);
-        EXPECT_TRUE(result) << error;
-        return result ? *result : morvane::process::RunResult{};
+        auto result = morvane::process::RunAndCapture(options);
+        EXPECT_TRUE(result) << (result ? std::string() : result.Message());
+        return result.ValueOr(morvane::process::RunResult{});
     }
 };
 
