@@ -6,10 +6,11 @@
 #include <dlfcn.h>
 
 #include "components/authoring/interfaces.h"
+#include "components/videoconverter/ivideoconverter.h"
+#include "platform/com/error_description.h"
 #include "platform/com/hresult.h"
 #include "platform/com/registration.h"
 #include "platform/registry/registry.h"
-#include "components/videoconverter/ivideoconverter.h"
 #include "shell/folders.h"
 
 namespace morvane::converter {
@@ -65,8 +66,8 @@ bool EnsureComponentsRegistered(const std::string& libraryFolder, std::string* e
         // second load and leaves what its start-up allocated reachable.
         if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
             ::dlclose(handle);
-        std::string loaderError;
-        HRESULT hr = morvane::com::RegisterLibrary(path, false, &loaderError);
+        HRESULT hr = morvane::com::RegisterLibrary(path, false);
+        const std::string loaderError = morvane::com::TakeErrorDescription();
         if (FAILED(hr)) {
             if (error) {
                 *error = "the component library " + path +

@@ -213,36 +213,27 @@ HRESULT UnregisterTypeLib(const TypeLibRegistration& lib) {
 }
 
 HRESULT RegisterLibrary(const std::string& path, bool unregister) {
-    return RegisterLibrary(path, unregister, nullptr);
-}
-
-HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* error) {
     using EntryPoint = HRESULT (*)();
-    if (error)
-        error->clear();
+    (void)TakeErrorDescription(); // nothing older passes for this call's cause
     // A bare name would be looked for on the library search path.
     std::string target = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        if (error) {
-            const char* message = dlerror();
-            *error = message ? message : "the library could not be loaded";
-        }
+        const char* message = dlerror();
+        SetErrorDescription(message ? message : "the library could not be loaded");
         return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     }
     const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, name));
     if (!entry) {
-        if (error)
-            *error = std::string("the library has no entry point ") + name;
+        SetErrorDescription(std::string("the library has no entry point ") + name);
         dlclose(handle);
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
-    (void)TakeErrorDescription(); // nothing older passes for this call's cause
     HRESULT hr = entry();
     dlclose(handle);
-    if (FAILED(hr) && error)
-        *error = TakeErrorDescription();
+    if (SUCCEEDED(hr))
+        (void)TakeErrorDescription(); // a success leaves no cause behind
     return hr;
 }
 

@@ -84,11 +84,11 @@ HRESULT UnregisterTypeLib(const TypeLibRegistration& lib);
 // Loads a component library and calls its DllRegisterServer (or
 // DllUnregisterServer), returning that result. A library that cannot be
 // loaded gives HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), one without the
-// entry point HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND); `error` (when given)
-// then receives the loader's message. When the entry point fails, `error`
-// receives the cause it described (the registry store's words: the hive
-// file and what is wrong with it), or stays empty.
+// entry point HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), with the loader's
+// message as the error description (error_description.h). When the entry
+// point fails, the description is the cause it gave (the registry store's
+// words: the hive file and what is wrong with it), or empty. Take it right
+// after the call.
 HRESULT RegisterLibrary(const std::string& path, bool unregister);
-HRESULT RegisterLibrary(const std::string& path, bool unregister, std::string* error);
 
 } // namespace morvane::com

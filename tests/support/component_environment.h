@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/com/error_description.h"
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
 
@@ -27,10 +28,10 @@ inline ::testing::AssertionResult RegisterComponents(const std::string& registry
     for (const char* library : libraries) {
         if (keepLoaded && !::dlopen(library, RTLD_NOW | RTLD_LOCAL))
             return ::testing::AssertionFailure() << ::dlerror();
-        std::string error;
-        const HRESULT hr = morvane::com::RegisterLibrary(library, false, &error);
+        const HRESULT hr = morvane::com::RegisterLibrary(library, false);
         if (FAILED(hr))
-            return ::testing::AssertionFailure() << library << ": " << error;
+            return ::testing::AssertionFailure()
+                   << library << ": " << morvane::com::TakeErrorDescription();
     }
     return ::testing::AssertionSuccess();
 }

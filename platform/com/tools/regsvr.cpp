@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/com/error_description.h"
 #include "platform/com/registration.h"
 
 extern char** environ;
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    std::string error;
-    HRESULT hr = morvane::com::RegisterLibrary(library, unregister, &error);
+    HRESULT hr = morvane::com::RegisterLibrary(library, unregister);
+    const std::string error = morvane::com::TakeErrorDescription();
     if (SUCCEEDED(hr)) {
         std::printf("%s in %s succeeded.\n", entry, library);
         std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "platform/com/error_description.h"
 #include "platform/com/registration.h"
 #include "platform/com/runtime.h"
 #include "platform/process/process.h"
@@ -264,8 +265,8 @@ TEST_F(RegsvrToolTest, NamesAHiveThatIsNoFile) {
                                   " failed: REGDB_E_WRITEREGDB (0x80040151): " + expected),
                   std::string::npos)
             << run.output;
-        std::string error;
-        EXPECT_EQ(RegisterLibrary(TEST_COMPONENT, false, &error), REGDB_E_WRITEREGDB);
+        EXPECT_EQ(RegisterLibrary(TEST_COMPONENT, false), REGDB_E_WRITEREGDB);
+        const std::string error = TakeErrorDescription();
         EXPECT_NE(error.find(expected), std::string::npos) << error;
 
         struct stat st {};
