@@ -23,8 +23,9 @@ protected:
 
     static ToolRun Run(std::vector<std::string> args,
                        reg::test::Stderr errors = reg::test::Stderr::Quiet) {
-        args.insert(args.begin(), MORVANE_REG_TOOL);
-        reg::test::ChildProgram tool(args, errors);
+        std::vector<std::string> command{MORVANE_REG_TOOL};
+        command.insert(command.end(), args.begin(), args.end());
+        reg::test::ChildProgram tool(command, errors);
         std::string out = tool.ReadAll();
         return {tool.ExitCode(), out};
     }
