@@ -209,24 +209,24 @@ std::string BurnerSession::BrowseStartFolder() const {
     std::string text = user_.FolderText();
     if (IsFolder(text))
         return text;
-    return settings_.user.ReadString("LastInputFolder", text);
+    return settings_.user.ReadString(kLastInputFolderValue, text);
 }
 
 void BurnerSession::BrowseChosen(const std::string& folder) {
-    settings_.user.WriteString("LastInputFolder", folder);
+    settings_.user.WriteString(kLastInputFolderValue, folder);
     LoadDvdFolder(folder, true);
 }
 
 void BurnerSession::LoadEjectOption() {
-    options_.SetEjectAfterBurning(settings_.user.ReadBool("EjectAfterBurning", true));
+    options_.SetEjectAfterBurning(settings_.user.ReadBool(kEjectAfterBurningValue, true));
 }
 
 void BurnerSession::SaveSettings(int languageIndex) {
-    settings_.user.WriteInteger("LanguageIndex", languageIndex);
+    settings_.user.WriteInteger(kLanguageIndexValue, languageIndex);
     std::string text = user_.FolderText();
     if (IsFolder(text))
-        settings_.user.WriteString("LastInputFolder", text);
-    settings_.user.WriteBool("EjectAfterBurning", options_.EjectAfterBurning());
+        settings_.user.WriteString(kLastInputFolderValue, text);
+    settings_.user.WriteBool(kEjectAfterBurningValue, options_.EjectAfterBurning());
 }
 
 } // namespace morvane::burner

@@ -13,6 +13,11 @@ inline constexpr const char* kBurnerKey = "SOFTWARE\\Morvane\\Torvesk";
 // Under the user's burner key: the recorder of the last successful burn, by
 // address ("/dev/sr0", or a pseudo-drive's path).
 inline constexpr const char* kLastRecorderValue = "LastRecorder";
+// Under the user's burner key: the folder last loaded or browsed from, whether
+// the disc comes out after a burn, and the interface language's index.
+inline constexpr const char* kLastInputFolderValue = "LastInputFolder";
+inline constexpr const char* kEjectAfterBurningValue = "EjectAfterBurning";
+inline constexpr const char* kLanguageIndexValue = "LanguageIndex";
 
 // The user's values, the installation's values for the burner, the maker's
 // values (program paths) and the link list.
