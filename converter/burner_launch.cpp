@@ -72,13 +72,12 @@ std::string FindBurnerProgram(const std::string& programFolder, bool display) {
     return fs::is_regular_file(cli, ec) ? cli.string() : program;
 }
 
-std::optional<morvane::process::Child> StartBurner(const std::string& program,
-                                                   const std::vector<std::string>& arguments,
-                                                   std::string* error) {
+morvane::errors::Result<morvane::process::Child>
+StartBurner(const std::string& program, const std::vector<std::string>& arguments) {
     morvane::process::SpawnOptions options;
     options.argv.push_back(program);
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    return morvane::process::Spawn(options, error);
+    return morvane::process::Spawn(options);
 }
 
 } // namespace morvane::converter

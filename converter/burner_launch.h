@@ -49,8 +49,7 @@ bool DisplayAvailable();
 std::string FindBurnerProgram(const std::string& programFolder, bool display = DisplayAvailable());
 
 // Starts `program` with `arguments` as a child process, without a shell.
-[[nodiscard]] std::optional<morvane::process::Child>
-StartBurner(const std::string& program, const std::vector<std::string>& arguments,
-            std::string* error = nullptr);
+[[nodiscard]] morvane::errors::Result<morvane::process::Child>
+StartBurner(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace morvane::converter

@@ -348,12 +348,13 @@ RunOutcome CreateDvdRun::FinishRun(const std::string& outputFolder, int32_t laun
         std::error_code ec;
         if (!program.empty() && fs::exists(program, ec)) {
             burnerProgram_ = program;
-            burner_ =
-                StartBurner(program, BurnerArguments(outputFolder, launchChoice), &burnerError_);
-            if (burner_) {
+            auto started = StartBurner(program, BurnerArguments(outputFolder, launchChoice));
+            if (started) {
+                burner_ = *std::move(started);
                 stopRequested_ = true;
                 return End(RunOutcome::BurnerStarted, true);
             }
+            burnerError_ = started.Message();
             // The DVD is there all the same: say so, and why the burner is not.
             shell::Message message = texts::Make(MessageKind::Warning, texts::kBurnerNotStarted);
             message.file = program;

@@ -62,11 +62,11 @@ bool ToolProcess::Start(const std::vector<std::string>& arguments,
     }
 
     startError_.clear();
-    auto child =
-        (redirect_ && !(in && out)) ? std::nullopt : morvane::process::Spawn(options, &startError_);
+    auto child = (redirect_ && !(in && out)) ? morvane::errors::Result<morvane::process::Child>(
+                                                   morvane::errors::Fail("cannot create the pipes"))
+                                             : morvane::process::Spawn(options);
     if (!child) {
-        if (startError_.empty())
-            startError_ = "cannot create the pipes";
+        startError_ = child.Message();
         if (log_)
             (void)log_->WriteAtPosition("CreateProcess Failed\r\n");
         return false;
@@ -77,7 +77,7 @@ bool ToolProcess::Start(const std::vector<std::string>& arguments,
         outRead_ = std::move(out->read);
         inWrite_ = std::move(in->write);
     }
-    child_ = std::move(child);
+    child_ = *std::move(child);
     running_.exchange(1);
     pid_t pid = child_->Pid();
     if (waitInCaller_) {

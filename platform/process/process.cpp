@@ -250,16 +250,6 @@ errors::Result<Child> Spawn(const SpawnOptions& options) {
     return Child(pid, options.newProcessGroup);
 }
 
-std::optional<Child> Spawn(const SpawnOptions& options, std::string* error) {
-    auto child = Spawn(options);
-    if (!child) {
-        if (error)
-            *error = child.Message();
-        return std::nullopt;
-    }
-    return std::move(*child);
-}
-
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), group_(other.group_), status_(std::move(other.status_)) {
 }
@@ -354,16 +344,6 @@ errors::Result<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr) 
     }
     result.status = child->Wait();
     return result;
-}
-
-std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr, std::string* error) {
-    auto run = RunAndCapture(std::move(options), mergeStderr);
-    if (!run) {
-        if (error)
-            *error = run.Message();
-        return std::nullopt;
-    }
-    return std::move(*run);
 }
 
 } // namespace morvane::process

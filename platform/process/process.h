@@ -125,13 +125,6 @@ struct RunResult {
 };
 errors::Result<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr = true);
 
-// The same two for callers that still take the reason through a pointer
-// (nullopt on failure, the reason in `*error` when given). New code uses
-// the Result forms above.
-[[nodiscard]] std::optional<Child> Spawn(const SpawnOptions& options, std::string* error);
-[[nodiscard]] std::optional<RunResult> RunAndCapture(SpawnOptions options, bool mergeStderr,
-                                                     std::string* error);
-
 // Finds a program: first in `preferredFolder` (when not empty), then on PATH.
 // Returns the full path, or an empty string.
 std::string FindProgram(const std::string& name, const std::string& preferredFolder = {});

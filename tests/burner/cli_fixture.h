@@ -51,10 +51,9 @@ protected:
     CliResult Run(std::vector<std::string> args) { return Run(Options(std::move(args))); }
 
     static CliResult Run(const process::SpawnOptions& options) {
-        std::string error;
-        auto run = process::RunAndCapture(options, true, &error);
+        auto run = process::RunAndCapture(options, true);
         if (!run)
-            return {-1, error};
+            return {-1, run.Message()};
         return {run->status.exited ? run->status.code : -1, run->output};
     }
 

@@ -116,9 +116,8 @@ protected:
         options.stdIn = morvane::process::Redirect::Null();
         options.stdOut = morvane::process::Redirect::WriteFile(work_ / "stdout.txt");
         options.stdErr = morvane::process::Redirect::WriteFile(work_ / "stderr.txt");
-        std::string error;
-        std::optional<morvane::process::Child> child = morvane::process::Spawn(options, &error);
-        EXPECT_TRUE(child) << error;
+        auto child = morvane::process::Spawn(options);
+        EXPECT_TRUE(child) << (child ? "" : child.Message());
         CliRun run;
         if (!child)
             return run;

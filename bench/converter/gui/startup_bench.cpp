@@ -53,10 +53,9 @@ bool RunOnce(const std::string& program, const std::string& folder, Start* start
     options.stdOut = morvane::process::Redirect::Null();
     options.stdErr = morvane::process::Redirect::Null();
     const int64_t begun = Now();
-    std::string error;
-    std::optional<morvane::process::Child> child = morvane::process::Spawn(options, &error);
+    auto child = morvane::process::Spawn(options);
     if (!child) {
-        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), error.c_str());
+        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), child.Message().c_str());
         return false;
     }
     const std::optional<morvane::process::ExitStatus> status =

@@ -110,11 +110,10 @@ MenuResult RunSpumux(const std::string& script, const std::string& input, const 
     options.stdIn = process::Redirect::ReadFile(input);
     options.stdOut = process::Redirect::WriteFile(output);
     options.stdErr = process::Redirect::WriteFile(messagesPath);
-    std::string startError;
-    std::optional<process::Child> child = process::Spawn(options, &startError);
+    auto child = process::Spawn(options);
     if (!child) {
         ::unlink(messagesPath.c_str());
-        run.error = "spumux could not be started: " + startError;
+        run.error = "spumux could not be started: " + child.Message();
         return MenuResult::Failed;
     }
     std::optional<process::ExitStatus> status;

@@ -33,9 +33,8 @@ TEST_P(NoDisplayTest, SaysSoAndExitsOne) {
                     "QT_QPA_PLATFORM",
                     GetParam().program};
     options.stdIn = morvane::process::Redirect::Null();
-    std::string error;
-    auto run = morvane::process::RunAndCapture(options, true, &error);
-    ASSERT_TRUE(run) << error;
+    auto run = morvane::process::RunAndCapture(options, true);
+    ASSERT_TRUE(run) << run.Message();
     EXPECT_TRUE(run->status.exited) << run->status.Describe() << "\n" << run->output;
     EXPECT_EQ(run->status.code, 1) << run->output;
     for (const char* part : {"no display", "DISPLAY", "WAYLAND_DISPLAY", GetParam().instead})

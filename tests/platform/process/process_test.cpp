@@ -80,10 +80,6 @@ TEST(Process, ReportsWhatCannotStart) {
         auto child = Spawn(c.options);
         ASSERT_FALSE(child);
         EXPECT_NE(child.Message().find(c.expected), std::string::npos) << child.Message();
-        // Callers that take the reason through a pointer get the same words.
-        std::string error;
-        EXPECT_FALSE(Spawn(c.options, &error));
-        EXPECT_EQ(error, child.Message());
         auto run = RunAndCapture(c.options);
         ASSERT_FALSE(run);
         EXPECT_EQ(run.Message(), child.Message());

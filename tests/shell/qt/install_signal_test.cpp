@@ -27,8 +27,7 @@ public:
         process::SpawnOptions options;
         options.argv = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"};
         options.stdIn = process::Redirect::Null();
-        std::string error;
-        const auto run = process::RunAndCapture(options, false, &error);
+        const auto run = process::RunAndCapture(options, false);
         if (!run || !run->status.Success())
             return;
         // One line with the address, one with the daemon's process id.
