@@ -31,6 +31,7 @@
 #include "shell/qt/message_dialog.h"
 #include "shell/qt/process_window.h"
 #include "shell/qt/shell_application.h"
+#include "shell/qt/tools/preview_main.h"
 #include "shell/translation/language_dispatcher.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
@@ -39,12 +40,6 @@ using namespace morvane;
 using namespace morvane::burner::gui;
 
 namespace {
-
-void Usage() {
-    std::fputs("usage: torvesk-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS [FOLDER]]\n"
-               "  WINDOW: frmMain, frmMain.Folder, frmBurningOptions, frmProcess\n",
-               stderr);
-}
 
 // Reports when the window is first painted.
 class FirstPaint : public QObject {
@@ -69,75 +64,66 @@ private:
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
-    QApplication app(argc, argv);
-    if (argc < 4 || argc > 6) {
-        Usage();
-        return 2;
-    }
-    const QString window = QString::fromLocal8Bit(argv[1]);
-    const int language = std::atoi(argv[2]);
-    const QString output = QString::fromLocal8Bit(argv[3]);
-    const QString translations = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString();
-    const std::string folder = argc >= 6 ? argv[5] : "";
-    if (window != "frmMain" && window != "frmMain.Folder" && window != "frmBurningOptions" &&
-        window != "frmProcess") {
-        Usage();
-        return 2;
-    }
-    return shell::qt::RunProgram(nullptr, [&]() -> int {
-        shell::qt::ShellApplication shell({"Torvesk", "SOFTWARE\\Morvane\\Torvesk",
-                                           std::string(shell::translation::kBurnerBuiltInLanguage),
-                                           translations});
-        if (!shell.Languages().SetActiveLanguage(language)) {
-            std::fprintf(stderr, "no language %d\n", language);
-            return 1;
-        }
-        MainWindowOptions options;
-        options.burner.scanDrives = false;
-        burnengine::DeviceScript script;
-        script.name = "HL-DT-ST DVDRAM GH24NSD1";
-        options.burner.extraDevices.push_back(std::make_shared<burnengine::ScriptedDevice>(script));
-        TfrmMain main(shell, options);
-        FirstPaint paint(clock);
-        main.installEventFilter(&paint);
-        main.show();
-        // The engine starts and the folder loads as at a start from the
-        // converter, without the start's dialogs; a message is not shown.
-        shell::qt::ScopedMessagePresenter quiet(
-            [](QWidget*, const shell::Message&) { return shell::MessageButton::No; });
-        main.Core().Initialize();
-        if (!folder.empty())
-            main.Core().LoadDvdFolder(folder, false);
-        main.Core().LoadEjectOption();
+    const shell::qt::preview::Tool tool{
+        "torvesk-preview",
+        " [FOLDER]",
+        {"frmMain", "frmMain.Folder", "frmBurningOptions", "frmProcess"},
+        1,
+        {"Torvesk",
+         "SOFTWARE\\Morvane\\Torvesk",
+         std::string(shell::translation::kBurnerBuiltInLanguage),
+         {}}};
+    return shell::qt::preview::Main(
+        argc, argv, tool,
+        [&clock](shell::qt::ShellApplication& shell, const shell::qt::preview::Request& request) {
+            const QString& window = request.window;
+            const QString& output = request.output;
+            const std::string folder = request.more.empty() ? "" : request.more.front();
+            MainWindowOptions options;
+            options.burner.scanDrives = false;
+            burnengine::DeviceScript script;
+            script.name = "HL-DT-ST DVDRAM GH24NSD1";
+            options.burner.extraDevices.push_back(
+                std::make_shared<burnengine::ScriptedDevice>(script));
+            TfrmMain main(shell, options);
+            FirstPaint paint(clock);
+            main.installEventFilter(&paint);
+            main.show();
+            // The engine starts and the folder loads as at a start from the
+            // converter, without the start's dialogs; a message is not shown.
+            shell::qt::ScopedMessagePresenter quiet(
+                [](QWidget*, const shell::Message&) { return shell::MessageButton::No; });
+            main.Core().Initialize();
+            if (!folder.empty())
+                main.Core().LoadDvdFolder(folder, false);
+            main.Core().LoadEjectOption();
 
-        QWidget* target = &main;
-        if (window == "frmMain.Folder") {
-            main.ShowSize(burner::ComputeSizeBar(3.1e9, "."));
-        } else if (window == "frmMain") {
-            main.SetFolderText("");
-            main.ShowSize(burner::ComputeSizeBar(0, "."));
-        } else if (window == "frmBurningOptions") {
-            target = &main.Options();
-            QTimer::singleShot(0, [&] { main.Options().ShowOptions(); });
-        } else if (window == "frmProcess") {
-            auto& process = main.ProgressWindow();
-            process.SetRandomSource([] { return 0; });
-            auto& progress = main.Core().Progress();
-            progress.BeginRun("/dev/sr0");
-            progress.SetProgress(47);
-            target = &process;
-        }
-        int result = 0;
-        QTimer::singleShot(700, [&] {
-            if (!target->grab().toImage().save(output, "PNG")) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-                result = 1;
+            QWidget* target = &main;
+            if (window == "frmMain.Folder") {
+                main.ShowSize(burner::ComputeSizeBar(3.1e9, "."));
+            } else if (window == "frmMain") {
+                main.SetFolderText("");
+                main.ShowSize(burner::ComputeSizeBar(0, "."));
+            } else if (window == "frmBurningOptions") {
+                target = &main.Options();
+                QTimer::singleShot(0, [&] { main.Options().ShowOptions(); });
+            } else if (window == "frmProcess") {
+                auto& process = main.ProgressWindow();
+                process.SetRandomSource([] { return 0; });
+                auto& progress = main.Core().Progress();
+                progress.BeginRun("/dev/sr0");
+                progress.SetProgress(47);
+                target = &process;
             }
-            main.Core().Progress().EndRun(false);
-            QApplication::closeAllWindows();
-            QApplication::exit(0);
+            int result = 0;
+            QTimer::singleShot(700, [&] {
+                if (!shell::qt::preview::Save(target->grab().toImage(), output))
+                    result = 1;
+                main.Core().Progress().EndRun(false);
+                QApplication::closeAllWindows();
+                QApplication::exit(0);
+            });
+            QApplication::exec();
+            return result;
         });
-        app.exec();
-        return result;
-    });
 }

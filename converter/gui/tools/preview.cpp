@@ -22,6 +22,7 @@
 #include "platform/version/version.h"
 #include "shell/qt/process_window.h"
 #include "shell/qt/shell_application.h"
+#include "shell/qt/tools/preview_main.h"
 #include "shell/translation/language_dispatcher.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
@@ -30,12 +31,6 @@ using namespace morvane;
 using namespace morvane::converter::gui;
 
 namespace {
-
-void Usage() {
-    std::fputs("usage: ambrel-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS] [VIDEO...]\n"
-               "  WINDOW: frmMain, frmLaunchBurner, frmProcess\n",
-               stderr);
-}
 
 // Closes the first modal window that comes up (the welcome window at start).
 void DismissFirstModal() {
@@ -59,76 +54,63 @@ QImage ScreenArea(QWidget* widget) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc < 4) {
-        Usage();
-        return 2;
-    }
-    const QString window = QString::fromLocal8Bit(argv[1]);
-    const int language = std::atoi(argv[2]);
-    const QString output = QString::fromLocal8Bit(argv[3]);
-    const QString translations = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
-    std::vector<std::string> videos(argv + std::min(argc, 5), argv + argc);
-
-    return shell::qt::RunProgram(nullptr, [&]() -> int {
-        shell::qt::ShellApplication shell(
-            {"Ambrel", converter::kConverterKey,
-             std::string(shell::translation::kConverterBuiltInLanguage), translations});
-        if (!shell.Languages().SetActiveLanguage(language)) {
-            std::fprintf(stderr, "no language %d\n", language);
-            return 1;
-        }
-        std::string error;
-        if (!converter::EnsureComponentsRegistered(converter::LibraryFolder(), &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-        DismissFirstModal();
-        TfrmMain main(shell);
-        main.show();
-        QWidget* target = &main;
-        int result = 0;
-        QTimer::singleShot(300, [&] {
-            if (!videos.empty()) {
-                main.AddFiles(videos);
-                main.Session().Titles().ClearSelection();
-                main.Session().Titles().Select(1);
-                main.Session().Titles().Select(2);
+    const shell::qt::preview::Tool tool{"ambrel-preview",
+                                        " [VIDEO...]",
+                                        {"frmMain", "frmLaunchBurner", "frmProcess"},
+                                        -1,
+                                        {"Ambrel",
+                                         converter::kConverterKey,
+                                         std::string(shell::translation::kConverterBuiltInLanguage),
+                                         {}}};
+    return shell::qt::preview::Main(
+        argc, argv, tool,
+        [](shell::qt::ShellApplication& shell, const shell::qt::preview::Request& request) {
+            const QString& window = request.window;
+            const QString& output = request.output;
+            const std::vector<std::string>& videos = request.more;
+            std::string error;
+            if (!converter::EnsureComponentsRegistered(converter::LibraryFolder(), &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
             }
-            if (window == "frmLaunchBurner") {
-                QTimer::singleShot(400, [&] {
-                    TfrmLaunchBurner& dialog = main.LaunchDialog();
-                    if (!ScreenArea(&dialog).save(output, "PNG"))
+            DismissFirstModal();
+            TfrmMain main(shell);
+            main.show();
+            QWidget* target = &main;
+            int result = 0;
+            QTimer::singleShot(300, [&] {
+                if (!videos.empty()) {
+                    main.AddFiles(videos);
+                    main.Session().Titles().ClearSelection();
+                    main.Session().Titles().Select(1);
+                    main.Session().Titles().Select(2);
+                }
+                if (window == "frmLaunchBurner") {
+                    QTimer::singleShot(400, [&] {
+                        TfrmLaunchBurner& dialog = main.LaunchDialog();
+                        if (!shell::qt::preview::Save(ScreenArea(&dialog), output))
+                            result = 1;
+                        dialog.reject();
+                        QApplication::quit();
+                    });
+                    int32_t choice = 0;
+                    main.LaunchDialog().Choose(choice);
+                    return;
+                }
+                if (window == "frmProcess") {
+                    main.Progress().BeginRun(main.OutputFolder());
+                    main.Progress().SetProgress(42);
+                    target = &main.ProcessWindow();
+                }
+                QTimer::singleShot(500, [&] {
+                    if (!shell::qt::preview::Save(target->grab().toImage(), output))
                         result = 1;
-                    dialog.reject();
+                    if (target != &main)
+                        main.Progress().EndRun(true);
                     QApplication::quit();
                 });
-                int32_t choice = 0;
-                main.LaunchDialog().Choose(choice);
-                return;
-            }
-            if (window == "frmProcess") {
-                main.Progress().BeginRun(main.OutputFolder());
-                main.Progress().SetProgress(42);
-                target = &main.ProcessWindow();
-            } else if (window != "frmMain") {
-                result = 2;
-                QApplication::quit();
-                return;
-            }
-            QTimer::singleShot(500, [&] {
-                if (!target->grab().save(output, "PNG")) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-                    result = 1;
-                }
-                if (target != &main)
-                    main.Progress().EndRun(true);
-                QApplication::quit();
             });
+            QApplication::exec();
+            return result;
         });
-        app.exec();
-        if (result == 2)
-            Usage();
-        return result;
-    });
 }

@@ -18,6 +18,7 @@
 #include "shell/qt/download_window.h"
 #include "shell/qt/finish_download_window.h"
 #include "shell/qt/shell_application.h"
+#include "shell/qt/tools/preview_main.h"
 #include "shell/translation/language_dispatcher.h"
 
 MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
@@ -25,67 +26,50 @@ MORVANE_FILE_VERSION(MORVANE_PROJECT_FILE_VERSION);
 using namespace morvane::shell;
 using namespace morvane::shell::qt;
 
-namespace {
-
-void Usage() {
-    std::fputs("usage: morvane-download-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS]\n"
-               "  WINDOW: frmDownload, frmDownload.Progress, frmFinishDownload\n",
-               stderr);
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc < 4 || argc > 5) {
-        Usage();
-        return 2;
-    }
-    const QString window = QString::fromLocal8Bit(argv[1]);
-    const int language = std::atoi(argv[2]);
-    const QString output = QString::fromLocal8Bit(argv[3]);
-    ApplicationSetup setup{"Torvesk", "SOFTWARE\\Morvane\\Torvesk",
-                           std::string(translation::kBurnerBuiltInLanguage),
-                           argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString()};
-    return RunProgram(nullptr, [&]() -> int {
-        ShellApplication shell(setup);
-        if (!shell.Languages().SetActiveLanguage(language)) {
-            std::fprintf(stderr, "no language %d\n", language);
-            return 1;
-        }
-        std::unique_ptr<QWidget> shown;
-        if (window.startsWith("frmDownload")) {
-            auto download = std::make_unique<TfrmDownload>(
-                nullptr, shell.Languages(), "Ambrel: video files to DVD",
-                QString::fromStdString(Text(kDownloadProgramQuestion)),
-                "https://www.morvane.example.org/download/setup-ambrel.run",
-                "/home/user/Morvane/Installations/setup-ambrel.run");
-            if (window.endsWith(".Progress")) {
-                // Part of the way through a download of 7.5 MB.
-                const int64_t total = 7864320;
-                const int64_t received = 3170304;
-                download->ShowTransfer();
-                download->ShowProgress(
-                    *net::ProgressFillWidth(net::DownloadWindowCore::kTrackWidth, received, total),
-                    *net::ProgressText(received, total));
+    const preview::Tool tool{"morvane-download-preview",
+                             "",
+                             {"frmDownload", "frmDownload.Progress", "frmFinishDownload"},
+                             0,
+                             {"Torvesk",
+                              "SOFTWARE\\Morvane\\Torvesk",
+                              std::string(translation::kBurnerBuiltInLanguage),
+                              {}}};
+    return preview::Main(
+        argc, argv, tool, [](ShellApplication& shell, const preview::Request& request) {
+            const QString& window = request.window;
+            const QString& output = request.output;
+            std::unique_ptr<QWidget> shown;
+            if (window.startsWith("frmDownload")) {
+                auto download = std::make_unique<TfrmDownload>(
+                    nullptr, shell.Languages(), "Ambrel: video files to DVD",
+                    QString::fromStdString(Text(kDownloadProgramQuestion)),
+                    "https://www.morvane.example.org/download/setup-ambrel.run",
+                    "/home/user/Morvane/Installations/setup-ambrel.run");
+                if (window.endsWith(".Progress")) {
+                    // Part of the way through a download of 7.5 MB.
+                    const int64_t total = 7864320;
+                    const int64_t received = 3170304;
+                    download->ShowTransfer();
+                    download->ShowProgress(
+                        *net::ProgressFillWidth(net::DownloadWindowCore::kTrackWidth, received,
+                                                total),
+                        *net::ProgressText(received, total));
+                }
+                shown = std::move(download);
+            } else if (window == "frmFinishDownload") {
+                shown = std::make_unique<TfrmFinishDownload>(nullptr, shell.Languages());
             }
-            shown = std::move(download);
-        } else if (window == "frmFinishDownload") {
-            shown = std::make_unique<TfrmFinishDownload>(nullptr, shell.Languages());
-        } else {
-            Usage();
-            return 2;
-        }
-        shown->show();
-        int result = 0;
-        QTimer::singleShot(700, [&] {
-            if (!shown->grab().toImage().save(output, "PNG")) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-                result = 1;
-            }
-            QApplication::quit();
+            shown->show();
+            int result = 0;
+            QTimer::singleShot(700, [&] {
+                if (!preview::Save(shown->grab().toImage(), output))
+                    result = 1;
+                QApplication::quit();
+            });
+            QApplication::exec();
+            return result;
         });
-        app.exec();
-        return result;
-    });
 }

@@ -27,6 +27,7 @@
 #include "shell/qt/preferences_window.h"
 #include "shell/qt/shell_application.h"
 #include "shell/qt/toolbar_frame.h"
+#include "shell/qt/tools/preview_main.h"
 #include "shell/qt/welcome_window.h"
 #include "shell/translation/language_dispatcher.h"
 
@@ -36,14 +37,6 @@ using namespace morvane::shell;
 using namespace morvane::shell::qt;
 
 namespace {
-
-void Usage() {
-    std::fputs("usage: morvane-shell-preview WINDOW LANGUAGE OUTPUT.png [TRANSLATIONS]\n"
-               "  WINDOW: frmPreferences.Language, frmPreferences.Subscription,\n"
-               "          frmPreferences.About, frToolBar, frToolBar.pmPrograms,\n"
-               "          frToolBar.pmHowTo, frmWelcome, MessageDialog, HrCheck\n",
-               stderr);
-}
 
 // The picture of WIDGET, or of the screen around it and an open menu.
 QImage Picture(QWidget* widget, QMenu* menu) {
@@ -57,81 +50,73 @@ QImage Picture(QWidget* widget, QMenu* menu) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc < 4 || argc > 5) {
-        Usage();
-        return 2;
-    }
-    const QString window = QString::fromLocal8Bit(argv[1]);
-    const int language = std::atoi(argv[2]);
-    const QString output = QString::fromLocal8Bit(argv[3]);
-    ApplicationSetup setup{"Ambrel", "SOFTWARE\\Morvane\\Ambrel",
-                           std::string(translation::kConverterBuiltInLanguage),
-                           argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString()};
-    return RunProgram(nullptr, [&]() -> int {
-        ShellApplication shell(setup);
-        if (!shell.Languages().SetActiveLanguage(language)) {
-            std::fprintf(stderr, "no language %d\n", language);
-            return 1;
-        }
-        std::unique_ptr<QWidget> shown;
-        QWidget* target = nullptr;
-        QMenu* menu = nullptr;
-        if (window.startsWith("frmPreferences")) {
-            auto* dialog =
-                new TfrmPreferences(nullptr, shell.Languages(), shell.Title(), shell.VersionText());
-            dialog->SetLinks({"guide", "translate", "", "", true});
-            const QString page = window.section('.', 1);
-            auto* pages = dialog->findChild<QTabWidget*>("pcPreferences");
-            pages->setCurrentIndex(page == "Subscription" ? 1 : page == "About" ? 2 : 0);
-            shown.reset(dialog);
-        } else if (window.startsWith("frToolBar")) {
-            auto* host = new QWidget;
-            host->setObjectName("frmMain");
-            host->setFixedSize(614, 120);
-            auto* layout = new QVBoxLayout(host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto* toolbar = new TfrToolBar(host, shell.Languages(), shell.Title());
-            layout->addWidget(toolbar);
-            layout->addStretch(1);
-            if (window.endsWith("pmPrograms"))
-                menu = toolbar->ProgramsMenu();
-            else if (window.endsWith("pmHowTo"))
-                menu = toolbar->HowToMenu();
-            shown.reset(host);
-            if (menu) {
-                QToolButton* button =
-                    toolbar->Button(menu == toolbar->ProgramsMenu() ? "tbtnPrograms" : "tbtnHowTo");
-                QTimer::singleShot(200, [button, menu] { PopUpAtLowerLeft(button, menu); });
+    const preview::Tool tool{"morvane-shell-preview",
+                             "",
+                             {"frmPreferences.Language", "frmPreferences.Subscription",
+                              "frmPreferences.About", "frToolBar", "frToolBar.pmPrograms",
+                              "frToolBar.pmHowTo", "frmWelcome", "MessageDialog", "HrCheck"},
+                             0,
+                             {"Ambrel",
+                              "SOFTWARE\\Morvane\\Ambrel",
+                              std::string(translation::kConverterBuiltInLanguage),
+                              {}}};
+    return preview::Main(
+        argc, argv, tool, [](ShellApplication& shell, const preview::Request& request) {
+            const QString& window = request.window;
+            const QString& output = request.output;
+            std::unique_ptr<QWidget> shown;
+            QWidget* target = nullptr;
+            QMenu* menu = nullptr;
+            if (window.startsWith("frmPreferences")) {
+                auto* dialog = new TfrmPreferences(nullptr, shell.Languages(), shell.Title(),
+                                                   shell.VersionText());
+                dialog->SetLinks({"guide", "translate", "", "", true});
+                const QString page = window.section('.', 1);
+                auto* pages = dialog->findChild<QTabWidget*>("pcPreferences");
+                pages->setCurrentIndex(page == "Subscription" ? 1 : page == "About" ? 2 : 0);
+                shown.reset(dialog);
+            } else if (window.startsWith("frToolBar")) {
+                auto* host = new QWidget;
+                host->setObjectName("frmMain");
+                host->setFixedSize(614, 120);
+                auto* layout = new QVBoxLayout(host);
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* toolbar = new TfrToolBar(host, shell.Languages(), shell.Title());
+                layout->addWidget(toolbar);
+                layout->addStretch(1);
+                if (window.endsWith("pmPrograms"))
+                    menu = toolbar->ProgramsMenu();
+                else if (window.endsWith("pmHowTo"))
+                    menu = toolbar->HowToMenu();
+                shown.reset(host);
+                if (menu) {
+                    QToolButton* button = toolbar->Button(
+                        menu == toolbar->ProgramsMenu() ? "tbtnPrograms" : "tbtnHowTo");
+                    QTimer::singleShot(200, [button, menu] { PopUpAtLowerLeft(button, menu); });
+                }
+            } else if (window == "frmWelcome") {
+                shown = std::make_unique<TfrmWelcome>(nullptr, shell.Languages(), shell.Title());
+            } else if (window == "MessageDialog") {
+                Message message;
+                message.kind = MessageKind::Confirmation;
+                message.buttons = MessageButton::Yes | MessageButton::No;
+                message.text = "The output folder already contains a VIDEO_TS folder.";
+                shown = std::make_unique<MessageDialog>(nullptr, message);
+            } else if (window == "HrCheck") {
+                shown = NewHrCheckBox(nullptr, HrCheckTitle("GetEstimationSizeKB", E_FAIL),
+                                      HrCheckText("GetEstimationSizeKB", E_FAIL));
             }
-        } else if (window == "frmWelcome") {
-            shown = std::make_unique<TfrmWelcome>(nullptr, shell.Languages(), shell.Title());
-        } else if (window == "MessageDialog") {
-            Message message;
-            message.kind = MessageKind::Confirmation;
-            message.buttons = MessageButton::Yes | MessageButton::No;
-            message.text = "The output folder already contains a VIDEO_TS folder.";
-            shown = std::make_unique<MessageDialog>(nullptr, message);
-        } else if (window == "HrCheck") {
-            shown = NewHrCheckBox(nullptr, HrCheckTitle("GetEstimationSizeKB", E_FAIL),
-                                  HrCheckText("GetEstimationSizeKB", E_FAIL));
-        } else {
-            Usage();
-            return 2;
-        }
-        target = shown.get();
-        target->show();
-        int result = 0;
-        QTimer::singleShot(700, [&] {
-            if (!Picture(target, menu).save(output, "PNG")) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-                result = 1;
-            }
-            if (menu)
-                menu->hide();
-            QApplication::quit();
+            target = shown.get();
+            target->show();
+            int result = 0;
+            QTimer::singleShot(700, [&] {
+                if (!preview::Save(Picture(target, menu), output))
+                    result = 1;
+                if (menu)
+                    menu->hide();
+                QApplication::quit();
+            });
+            QApplication::exec();
+            return result;
         });
-        app.exec();
-        return result;
-    });
 }
