@@ -21,7 +21,7 @@ class RunTest : public ComponentTest {
 protected:
     void SetUp() override {
         const std::string presets =
-            std::string(MORVANE_SOURCE_DIR) + "/converter/data/DVDProfile.xml";
+            (std::filesystem::path(MORVANE_SOURCE_DIR) / "converter/data/DVDProfile.xml").string();
         ASSERT_TRUE(LoadPresets(session.Presets(), presets, 1).ok);
         options.onOpticalDrive = [](const std::string&) { return false; };
         options.findBurner = [] { return std::string(); };
