@@ -15,7 +15,7 @@
 namespace morvane::converter {
 namespace {
 
-std::string Profile(const std::string& extra, const std::string& width = "720") {
+std::string ProfileXml(const std::string& extra, const std::string& width = "720") {
     return "<?xml version=\"1.0\"?>\n<ProfileSet ver=\"1\">\n<Profile><Name>P</Name>"
            "<FrameWidth>" +
            width +
@@ -47,7 +47,7 @@ protected:
 
 TEST_P(PresetElementTest, OptionalElementsOfAProfile) {
     const ElementCase& c = GetParam();
-    const std::string path = folder.Write("p.xml", Profile(c.extra, c.width));
+    const std::string path = folder.Write("p.xml", ProfileXml(c.extra, c.width));
     const PresetLoadResult result = LoadPresets(list, path, 0);
     EXPECT_EQ(result.ok, c.ok) << result.error;
     if (!c.ok) {
@@ -112,21 +112,21 @@ TEST(ShippedPresetsTest, FitPresetsForBothStandardsAndBothDiscs) {
         EXPECT_FALSE(list.At(i).preset.FitsToDisc()) << list.At(i).name;
 }
 
-struct FitCase {
+struct DiscFitCase {
     const char* name;
     std::vector<double> seconds;
     int64_t capacityBytes;
     enum { Fitted, Ceiling, TooLong } regime;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) {
+void PrintTo(const DiscFitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FitToDiscTest : public ::testing::TestWithParam<FitCase> {};
+class FitToDiscTest : public ::testing::TestWithParam<DiscFitCase> {};
 
 TEST_P(FitToDiscTest, TheBitrateFillsTheDiscWithinItsLimits) {
-    const FitCase& c = GetParam();
+    const DiscFitCase& c = GetParam();
     DiscFitInput input;
     input.capacityBytes = c.capacityBytes;
     input.titleSeconds = c.seconds;
@@ -136,7 +136,7 @@ TEST_P(FitToDiscTest, TheBitrateFillsTheDiscWithinItsLimits) {
     const FittedDisc fit = FitToDisc(input);
     const double capacity = static_cast<double>(c.capacityBytes);
     switch (c.regime) {
-    case FitCase::Fitted:
+    case DiscFitCase::Fitted:
         EXPECT_TRUE(fit.fits);
         EXPECT_FALSE(fit.atCeiling);
         EXPECT_EQ(fit.videoBitrate, fit.neededBitrate);
@@ -144,14 +144,14 @@ TEST_P(FitToDiscTest, TheBitrateFillsTheDiscWithinItsLimits) {
         EXPECT_LE(fit.folderBytes, capacity * kFitShare);
         EXPECT_GT(fit.folderBytes, capacity * (kFitShare - 0.002));
         break;
-    case FitCase::Ceiling:
+    case DiscFitCase::Ceiling:
         EXPECT_TRUE(fit.fits);
         EXPECT_TRUE(fit.atCeiling);
         EXPECT_EQ(fit.videoBitrate, 9300000);
         EXPECT_GT(fit.neededBitrate, fit.videoBitrate);
         EXPECT_LT(fit.folderBytes, capacity * kFitShare);
         break;
-    case FitCase::TooLong:
+    case DiscFitCase::TooLong:
         EXPECT_FALSE(fit.fits);
         EXPECT_EQ(fit.videoBitrate, kFitFloorVideoBitrate);
         EXPECT_LT(fit.neededBitrate, kFitFloorVideoBitrate);
@@ -172,13 +172,14 @@ constexpr int64_t kDual = 8543 * kDiscMegabyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitToDiscTest,
-    ::testing::Values(FitCase{"five minutes on a DVD", {120, 180}, kSingle, FitCase::Ceiling},
-                      FitCase{"one hour on a DVD", {1800, 1200, 600}, kSingle, FitCase::Ceiling},
-                      FitCase{"two hours on a DVD", {3600, 3600}, kSingle, FitCase::Fitted},
-                      FitCase{"two hours on a DVD DL", {2400, 2400, 2400}, kDual, FitCase::Fitted},
-                      FitCase{"three hours on a DVD", {10800}, kSingle, FitCase::Fitted},
-                      FitCase{"six hours on a DVD", {7200, 7200, 7200}, kSingle, FitCase::TooLong},
-                      FitCase{"nine hours on a DVD DL", {32400}, kDual, FitCase::TooLong}));
+    ::testing::Values(
+        DiscFitCase{"five minutes on a DVD", {120, 180}, kSingle, DiscFitCase::Ceiling},
+        DiscFitCase{"one hour on a DVD", {1800, 1200, 600}, kSingle, DiscFitCase::Ceiling},
+        DiscFitCase{"two hours on a DVD", {3600, 3600}, kSingle, DiscFitCase::Fitted},
+        DiscFitCase{"two hours on a DVD DL", {2400, 2400, 2400}, kDual, DiscFitCase::Fitted},
+        DiscFitCase{"three hours on a DVD", {10800}, kSingle, DiscFitCase::Fitted},
+        DiscFitCase{"six hours on a DVD", {7200, 7200, 7200}, kSingle, DiscFitCase::TooLong},
+        DiscFitCase{"nine hours on a DVD DL", {32400}, kDual, DiscFitCase::TooLong}));
 
 // Titles copied from DVD-ready sources: a title is copied where the disc's
 // rate reaches its peak (as the video converter decides), counts at its
