@@ -20,7 +20,7 @@ std::optional<int> ParseChapterMinutes(const std::string& text) {
 // else the usage error.
 using Setter = std::string (*)(Options& options, const std::string& value);
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;      // "--output"
     const char* shortName; // "-o", or nullptr
     bool takesValue;
@@ -28,7 +28,7 @@ struct OptionSpec {
     Setter set;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--output", "-o", true, true,
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty())
@@ -79,11 +79,11 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(const std::string& name, bool create) {
-    for (const OptionSpec& spec : kOptions) {
-        const bool named = name == spec.name || (spec.shortName && name == spec.shortName);
-        if (named && (create || !spec.createOnly))
-            return &spec;
+const OptionRule* FindOption(const std::string& name, bool create) {
+    for (const OptionRule& rule : kOptions) {
+        const bool named = name == rule.name || (rule.shortName && name == rule.shortName);
+        if (named && (create || !rule.createOnly))
+            return &rule;
     }
     return nullptr;
 }
@@ -174,17 +174,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.command = Options::Command::Help;
             return options;
         }
-        const OptionSpec* spec = FindOption(name, create);
-        if (!spec)
+        const OptionRule* rule = FindOption(name, create);
+        if (!rule)
             return fail("unknown option \"" + name + "\" for " + command);
-        if (!spec->takesValue && value)
+        if (!rule->takesValue && value)
             return fail(name + " takes no value");
-        if (spec->takesValue && !value) {
+        if (rule->takesValue && !value) {
             if (i + 1 >= args.size())
                 return fail(name + " needs a value");
             value = args[++i];
         }
-        if (std::string error = spec->set(options, value.value_or("")); !error.empty())
+        if (std::string error = rule->set(options, value.value_or("")); !error.empty())
             return fail(error);
     }
     if (options.command != Options::Command::Presets && options.videos.empty())
