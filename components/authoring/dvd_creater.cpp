@@ -330,19 +330,31 @@ HRESULT CDVDCreater::GetWizard(int32_t Type, IUnknown** pWizard) {
     return wizards_[static_cast<size_t>(Type)].CopyTo(pWizard);
 }
 
+namespace {
+
+// Applies `set` to every title and answers the first failure (S_OK when
+// none failed); every title is set even after a failure.
+template <class Titles, class Set> HRESULT FirstFailure(const Titles& titles, Set set) {
+    HRESULT first = S_OK;
+    for (const auto& title : titles) {
+        const HRESULT hr = set(title);
+        if (FAILED(hr) && SUCCEEDED(first))
+            first = hr;
+    }
+    return first;
+}
+
+} // namespace
+
 HRESULT CDVDCreater::SetVideoFormat(int32_t Bitrate, int32_t Width, int32_t Height,
                                     double FrameRate) {
     videoBitrate_ = Bitrate;
     width_ = Width;
     height_ = Height;
     frameRate_ = FrameRate;
-    HRESULT first = S_OK;
-    for (const Title& title : titles_) {
-        HRESULT hr = title.params->SetVideoFormat(Bitrate, Width, Height, FrameRate);
-        if (FAILED(hr) && SUCCEEDED(first))
-            first = hr;
-    }
-    return first;
+    return FirstFailure(titles_, [&](const Title& title) {
+        return title.params->SetVideoFormat(Bitrate, Width, Height, FrameRate);
+    });
 }
 
 HRESULT CDVDCreater::SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t SampleRate,
@@ -351,13 +363,9 @@ HRESULT CDVDCreater::SetAudioFormat(int32_t Format, int32_t Bitrate, int32_t Sam
     audioBitrate_ = Bitrate;
     sampleRate_ = SampleRate;
     channels_ = Channels;
-    HRESULT first = S_OK;
-    for (const Title& title : titles_) {
-        HRESULT hr = title.params->SetAudioFormat(Format, Bitrate, SampleRate, Channels);
-        if (FAILED(hr) && SUCCEEDED(first))
-            first = hr;
-    }
-    return first;
+    return FirstFailure(titles_, [&](const Title& title) {
+        return title.params->SetAudioFormat(Format, Bitrate, SampleRate, Channels);
+    });
 }
 
 HRESULT CDVDCreater::put_RateControl(int32_t Mode) {
